@@ -1,0 +1,29 @@
+#pragma once
+
+// The window's services for the window benchmarks: every prompt answered OK,
+// every dialog cancelled, nothing opened.
+#include <string>
+
+#include "gui/main_window.h"
+#include "platform/toolkit.h"
+
+namespace tessaly::bench {
+
+class QuietToolkit final : public Toolkit, public MenuPopper {
+  public:
+    MsgAnswer messageBox(const std::string&, MsgIcon, MsgButtons) override { return MsgAnswer::Ok; }
+    std::string saveFileName(const std::string&, const std::string&, const std::string&) override {
+        return {};
+    }
+    std::string pickFolder(const std::string&) override { return {}; }
+    void setClipboardText(const std::string&) override {}
+    void popup(QMenu&, const QPoint&) override {}
+};
+
+class NoShell final : public Shell {
+  public:
+    void open(const std::string&) override {}
+    void showProperties(const std::string&) override {}
+};
+
+}  // namespace tessaly::bench
