@@ -28,7 +28,7 @@ SAMPLE     := $(BUILD)/sample/index.dat
 # format library's Python binding as the records reader's oracle, and the
 # Debian tools that check the package, the desktop entry, the metainfo, the
 # manual pages and the bash completion).
-PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev \
+PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libssl-dev \
             libgtest-dev libgmock-dev fonts-dejavu-core ccache
 PACKAGE_PACKAGES := dpkg-dev file
 # The Windows cross-build: the compiler, GoogleTest's sources and Wine.
