@@ -232,7 +232,8 @@ class JsonLinesWriter final : public BufferedWriter {
 // The Sleuth Kit's body format 3.x, for mactime:
 // MD5|name|inode|mode|UID|GID|size|atime|mtime|ctime|crtime, times in whole
 // seconds since 1970 UTC (0 for none). The name says what the record is and
-// where it lies; '|' and control bytes in it are written %7C, %0A and so on.
+// where it lies ("a deleted file" after the offset when the index file is
+// one); '|' and control bytes in it are written %7C, %0A and so on.
 // atime is the primary time (last access or visit), mtime the secondary when
 // it is UTC, ctime the last check; a weekly history file's primary time (when
 // that file was made) goes to crtime instead. Local times (the secondary time
@@ -259,6 +260,7 @@ class BodyfileWriter final : public BufferedWriter {
         appendName(record.file);
         buf_ += " offset ";
         AppendNumber(buf_, record.offset);
+        if (record.sourceDeleted) buf_ += ", a deleted file";
         buf_ += ")|0|0|0|0|";
         AppendNumber(buf_, record.cachedSize.value_or(0));
         const bool weekly = record.kind == RecordKind::WeeklyHistory;
@@ -416,6 +418,7 @@ std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& r) 
         Text(r.headers),
         Text(r.redirectTo),
         r.damage.empty() ? RecordField{} : Word(r.damage),
+        Word(r.sourceDeleted ? "yes" : "no"),
     };
 }
 

@@ -42,7 +42,7 @@ const RecordExportFormat* FindRecordExportFormat(std::string_view name);
 
 // The fields of a record, in the order and with the names every format uses
 // (the JSON keys, the header line of TSV and CSV).
-inline constexpr std::array<std::string_view, 21> kRecordFieldNames{
+inline constexpr std::array<std::string_view, 22> kRecordFieldNames{
     "file",         "offset",
     "type",         "status",
     "allocated",    "blocks",
@@ -53,7 +53,7 @@ inline constexpr std::array<std::string_view, 21> kRecordFieldNames{
     "hits",         "cache_folder",
     "cache_file",   "cached_size",
     "headers",      "redirect_to",
-    "damage"};
+    "damage",       "source_deleted"};
 
 // One field's value as the writers see it.
 struct RecordField {
@@ -73,7 +73,7 @@ struct RecordField {
 
 // The values of kRecordFieldNames for `record`. Unset times (!HasTime) and
 // absent texts are Null; an empty user is an empty text; a record without
-// damage has a Null damage.
+// damage has a Null damage; source_deleted is "yes" or "no".
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& record);
 
 // A field's value as UTF-8 text (paths as they are), as the plain formats

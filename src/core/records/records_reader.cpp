@@ -175,6 +175,7 @@ class Reader {
         if (outcome_.stopped || (position >= spanStart_ && position < spanEnd_)) return;
         Record r;
         r.file = options_.file;
+        r.sourceDeleted = options_.sourceDeleted;
         r.offset = position;
         r.type = RecordType::None;
         r.status = RecordStatus::Fragment;
@@ -416,6 +417,7 @@ class Reader {
         }
         Record r;
         r.file = options_.file;
+        r.sourceDeleted = options_.sourceDeleted;
         r.offset = at;
         r.blocks = blocks;
         const std::uint64_t b = blockOf(at);
