@@ -316,6 +316,14 @@ TEST(PlatformFiles, FolderQuestions) {
     EXPECT_TRUE(CreateFolders(root.file("new/deeper")));
     EXPECT_TRUE(FolderExists(root.file("new/deeper")));
     EXPECT_TRUE(FolderExists(ExecutableFolder()));
+    const Result<PathKind> folder = KindOfPath(root.file("sub"));
+    const Result<PathKind> file = KindOfPath(root.file("sub/visible.txt"));
+    const Result<PathKind> missing = KindOfPath(root.file("missing"));
+    ASSERT_TRUE(folder.ok() && file.ok());
+    EXPECT_EQ(*folder, PathKind::Folder);
+    EXPECT_EQ(*file, PathKind::RegularFile);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().number, ENOENT);
 }
 
 // Known digests of the standards' own test inputs, whole and handed over in

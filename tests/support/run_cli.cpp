@@ -15,6 +15,11 @@ namespace tessaly::test {
 CliRun RunCli(const std::vector<std::string>& args) { return RunCli(args, CliSetup{}); }
 
 CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup) {
+    return RunProgram(TESSALY_CLI_PATH, args, setup);
+}
+
+CliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                  const CliSetup& setup) {
     TempDir dir;
     const std::string outPath = dir.file("out"), errPath = dir.file("err");
     posix_spawn_file_actions_t actions;
@@ -26,7 +31,7 @@ CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup) {
     }
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0644);
     if (!setup.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.folder.c_str());
-    std::vector<char*> argv{const_cast<char*>(TESSALY_CLI_PATH)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     // The additions first: the first of two equal names is the one taken.
@@ -36,7 +41,7 @@ CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup) {
     env.push_back(nullptr);
     pid_t pid = 0;
     CliRun run;
-    const int rc = posix_spawn(&pid, TESSALY_CLI_PATH, &actions, nullptr, argv.data(), env.data());
+    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return run;
     int status = 0;

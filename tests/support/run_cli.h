@@ -24,4 +24,9 @@ struct CliSetup {
 CliRun RunCli(const std::vector<std::string>& args);
 CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup);
 
+// The same for another program: `program` with a '/' is its path, else it
+// is looked up in PATH (the oracles: fls, icat, ...).
+CliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                  const CliSetup& setup = {});
+
 }  // namespace tessaly::test
