@@ -1,5 +1,6 @@
 #include "core/actions/result_writer.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "core/app/ascii_case.h"
@@ -46,39 +47,50 @@ void AppendHtmlText(std::string& out, std::string_view text, HtmlMarks marks) {
         out += on ? "<span class=\"esc\">" : "</span>";
         marking = on;
     };
-    const auto escape = [&](unsigned char byte) {
-        mark(true);
-        AppendHexEscape(out, byte);
+    const auto plain = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
     };
-    ForEachUtf8Character(
-        text,
-        [&](std::string_view character) {
-            if (ControlLength(character) != 0) {
-                for (const char c : character) escape(static_cast<unsigned char>(c));
-                return;
-            }
+    while (!text.empty()) {
+        // Runs of printable ASCII, most of any text, are copied whole.
+        const auto run = static_cast<std::size_t>(
+            std::find_if_not(text.begin(), text.end(), plain) - text.begin());
+        if (run != 0) {
             mark(false);
-            switch (character[0]) {
-                case '&':
-                    out += "&amp;";
-                    break;
-                case '<':
-                    out += "&lt;";
-                    break;
-                case '>':
-                    out += "&gt;";
-                    break;
-                case '"':
-                    out += "&quot;";
-                    break;
-                case '\'':
-                    out += "&#39;";
-                    break;
-                default:
-                    out += character;
-            }
-        },
-        escape);
+            out += text.substr(0, run);
+            text.remove_prefix(run);
+            continue;
+        }
+        const std::size_t n = Utf8SequenceLength(text);
+        if (const std::size_t control = ControlLength(text); control != 0 || n == 0) {
+            mark(true);
+            for (std::size_t i = 0; i < std::max<std::size_t>(control, 1); ++i)
+                AppendHexEscape(out, static_cast<unsigned char>(text[i]));
+            text.remove_prefix(std::max<std::size_t>(control, 1));
+            continue;
+        }
+        mark(false);
+        switch (text[0]) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += text.substr(0, n);
+        }
+        text.remove_prefix(n);
+    }
     mark(false);
 }
 

@@ -130,7 +130,10 @@ class TsvWriter final : public SeparatedWriter {
         scratch_.clear();
         AppendRecordFieldText(scratch_, field);
         const std::string_view text = scratch_;
-        if (text.find_first_of("\t\n\r\\") == std::string_view::npos && IsUtf8(text)) {
+        // Only a path can hold bytes that are not UTF-8: stored texts are
+        // decoded from Windows-1252, the rest is our own.
+        if (text.find_first_of("\t\n\r\\") == std::string_view::npos &&
+            (field.kind != Kind::Path || IsUtf8(text))) {
             buf_ += text;
             return;
         }

@@ -138,12 +138,17 @@ void AppendValidUtf8(std::string& out, std::string_view bytes) {
 }
 
 bool IsUtf8(std::string_view bytes) {
-    for (std::size_t n = 0; !bytes.empty(); bytes.remove_prefix(n)) {
-        // ASCII, most of any text, needs no look at what follows.
-        n = static_cast<unsigned char>(bytes[0]) < 0x80 ? 1 : Utf8SequenceLength(bytes);
+    for (;;) {
+        // Runs of ASCII, most of any text, are passed over whole.
+        const auto high = std::find_if(bytes.begin(), bytes.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        });
+        bytes.remove_prefix(static_cast<std::size_t>(high - bytes.begin()));
+        if (bytes.empty()) return true;
+        const std::size_t n = Utf8SequenceLength(bytes);
         if (n == 0) return false;
+        bytes.remove_prefix(n);
     }
-    return true;
 }
 
 std::size_t ControlLength(std::string_view text) {
