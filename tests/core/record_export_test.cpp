@@ -357,5 +357,33 @@ TEST(RecordExport, TableNamesEveryFormatOnce) {
     EXPECT_EQ(FindRecordExportFormat("xml"), nullptr);
 }
 
+// Tables other than records are written by the same formats.
+TEST(RecordExport, TablesOfOtherRows) {
+    static constexpr std::array<std::string_view, 4> kNames{"path", "size", "deleted", "md5"};
+    const std::array<RecordField, 4> row{
+        PathField("/ev/a\tb\xff"),
+        NumberField(32768),
+        WordField("no"),
+        TimeField({}),
+    };
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"tsv", "path\tsize\tdeleted\tmd5\n/ev/a\\tb\\xff\t32768\tno\t\n"},
+        {"jsonl",
+         "{\"path\":\"/ev/a\\tb\\\\xff\",\"size\":32768,\"deleted\":\"no\",\"md5\":null}\n"},
+    };
+    for (const auto& [format, expected] : cases) {
+        std::ostringstream out;
+        const auto writer = MakeTableWriter(format, out, kNames);
+        ASSERT_NE(writer, nullptr) << format;
+        writer->begin();
+        writer->row(row);
+        writer->end();
+        EXPECT_EQ(out.str(), expected) << format;
+    }
+    std::ostringstream out;
+    EXPECT_EQ(MakeTableWriter("bodyfile", out, kNames), nullptr);
+    EXPECT_EQ(MakeTableWriter("xml", out, kNames), nullptr);
+}
+
 }  // namespace
 }  // namespace tessaly
