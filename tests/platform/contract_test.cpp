@@ -225,6 +225,14 @@ TEST(PlatformFiles, FileSourceReadsAtAnyOffset) {
             EXPECT_EQ(into.substr(0, *got), r.bytes) << r.offset;
         }
     }
+    // The file's number and times come with it: a file made now was modified
+    // after 2020 (FILETIME 132223104000000000) as the system tells it.
+    auto source = OpenFileSource(root.file("index.dat"));
+    ASSERT_TRUE(source.ok());
+    const FileFacts& facts = (*source)->facts();
+    EXPECT_TRUE(facts.number.has_value());
+    ASSERT_TRUE(facts.modified.has_value());
+    EXPECT_GT(*facts.modified, 132223104000000000ull);
 }
 
 TEST(PlatformFiles, FileSourceRefusesWhatIsNoRegularFile) {

@@ -59,4 +59,11 @@ bool ContentQualifies(std::string_view name, std::string_view head) {
     return false;
 }
 
+const NameRule* RuleForContent(std::string_view head) {
+    for (const NameRule& rule : kRules) {
+        if (rule.content(head)) return &rule;
+    }
+    return nullptr;
+}
+
 }  // namespace tessaly

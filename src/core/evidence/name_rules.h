@@ -38,4 +38,8 @@ NameVerdict JudgeImageName(std::string_view name, bool deleted);
 // takesDeleted took `name`.
 bool ContentQualifies(std::string_view name, std::string_view head);
 
+// The rule whose content test the first bytes of a file pass, or nullptr:
+// what kind of file it is, whatever its name.
+const NameRule* RuleForContent(std::string_view head);
+
 }  // namespace tessaly
