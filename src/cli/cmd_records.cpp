@@ -1,5 +1,5 @@
 // tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments]
-//                     [--csv-raw]
+//                     [--csv-raw] [--sources FILE]
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/evidence.h"
 #include "cli/output.h"
 #include "core/export/record_export.h"
 #include "core/records/records_reader.h"
@@ -20,9 +21,13 @@ namespace {
 constexpr std::string_view kHelp =
     "\n"
     "Reads the records of the index.dat file PATH (URL, REDR and LEAK records, with\n"
-    "their times), or of every index file below the folder PATH, found and read in\n"
-    "the order `tessaly-cli find` lists them, and writes one row per record in file\n"
-    "order. The file is only read, never changed.\n"
+    "their times), or of every index file below the folder PATH, or of every index\n"
+    "file inside the disk image PATH (raw or split raw, E01, VHD, VMDK, AFF, or a\n"
+    "block device; deleted files included), found and read in the order\n"
+    "`tessaly-cli find` lists them, and writes one row per record in file order.\n"
+    "PATH may also be one file inside an image, by the evidence path find lists:\n"
+    "IMAGE#pN/PATH, or IMAGE#pN@ADDRESS/PATH for a deleted file. What is read is\n"
+    "never changed.\n"
     "\n"
     "Options:\n"
     "  --format F    tsv (the default: a header line, tab, newline, carriage return\n"
@@ -36,6 +41,9 @@ constexpr std::string_view kHelp =
     "                with = + - @, a tab or a carriage return (what a spreadsheet\n"
     "                would run as a formula) gets a leading ', and so does one that\n"
     "                begins with ' before such a character\n"
+    "  --sources FILE  also write FILE: a line per file read (TSV): evidence_path,\n"
+    "                size, md5, sha256 (made on the same read), deleted, records,\n"
+    "                outcome (ok, or why it could not be read)\n"
     "  --            end of the options (for a PATH that begins with '-')\n"
     "  -h, --help    show this text\n"
     "\n"
@@ -43,7 +51,9 @@ constexpr std::string_view kHelp =
     "what the allocation bitmap says of its blocks), blocks, location, user, url,\n"
     "kind, primary_time, secondary_time, expiry_time, last_checked_time, hits,\n"
     "cache_folder, cache_file, cached_size, headers, redirect_to (REDR: the location\n"
-    "it leads to), damage (what was wrong with the record, if anything).\n"
+    "it leads to), damage (what was wrong with the record, if anything),\n"
+    "source_deleted (yes when the index file is a deleted file inside an image: its\n"
+    "content may have been overwritten since, which the damage shows).\n"
     "\n"
     "Status: live (a hash table leads to it), listed (on the list of leaked\n"
     "records), recovered (found only by walking every block: deleted or orphaned).\n"
@@ -67,13 +77,15 @@ constexpr std::string_view kHelp =
     "                   secondary_time: last visited, local time (no zone)\n"
     "expiry_time and last_checked_time are stored to 2 seconds and read as UTC.\n"
     "\n"
-    "The output is never one of the files being read. On a terminal, control\n"
+    "The output is never one of the files being read, nor the image or one of its\n"
+    "segments. On a terminal, control\n"
     "characters from the files are shown as \\xHH; into a file or a pipe every byte\n"
     "is written as the format gives it.\n"
     "\n"
-    "Exit status: 0 when every file was read; 1 when a file could not be read or\n"
-    "is not an MSIE cache file (the others are still read) or the output could not\n"
-    "be written; 2 on bad usage. Damage inside a file is no failure.\n";
+    "Exit status: 0 when every file was read; 1 when a file, or a partition or\n"
+    "folder of an image, could not be read or is not an MSIE cache file (the others\n"
+    "are still read) or the output could not be written; 2 on bad usage. Damage\n"
+    "inside a file is no failure.\n";
 
 struct RecordsArgs {
     std::string path;
@@ -81,6 +93,7 @@ struct RecordsArgs {
     std::string out;  // empty: standard output
     bool fragments = false;
     RecordExportOptions options;
+    std::string sources;  // empty: no sources manifest
 };
 
 enum class Parsed { Run, Help, Bad };
@@ -109,6 +122,8 @@ Parsed ParseArgs(std::span<const std::string_view> args, RecordsArgs& a, std::os
                 a.fragments = true;
             } else if (arg == "--csv-raw") {
                 a.options.csvRaw = true;
+            } else if (arg == "--sources" && hasValue) {
+                a.sources = std::string(args[++i]);
             } else {
                 err << "Error: unexpected argument '" << arg << "'\n";
                 return Parsed::Bad;
@@ -121,31 +136,33 @@ Parsed ParseArgs(std::span<const std::string_view> args, RecordsArgs& a, std::os
             return Parsed::Bad;
         }
     }
-    if (havePath) return Parsed::Run;
-    err << "Error: no PATH given\n";
-    return Parsed::Bad;
+    if (!havePath) {
+        err << "Error: no PATH given\n";
+        return Parsed::Bad;
+    }
+    if (!a.sources.empty() && a.sources == a.out) {
+        err << "Error: --sources and -o name the same file\n";
+        return Parsed::Bad;
+    }
+    return Parsed::Run;
 }
 
-class WriterSink final : public RecordSink {
-  public:
-    explicit WriterSink(RecordWriter& writer) : writer_(writer) {}
-    bool record(const Record& record) override {
-        writer_.write(record);
-        return true;
-    }
+// What the files read gave, for the exit status and the sources manifest.
+struct Reads {
+    std::vector<SourceRead> sources;
+    bool allRead = true;
 
-  private:
-    RecordWriter& writer_;
+    void read(const Source& source, EvidenceTree* tree, const RecordsArgs& a, RecordWriter& writer,
+              std::ostream& err) {
+        sources.push_back(ReadSourceRecords(source, tree, writer, a.fragments, err));
+        if (sources.back().outcome != "ok") allRead = false;
+    }
 };
 
-// Reads one index file into the writer; says on `err` why it could not.
-bool ReadOne(const std::string& path, const RecordsArgs& a, RecordWriter& writer,
-             std::ostream& err) {
-    WriterSink sink(writer);
-    const RecordsOutcome outcome = ReadRecordsFile(path, sink, {path, a.fragments});
-    if (outcome.ok()) return true;
-    err << path << ": " << outcome.failureText() << "\n";
-    return false;
+Source PlainFile(const std::string& path) {
+    Source source;
+    source.path = path;
+    return source;
 }
 
 // Tells, before each file is read, whether it is the output itself: the
@@ -156,9 +173,9 @@ using OutputCheck = std::function<std::string(const std::string& path)>;
 // file that is the output itself.
 class FolderReader final : public WalkSink {
   public:
-    FolderReader(const RecordsArgs& a, RecordWriter& writer, const OutputCheck& check,
+    FolderReader(const RecordsArgs& a, RecordWriter& writer, const OutputCheck& check, Reads& reads,
                  std::ostream& err)
-        : args_(a), writer_(writer), check_(check), err_(err) {}
+        : args_(a), writer_(writer), check_(check), reads_(reads), err_(err) {}
     void fileFound(const FoundFile& file) override {
         if (!conflict.empty()) return;
         conflict = check_(file.location);
@@ -166,9 +183,8 @@ class FolderReader final : public WalkSink {
             stop.store(true, std::memory_order_relaxed);
             return;
         }
-        if (!ReadOne(file.location, args_, writer_, err_)) allRead = false;
+        reads_.read(PlainFile(file.location), nullptr, args_, writer_, err_);
     }
-    bool allRead = true;
     std::string conflict;
     std::atomic<bool> stop{false};
 
@@ -176,6 +192,28 @@ class FolderReader final : public WalkSink {
     const RecordsArgs& args_;
     RecordWriter& writer_;
     const OutputCheck& check_;
+    Reads& reads_;
+    std::ostream& err_;
+};
+
+// Reads every index file inside a disk image, in walk order; what could not
+// be read of the image is said on the way.
+class ImageReader final : public EvidenceSink {
+  public:
+    ImageReader(const RecordsArgs& a, RecordWriter& writer, EvidenceTree& tree, Reads& reads,
+                std::ostream& err)
+        : args_(a), writer_(writer), tree_(tree), reads_(reads), err_(err) {}
+    void fileFound(const Source& file) override { reads_.read(file, &tree_, args_, writer_, err_); }
+    void problem(const EvidenceProblem& problem) override {
+        reads_.allRead = false;
+        err_ << "Error: " << problem.text() << "\n";
+    }
+
+  private:
+    const RecordsArgs& args_;
+    RecordWriter& writer_;
+    EvidenceTree& tree_;
+    Reads& reads_;
     std::ostream& err_;
 };
 
@@ -214,19 +252,27 @@ int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::o
         case Parsed::Run:
             break;
     }
-    std::error_code ec;
-    const bool folder = std::filesystem::is_directory(a.path, ec);
+    std::string unreadable;
+    const std::optional<Target> target = ResolveTarget(a.path, unreadable);
+    if (!target) {
+        err << a.path << ": " << unreadable << "\n";
+        return 1;
+    }
+    const bool folder = target->kind == Target::Kind::Folder;
+    // The image's segments, or the file or folder named.
+    const std::vector<std::string> readFrom = target->readFrom();
 
-    // The output must be none of the files read: a single file is checked
-    // before anything is written, each file below a folder before it is read.
-    const std::optional<FileIdentity> target = a.out.empty() ? std::nullopt : IdentityOfPath(a.out);
+    // The output must be none of the files read: a single file or an image
+    // is checked before anything is written, each file below a folder before
+    // it is read.
+    const std::optional<FileIdentity> output = a.out.empty() ? std::nullopt : IdentityOfPath(a.out);
     const OutputCheck check = [&](const std::string& path) {
         const std::span<const std::string> read(&path, 1);
         if (a.out.empty()) return OutputConflict(out, read);
-        return target ? ReadFileConflict(*target, read) : std::string();
+        return output ? ReadFileConflict(*output, read) : std::string();
     };
 
-    bool allRead = true;
+    Reads reads;
     std::string conflict;
     // Reads everything into `to`; false when a file read is the output.
     auto produce = [&](std::ostream& to) {
@@ -235,19 +281,45 @@ int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::o
         std::ostream& into = IsTerminal(to) ? shown : to;
         const auto writer = a.format->make(into, a.path, a.options);
         writer->begin();
-        if (folder) {
-            FolderReader reader(a, *writer, check, err);
-            SearchFolderTree(a.path, reader, reader.stop);
-            allRead = reader.allRead;
-            conflict = reader.conflict;
-        } else {
-            conflict = check(a.path);
-            if (conflict.empty()) allRead = ReadOne(a.path, a, *writer, err);
+        switch (target->kind) {
+            case Target::Kind::Folder: {
+                FolderReader reader(a, *writer, check, reads, err);
+                SearchFolderTree(a.path, reader, reader.stop);
+                conflict = reader.conflict;
+                break;
+            }
+            case Target::Kind::File:
+                conflict = check(a.path);
+                if (conflict.empty()) reads.read(PlainFile(a.path), nullptr, a, *writer, err);
+                break;
+            case Target::Kind::Image:
+            case Target::Kind::ImageFile:
+                for (const std::string& segment : readFrom) {
+                    if (conflict.empty()) conflict = check(segment);
+                }
+                if (!conflict.empty()) break;
+                if (target->file) {
+                    reads.read(*target->file, target->tree.get(), a, *writer, err);
+                } else {
+                    ImageReader reader(a, *writer, *target->tree, reads, err);
+                    const std::atomic<bool> go{false};
+                    SearchEvidenceTree(*target->tree, reader, go);
+                }
+                break;
         }
         if (!conflict.empty()) return false;
         writer->end();
         if (!into) to.setstate(std::ios::badbit);
         return true;
+    };
+    // The sources manifest, after the read: never onto what was read.
+    auto manifest = [&] {
+        if (a.sources.empty()) return true;
+        std::vector<std::string> inputs = readFrom;
+        for (const SourceRead& r : reads.sources) {
+            if (!target->tree) inputs.push_back(r.name);
+        }
+        return WriteSourcesManifest(a.sources, reads.sources, inputs, err);
     };
     const std::string outName = a.out.empty() ? std::string("standard output") : a.out;
     auto refused = [&] {
@@ -264,8 +336,9 @@ int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::o
         }
         if (!produce(out)) return refused();
         out.flush();
+        const bool listed = manifest();
         if (!out) return 1;  // the caller says why
-        return allRead ? 0 : 1;
+        return reads.allRead && listed ? 0 : 1;
     }
     // A file that is the output ends the save with nothing written.
     struct Conflict {};
@@ -275,15 +348,16 @@ int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::o
                                [&](std::ostream& to) {
                                    if (!produce(to)) throw Conflict{};
                                },
-                               {.readFrom = {a.path}});
+                               {.readFrom = readFrom, .unnamedTemporary = true});
     } catch (const Conflict&) {
         return refused();
     }
+    const bool listed = manifest();
     if (!saved.ok) {
         err << "Error: cannot write " << a.out << ": " << saved.reason << "\n";
         return 1;
     }
-    return allRead ? 0 : 1;
+    return reads.allRead && listed ? 0 : 1;
 }
 
 }  // namespace tessaly::cli
