@@ -361,10 +361,10 @@ TEST(RecordExport, TableNamesEveryFormatOnce) {
 TEST(RecordExport, TablesOfOtherRows) {
     static constexpr std::array<std::string_view, 4> kNames{"path", "size", "deleted", "md5"};
     const std::array<RecordField, 4> row{
-        PathField("/ev/a\tb\xff"),
-        NumberField(32768),
-        WordField("no"),
-        TimeField({}),
+        FieldOfPath("/ev/a\tb\xff"),
+        FieldOfNumber(32768),
+        FieldOfWord("no"),
+        FieldOfTime({}),
     };
     const std::pair<std::string_view, std::string> cases[] = {
         {"tsv", "path\tsize\tdeleted\tmd5\n/ev/a\\tb\\xff\t32768\tno\t\n"},

@@ -8,7 +8,7 @@ StoredTime FileTime(const std::optional<std::uint64_t>& ticks) {
     return {TimeForm::FileTime, *ticks, false};
 }
 
-RecordField YesNo(bool yes) { return WordField(yes ? "yes" : "no"); }
+RecordField YesNo(bool yes) { return FieldOfWord(yes ? "yes" : "no"); }
 
 }  // namespace
 
@@ -28,33 +28,34 @@ std::array<RecordField, kSourceFieldNames.size()> SourceFields(const Source& s,
     const bool image = s.kind == Source::Kind::ImageFile;
     const bool partitioned = image && s.partition.number != 0;
     return {
-        PathField(name),
-        NumberField(partitioned ? std::optional<std::uint64_t>(s.partition.number) : std::nullopt),
-        NumberField(image ? std::optional<std::uint64_t>(s.partition.start) : std::nullopt),
-        image ? WordField(s.partition.fileSystem) : RecordField{},
-        PathField(s.path),
-        NumberField(s.address),
-        NumberField(s.size),
+        FieldOfPath(name),
+        FieldOfNumber(partitioned ? std::optional<std::uint64_t>(s.partition.number)
+                                  : std::nullopt),
+        FieldOfNumber(image ? std::optional<std::uint64_t>(s.partition.start) : std::nullopt),
+        image ? FieldOfWord(s.partition.fileSystem) : RecordField{},
+        FieldOfPath(s.path),
+        FieldOfNumber(s.address),
+        FieldOfNumber(s.size),
         YesNo(s.deleted),
-        TimeField(s.times.created),
-        TimeField(s.times.modified),
-        TimeField(s.times.accessed),
-        TimeField(s.times.changed),
-        provenance != nullptr ? WordField(provenance->digests.md5) : RecordField{},
-        provenance != nullptr ? WordField(provenance->digests.sha256) : RecordField{},
+        FieldOfTime(s.times.created),
+        FieldOfTime(s.times.modified),
+        FieldOfTime(s.times.accessed),
+        FieldOfTime(s.times.changed),
+        provenance != nullptr ? FieldOfWord(provenance->digests.md5) : RecordField{},
+        provenance != nullptr ? FieldOfWord(provenance->digests.sha256) : RecordField{},
     };
 }
 
 std::array<RecordField, kSourceReadFieldNames.size()> SourceReadFields(const SourceRead& read) {
     const Provenance* proven = read.provenance ? &*read.provenance : nullptr;
     return {
-        PathField(read.name),
-        NumberField(read.size),
-        proven != nullptr ? WordField(proven->digests.md5) : RecordField{},
-        proven != nullptr ? WordField(proven->digests.sha256) : RecordField{},
+        FieldOfPath(read.name),
+        FieldOfNumber(read.size),
+        proven != nullptr ? FieldOfWord(proven->digests.md5) : RecordField{},
+        proven != nullptr ? FieldOfWord(proven->digests.sha256) : RecordField{},
         YesNo(read.deleted),
-        NumberField(read.records),
-        WordField(read.outcome),
+        FieldOfNumber(read.records),
+        FieldOfWord(read.outcome),
     };
 }
 

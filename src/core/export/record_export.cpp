@@ -452,15 +452,15 @@ bool AppendRecordFieldText(std::string& out, const RecordField& f) {
     return false;
 }
 
-RecordField PathField(std::string_view path) { return {Kind::Path, path, 0, {}}; }
-RecordField WordField(std::string_view word) { return {Kind::Word, word, 0, {}}; }
-RecordField StoredField(std::optional<std::string_view> text) {
+RecordField FieldOfPath(std::string_view path) { return {Kind::Path, path, 0, {}}; }
+RecordField FieldOfWord(std::string_view word) { return {Kind::Word, word, 0, {}}; }
+RecordField FieldOfStored(std::optional<std::string_view> text) {
     return text ? RecordField{Kind::Stored, *text, 0, {}} : RecordField{};
 }
-RecordField NumberField(std::optional<std::uint64_t> n) {
+RecordField FieldOfNumber(std::optional<std::uint64_t> n) {
     return n ? RecordField{Kind::Number, {}, *n, {}} : RecordField{};
 }
-RecordField TimeField(const StoredTime& t) {
+RecordField FieldOfTime(const StoredTime& t) {
     return HasTime(t) ? RecordField{Kind::Time, {}, 0, t} : RecordField{};
 }
 
@@ -476,28 +476,28 @@ const RecordExportFormat* FindRecordExportFormat(std::string_view name) {
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& r) {
     const bool fragment = r.status == RecordStatus::Fragment;
     return {
-        PathField(r.file),
-        NumberField(r.offset),
-        fragment ? RecordField{} : WordField(TypeName(r.type)),
-        WordField(StatusName(r.status)),
-        WordField(AllocationName(r.allocated)),
-        fragment ? RecordField{} : NumberField(r.blocks),
-        StoredField(r.location),
-        StoredField(r.user),
-        StoredField(r.url),
-        WordField(KindName(r.kind)),
-        TimeField(r.primaryTime),
-        TimeField(r.secondaryTime),
-        TimeField(r.expiryTime),
-        TimeField(r.lastCheckedTime),
-        NumberField(r.hits),
-        StoredField(r.cacheFolder),
-        StoredField(r.cacheFile),
-        NumberField(r.cachedSize),
-        StoredField(r.headers),
-        StoredField(r.redirectTo),
-        r.damage.empty() ? RecordField{} : WordField(r.damage),
-        WordField(r.sourceDeleted ? "yes" : "no"),
+        FieldOfPath(r.file),
+        FieldOfNumber(r.offset),
+        fragment ? RecordField{} : FieldOfWord(TypeName(r.type)),
+        FieldOfWord(StatusName(r.status)),
+        FieldOfWord(AllocationName(r.allocated)),
+        fragment ? RecordField{} : FieldOfNumber(r.blocks),
+        FieldOfStored(r.location),
+        FieldOfStored(r.user),
+        FieldOfStored(r.url),
+        FieldOfWord(KindName(r.kind)),
+        FieldOfTime(r.primaryTime),
+        FieldOfTime(r.secondaryTime),
+        FieldOfTime(r.expiryTime),
+        FieldOfTime(r.lastCheckedTime),
+        FieldOfNumber(r.hits),
+        FieldOfStored(r.cacheFolder),
+        FieldOfStored(r.cacheFile),
+        FieldOfNumber(r.cachedSize),
+        FieldOfStored(r.headers),
+        FieldOfStored(r.redirectTo),
+        r.damage.empty() ? RecordField{} : FieldOfWord(r.damage),
+        FieldOfWord(r.sourceDeleted ? "yes" : "no"),
     };
 }
 

@@ -43,11 +43,11 @@ struct RecordField {
 // Fields made from values: a path of this system, a word of our own, a text
 // stored in the index file, a number, a time; Null for a missing value
 // (nullopt, a time without HasTime).
-RecordField PathField(std::string_view path);
-RecordField WordField(std::string_view word);
-RecordField StoredField(std::optional<std::string_view> text);
-RecordField NumberField(std::optional<std::uint64_t> n);
-RecordField TimeField(const StoredTime& time);
+RecordField FieldOfPath(std::string_view path);
+RecordField FieldOfWord(std::string_view word);
+RecordField FieldOfStored(std::optional<std::string_view> text);
+RecordField FieldOfNumber(std::optional<std::uint64_t> n);
+RecordField FieldOfTime(const StoredTime& time);
 
 // Writes rows of named fields as the formats write records: begin() once
 // (the header), row() per row, each with a field per name, end() once. For
