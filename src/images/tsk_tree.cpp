@@ -115,6 +115,20 @@ struct Folder {
 
 bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
 
+// A name as a part of an evidence path: a '/' inside it (only a damaged file
+// system holds one) as %2F, so that the path still splits into its names.
+std::string PathName(std::string_view name) {
+    std::string part;
+    for (const char c : name) {
+        if (c == '/') {
+            part += "%2F";
+        } else {
+            part += c;
+        }
+    }
+    return part;
+}
+
 // An image that is cut short, as it looks to the partition table: as long
 // as the table wants, each read past the real end an error. The Sleuth Kit
 // refuses a whole DOS table when one partition starts past the end; read
@@ -316,8 +330,9 @@ class TskTree final : public EvidenceTree {
         bool onGuide(std::size_t depth, std::string_view name) const {
             if (guide_.empty()) return true;
             if (depth >= guide_.size()) return false;
-            return name == guide_[depth] ||
-                   (volume_.ignoresCase && EqualNoCase(name, guide_[depth]));
+            const std::string part = PathName(name);
+            return part == guide_[depth] ||
+                   (volume_.ignoresCase && EqualNoCase(part, guide_[depth]));
         }
 
         std::size_t depthOf(const Folder& folder) const {
@@ -352,6 +367,10 @@ class TskTree final : public EvidenceTree {
                 }
                 const bool deleted = (name->flags & TSK_FS_NAME_FLAG_UNALLOC) != 0;
                 const bool folderName = TSK_FS_IS_DIR_NAME(name->type);
+                if (name->type == TSK_FS_NAME_TYPE_VIRT_DIR &&
+                    name->meta_addr == TSK_FS_ORPHANDIR_INUM(fs_) && !orphansFit(*folder, text)) {
+                    continue;
+                }
                 // A deleted NTFS name often no longer says what it named.
                 const bool unknown = name->type == TSK_FS_NAME_TYPE_UNDEF;
                 if (folderName || (unknown && deleted)) {
@@ -370,6 +389,25 @@ class TskTree final : public EvidenceTree {
                 }
             }
             return below;
+        }
+
+        // Whether the Sleuth Kit's folder of orphan files is listed: it is
+        // made by walking every metadata entry the file system counts, and a
+        // damaged superblock can count billions. No file system holds more
+        // entries than one per 32 bytes (a FAT directory entry); one that
+        // counts more is a problem, and its orphans are not looked for.
+        // Neither are those of ext3 and ext4, which clear a deleted file's
+        // block map: an orphan there has no content left to read.
+        bool orphansFit(const Folder& folder, std::string_view name) {
+            if (fs_->ftype == TSK_FS_TYPE_EXT3 || fs_->ftype == TSK_FS_TYPE_EXT4) return false;
+            const std::uint64_t bytes = std::uint64_t{fs_->block_count} * fs_->block_size;
+            const std::uint64_t entries = fs_->last_inum - fs_->first_inum;
+            if (entries <= bytes / 32 + 64) return true;
+            visitor_.problem({tree_.where(volume_, join(folder, std::string(name).c_str())),
+                              "not listed: the file system counts " + std::to_string(entries) +
+                                  " metadata entries, more than its " + std::to_string(bytes) +
+                                  " bytes can hold"});
+            return false;
         }
 
         // The metadata a name leads to, when it is still the named file's:
@@ -456,6 +494,7 @@ class TskTree final : public EvidenceTree {
             source.partition = volume_.partition;
             source.address = meta.addr;
             source.deleted = deleted;
+            source.sharesPath = !deleted && !livePaths_.insert(source.path).second;
             source.size = size;
             const bool local = volume_.localTimes;
             source.times.created = FsTime(meta.crtime, meta.crtime_nano, local);
@@ -467,7 +506,7 @@ class TskTree final : public EvidenceTree {
         }
 
         static std::string join(const Folder& folder, const char* name) {
-            return folder.path.empty() ? std::string(name) : folder.path + "/" + name;
+            return folder.path.empty() ? PathName(name) : folder.path + "/" + PathName(name);
         }
 
         TskTree& tree_;
@@ -477,6 +516,7 @@ class TskTree final : public EvidenceTree {
         const std::atomic<bool>& stop_;
         std::vector<std::string_view> guide_;
         std::unordered_set<TSK_INUM_T> listed_;
+        std::unordered_set<std::string> livePaths_;  // of the live files listed
     };
 
     std::string image_;
@@ -523,6 +563,37 @@ void Describe(Volume& volume, FsPtr fs) {
     volume.fs = std::move(fs);
 }
 
+// The container format of the image file at `path` by its marks, as the
+// format libraries write them: E01 ("EVF" at the start), VMDK (a sparse
+// extent's "KDMV" or a descriptor), VHD ("conectix" at the start of a
+// dynamic one, at the end of a fixed one), AFF; anything else, a device
+// included, is raw (a split raw image's segments are found either way). The
+// Sleuth Kit's own detection would tell the same but leaves the handles of
+// every library it tried behind.
+TSK_IMG_TYPE_ENUM ContainerKind(const std::string& path) {
+    const auto file = OpenFileSource(path);
+    if (!file) return TSK_IMG_TYPE_RAW;
+    std::array<unsigned char, 512> head{}, tail{};
+    const auto gotHead = (*file)->readAt(0, head);
+    const std::uint64_t size = (*file)->size();
+    const auto gotTail = size >= tail.size() ? (*file)->readAt(size - tail.size(), tail)
+                                             : Result<std::size_t>(std::size_t{0});
+    const std::string_view start(reinterpret_cast<const char*>(head.data()),
+                                 gotHead ? *gotHead : 0);
+    const std::string_view end(reinterpret_cast<const char*>(tail.data()), gotTail ? *gotTail : 0);
+    using namespace std::string_view_literals;
+    if (start.starts_with("EVF\x09\x0D\x0A\xFF\x00"sv)) return TSK_IMG_TYPE_EWF_EWF;
+    if (start.starts_with("KDMV"sv) || start.starts_with("COWD"sv) ||
+        start.starts_with("# Disk DescriptorFile"sv)) {
+        return TSK_IMG_TYPE_VMDK_VMDK;
+    }
+    if (start.starts_with("conectix"sv) || end.starts_with("conectix"sv)) {
+        return TSK_IMG_TYPE_VHD_VHD;
+    }
+    if (start.starts_with("AFF10\x0D\x0A\x00"sv)) return TSK_IMG_TYPE_AFF_AFF;
+    return TSK_IMG_TYPE_RAW;
+}
+
 }  // namespace
 
 ImageOpened OpenDiskImage(const std::string& path) {
@@ -541,7 +612,9 @@ ImageOpened OpenDiskImage(const std::string& path) {
     if (*kind == PathKind::Other) {
         return fail(ImageOpened::Failure::NotAnImage, "not a regular file or block device");
     }
-    ImagePtr img(tsk_img_open_utf8_sing(path.c_str(), TSK_IMG_TYPE_DETECT, 0));
+    const TSK_IMG_TYPE_ENUM container =
+        *kind == PathKind::RegularFile ? ContainerKind(path) : TSK_IMG_TYPE_RAW;
+    ImagePtr img(tsk_img_open_utf8_sing(path.c_str(), container, 0));
     if (!img) return fail(ImageOpened::Failure::Unreadable, TskError());
     if (img->itype == TSK_IMG_TYPE_EWF_EWF) {
         std::vector<std::string> segments;

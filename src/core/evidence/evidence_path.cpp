@@ -96,7 +96,8 @@ std::string FormatEvidencePath(const EvidencePath& path) {
 std::string SourceName(const Source& source) {
     if (source.kind == Source::Kind::File) return source.path;
     return FormatEvidencePath({source.image, source.partition.number,
-                               source.deleted ? source.address : std::nullopt, source.path});
+                               source.deleted || source.sharesPath ? source.address : std::nullopt,
+                               source.path});
 }
 
 }  // namespace tessaly

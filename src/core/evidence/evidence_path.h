@@ -17,8 +17,11 @@ namespace tessaly {
 //                        ADDR (MFT entry, inode) as well
 //
 // PATH joins the names from the file system's root with '/', without a
-// leading '/'. A deleted file always carries its address: a deleted file and
-// a live one (or two deleted ones) may share a path, never an address.
+// leading '/' (a '/' inside a name, which only a damaged file system holds,
+// is written %2F). A deleted file always carries its address: a deleted file
+// and a live one (or two deleted ones) may share a path, never an address;
+// so does a live file whose path a damaged file system lists twice, after
+// the first.
 //
 // The image's own path ends at the first '#' that is followed by
 // "pN/", "pN@ADDR/", "@ADDR/" or "/", so a '#' elsewhere in the image's path
@@ -41,7 +44,8 @@ std::optional<EvidencePath> ParseEvidencePath(std::string_view text);
 std::string FormatEvidencePath(const EvidencePath& path);
 
 // How a source is named to the user: a plain file by its path, a file in an
-// image by its evidence path (with the address when it is deleted).
+// image by its evidence path (with the address when it is deleted or shares
+// its path).
 std::string SourceName(const Source& source);
 
 }  // namespace tessaly

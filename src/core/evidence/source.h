@@ -42,6 +42,9 @@ struct Source {
     Partition partition;                   // ImageFile
     std::optional<std::uint64_t> address;  // the metadata address: MFT entry, inode, ...
     bool deleted = false;  // ImageFile: only what the file system still records of it
+    // ImageFile: a live file of the same path came first (a damaged folder
+    // can list a name twice), so this one is named by its address too.
+    bool sharesPath = false;
     std::uint64_t size = 0;
     FileTimes times;
 };
