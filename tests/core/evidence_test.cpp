@@ -72,6 +72,10 @@ TEST(EvidencePath, SourceNameCarriesTheAddressOfADeletedFile) {
     gone.address = 70;
     EXPECT_EQ(SourceName(live), "disk.E01#p1/index.dat");
     EXPECT_EQ(SourceName(gone), "disk.E01#p1@70/index.dat");
+    // A second live file of one path (a damaged folder) is named by its address.
+    Source twice = live;
+    twice.sharesPath = true;
+    EXPECT_EQ(SourceName(twice), "disk.E01#p1@69/index.dat");
     Source file;
     file.path = "/mnt/c/index.dat";
     EXPECT_EQ(SourceName(file), "/mnt/c/index.dat");
