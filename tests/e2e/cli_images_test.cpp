@@ -42,16 +42,8 @@ std::vector<std::string> Fields(const std::string& line) {
     return fields;
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 Digests DigestsOfSample(std::string_view name) {
-    const std::string bytes =
-        ReadWhole(std::string(TESSALY_SHARED_FIXTURES) + "/" + std::string(name));
+    const std::string bytes = test::SampleBytes(name);
     ContentDigest digest;
     digest.update({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
     return digest.finish();
@@ -211,7 +203,7 @@ TEST(CliImages, OutputIsNeverTheImageOrOneOfItsSegments) {
     for (const char* n : {"01", "02", "03"}) fs::copy_file(base + n, dir.file("dos.E") + n);
     const std::string image = dir.file("dos.E01");
     const std::string segment = dir.file("dos.E02");
-    const std::string before = ReadWhole(segment);
+    const std::string before = test::ReadWholeFile(segment);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"records", image, "-o", segment},
           {"records", image, "--sources", segment},
@@ -229,7 +221,7 @@ TEST(CliImages, OutputIsNeverTheImageOrOneOfItsSegments) {
     ::close(appended);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("It is the file being read"), std::string::npos) << run.err;
-    EXPECT_TRUE(ReadWhole(segment) == before);
+    EXPECT_TRUE(test::ReadWholeFile(segment) == before);
 }
 
 // What cannot be read is named with its reason, and the rest is still

@@ -25,17 +25,6 @@ namespace fs = std::filesystem;
 using test::SharedTestImages;
 using test::TestImages;
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string SampleBytes(std::string_view name) {
-    return ReadWhole(std::string(TESSALY_SHARED_FIXTURES) + "/" + std::string(name));
-}
-
 Digests DigestsOf(std::string_view bytes) {
     ContentDigest digest;
     digest.update({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
@@ -132,7 +121,7 @@ TEST(DiskImage, ListsTheIndexFilesOfEveryFormatAndFileSystem) {
                 ASSERT_NE(it, walked.files.end()) << "p" << e.partition << " " << sample.path;
                 EXPECT_EQ(it->deleted, sample.deleted) << sample.path;
                 EXPECT_EQ(it->image, image);
-                const std::string bytes = SampleBytes(sample.sample);
+                const std::string bytes = test::SampleBytes(sample.sample);
                 EXPECT_EQ(it->size, bytes.size()) << sample.path;
                 const auto source = tree->open(*it);
                 ASSERT_TRUE(source.ok()) << sample.path;
@@ -422,7 +411,7 @@ TEST(DiskImage, FolderLoopIsSaidOnce) {
     // The "." entry of the Documents and Settings folder renamed LOOP: a
     // subfolder that is the folder itself.
     const std::string looped = CopyOf(images.fat, dir, "loop.img");
-    std::string bytes = ReadWhole(looped);
+    std::string bytes = test::ReadWholeFile(looped);
     const std::string dot = ".          \x10";
     std::size_t at = bytes.find(dot);
     while (at != std::string::npos && bytes.compare(at + 32, 12, "..         \x10") != 0) {

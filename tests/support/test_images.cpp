@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -287,6 +288,15 @@ TestImages MadeOnce() {
 }
 
 }  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string SampleBytes(std::string_view name) { return ReadWholeFile(Sample(name)); }
 
 const TestImages& SharedTestImages() {
     static const TestImages images = MadeOnce();

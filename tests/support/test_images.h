@@ -72,6 +72,11 @@ struct TestImages {
 // shared samples are absent.
 const TestImages& SharedTestImages();
 
+// The bytes of the file at `path` (empty when it cannot be read), and those
+// of the shared sample `name`.
+std::string ReadWholeFile(const std::string& path);
+std::string SampleBytes(std::string_view name);
+
 // The first sector of each partition of TestImages::dos, and of ::gpt.
 inline constexpr unsigned kDosStarts[] = {2048, 18432, 26624};
 inline constexpr unsigned kGptStarts[] = {2048, 10240};
