@@ -4,6 +4,7 @@
 // newline (a NUL with --null). With --format, a table of every file with its partition,
 // address, times and digests.
 #include <atomic>
+#include <cerrno>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "cli/output.h"
 #include "core/evidence/provenance.h"
 #include "core/search/index_search.h"
+#include "images/disk_image.h"
 
 namespace tessaly::cli {
 
@@ -206,7 +208,12 @@ int RunFind(std::span<const std::string_view> args, std::ostream& out, std::ostr
         const WalkOutcome walked = SearchFolderTree(root, printer, printer.stop());
         if (walked.rootError != 0) {
             err << "Error: cannot search " << root << ": "
-                << std::generic_category().message(walked.rootError) << "\n";
+                << std::generic_category().message(walked.rootError);
+            // A file given to search may be a disk image this build cannot read.
+            if (walked.rootError == ENOTDIR && !ReadsDiskImages()) {
+                err << " (this build of Tessaly reads no disk images)";
+            }
+            err << "\n";
             return 1;
         }
     }
