@@ -65,33 +65,14 @@ class RecordPrinter final : public WalkSink {
 
 }  // namespace
 
-int RunFind(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int RunFind(CommandLine& line, std::ostream& out, std::ostream& err) {
     std::string root;
     bool haveRoot = false;
     bool null = false;
-    bool optionsEnded = false;
-    for (const std::string_view a : args) {
-        if (!optionsEnded && a.starts_with('-')) {
-            if (a == "--") {
-                optionsEnded = true;
-            } else if (a == "-h" || a == "--help") {
-                out << "Usage: tessaly-cli " << kFindUsage << "\n" << kHelp;
-                return 0;
-            } else if (a == "--null") {
-                null = true;
-            } else {
-                err << "Error: unexpected argument '" << a << "'\n"
-                    << "Usage: tessaly-cli " << kFindUsage << "\n";
-                return 2;
-            }
-        } else if (!haveRoot) {
-            root = std::string(a);
-            haveRoot = true;
-        } else {
-            err << "Error: too many arguments (usage: tessaly-cli " << kFindUsage << ")\n";
-            return 2;
-        }
-    }
+    line.describe(kHelp);
+    line.optionalOperand("ROOT", root, haveRoot);
+    line.flag("--null", null);
+    if (const auto done = line.parse(out, err)) return *done;
     if (!haveRoot) root = DefaultSearchRoot();
 
     RecordPrinter printer(out, null ? '\0' : '\n');

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/output.h"
@@ -63,50 +64,16 @@ constexpr std::string_view kHelp =
 
 struct RecordsArgs {
     std::string path;
-    const RecordExportFormat* format = nullptr;
+    std::string format = "tsv";
     std::string out;  // empty: standard output
     bool fragments = false;
 };
 
-enum class Parsed { Run, Help, Bad };
-
-Parsed ParseArgs(std::span<const std::string_view> args, RecordsArgs& a, std::ostream& err) {
-    a.format = FindRecordExportFormat("tsv");
-    bool havePath = false;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (!optionsEnded && arg.starts_with('-')) {
-            if (arg == "--") {
-                optionsEnded = true;
-            } else if (arg == "--help" || arg == "-h") {
-                return Parsed::Help;
-            } else if (arg == "--format" && hasValue) {
-                a.format = FindRecordExportFormat(args[++i]);
-                if (a.format == nullptr) {
-                    err << "Error: unknown format '" << args[i] << "'\n";
-                    return Parsed::Bad;
-                }
-            } else if (arg == "-o" && hasValue) {
-                a.out = std::string(args[++i]);
-            } else if (arg == "--fragments") {
-                a.fragments = true;
-            } else {
-                err << "Error: unexpected argument '" << arg << "'\n";
-                return Parsed::Bad;
-            }
-        } else if (!havePath) {
-            a.path = std::string(arg);
-            havePath = true;
-        } else {
-            err << "Error: unexpected argument '" << arg << "'\n";
-            return Parsed::Bad;
-        }
-    }
-    if (havePath) return Parsed::Run;
-    err << "Error: no PATH given\n";
-    return Parsed::Bad;
+// The names --format takes: every export format's.
+std::vector<std::string> FormatNames() {
+    std::vector<std::string> names;
+    for (const RecordExportFormat& f : RecordExportFormats()) names.emplace_back(f.name);
+    return names;
 }
 
 class WriterSink final : public RecordSink {
@@ -185,18 +152,15 @@ std::string FirstConflict(const std::string& root, const OutputCheck& check) {
 
 }  // namespace
 
-int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
     RecordsArgs a;
-    switch (ParseArgs(args, a, err)) {
-        case Parsed::Help:
-            out << "Usage: tessaly-cli " << kRecordsUsage << "\n" << kHelp;
-            return 0;
-        case Parsed::Bad:
-            err << "Usage: tessaly-cli " << kRecordsUsage << "\n";
-            return 2;
-        case Parsed::Run:
-            break;
-    }
+    line.describe(kHelp);
+    line.operand("PATH", a.path);
+    line.choice("--format", a.format, FormatNames());
+    line.value("-o", a.out);
+    line.flag("--fragments", a.fragments);
+    if (const auto done = line.parse(out, err)) return *done;
+    const RecordExportFormat& format = *FindRecordExportFormat(a.format);
     std::error_code ec;
     const bool folder = std::filesystem::is_directory(a.path, ec);
 
@@ -216,7 +180,7 @@ int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::o
         TerminalLines escaped(to);
         std::ostream shown(&escaped);
         std::ostream& into = IsTerminal(to) ? shown : to;
-        const auto writer = a.format->make(into, a.path);
+        const auto writer = format.make(into, a.path);
         writer->begin();
         if (folder) {
             FolderReader reader(a, *writer, check, err);
