@@ -52,7 +52,9 @@ constexpr std::string_view kHelp =
     "                   secondary_time: visited, local time (no zone)\n"
     "  weekly history   primary_time: when the history file was made (UTC);\n"
     "                   secondary_time: last visited, local time (no zone)\n"
-    "expiry_time and last_checked_time are stored to 2 seconds and read as UTC.\n"
+    "last_checked_time, and expiry_time in version 5.2 files, are stored to 2\n"
+    "seconds and read as UTC; a version 4.7 file stores expiry_time to 100 ns,\n"
+    "in UTC.\n"
     "\n"
     "The output is never one of the files being read. On a terminal, control\n"
     "characters from the files are shown as \\xHH; into a file or a pipe every byte\n"
@@ -76,24 +78,39 @@ std::vector<std::string> FormatNames() {
     return names;
 }
 
-class WriterSink final : public RecordSink {
+// Hands the records to the writer. The output begins (a header, a page's
+// head) with the first file read or the first record, so that nothing is
+// written when nothing could be read. Once the output has failed every read
+// is told to stop.
+class Output final : public RecordSink {
   public:
-    explicit WriterSink(RecordWriter& writer) : writer_(writer) {}
+    Output(RecordWriter& writer, std::ostream& into) : writer_(writer), into_(into) {}
     bool record(const Record& record) override {
+        begin();
         writer_.write(record);
-        return true;
+        return ok();
     }
+    void begin() {
+        if (begun_) return;
+        begun_ = true;
+        writer_.begin();
+    }
+    bool begun() const { return begun_; }
+    bool ok() const { return static_cast<bool>(into_); }
 
   private:
     RecordWriter& writer_;
+    std::ostream& into_;
+    bool begun_ = false;
 };
 
-// Reads one index file into the writer; says on `err` why it could not.
-bool ReadOne(const std::string& path, const RecordsArgs& a, RecordWriter& writer,
-             std::ostream& err) {
-    WriterSink sink(writer);
-    const RecordsOutcome outcome = ReadRecordsFile(path, sink, {path, a.fragments});
-    if (outcome.ok()) return true;
+// Reads one index file into the output; says on `err` why it could not.
+bool ReadOne(const std::string& path, bool fragments, Output& output, std::ostream& err) {
+    const RecordsOutcome outcome = ReadRecordsFile(path, output, {path, fragments});
+    if (outcome.ok()) {
+        output.begin();
+        return true;
+    }
     err << path << ": " << outcome.failureText() << "\n";
     return false;
 }
@@ -103,20 +120,20 @@ bool ReadOne(const std::string& path, const RecordsArgs& a, RecordWriter& writer
 using OutputCheck = std::function<std::string(const std::string& path)>;
 
 // Reads every index file below a folder, in walk order. The walk ends at a
-// file that is the output itself.
+// file that is the output itself, and once the output has failed.
 class FolderReader final : public WalkSink {
   public:
-    FolderReader(const RecordsArgs& a, RecordWriter& writer, const OutputCheck& check,
-                 std::ostream& err)
-        : args_(a), writer_(writer), check_(check), err_(err) {}
+    FolderReader(const RecordsArgs& a, Output& output, const OutputCheck& check, std::ostream& err)
+        : args_(a), output_(output), check_(check), err_(err) {}
     void fileFound(const FoundFile& file) override {
-        if (!conflict.empty()) return;
+        if (stop.load(std::memory_order_relaxed)) return;
         conflict = check_(file.location);
         if (!conflict.empty()) {
             stop.store(true, std::memory_order_relaxed);
             return;
         }
-        if (!ReadOne(file.location, args_, writer_, err_)) allRead = false;
+        if (!ReadOne(file.location, args_.fragments, output_, err_)) allRead = false;
+        if (!output_.ok()) stop.store(true, std::memory_order_relaxed);
     }
     bool allRead = true;
     std::string conflict;
@@ -124,7 +141,7 @@ class FolderReader final : public WalkSink {
 
   private:
     const RecordsArgs& args_;
-    RecordWriter& writer_;
+    Output& output_;
     const OutputCheck& check_;
     std::ostream& err_;
 };
@@ -175,30 +192,36 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
 
     bool allRead = true;
     std::string conflict;
-    // Reads everything into `to`; false when a file read is the output.
+    // Reads everything into `to`; false when nothing is to be kept: a file
+    // read is the output, or nothing could be read.
     auto produce = [&](std::ostream& to) {
         TerminalLines escaped(to);
         std::ostream shown(&escaped);
         std::ostream& into = IsTerminal(to) ? shown : to;
         const auto writer = format.make(into, a.path);
-        writer->begin();
+        Output output(*writer, into);
         if (folder) {
-            FolderReader reader(a, *writer, check, err);
+            FolderReader reader(a, output, check, err);
             SearchFolderTree(a.path, reader, reader.stop);
             allRead = reader.allRead;
             conflict = reader.conflict;
         } else {
             conflict = check(a.path);
-            if (conflict.empty()) allRead = ReadOne(a.path, a, *writer, err);
+            if (conflict.empty()) allRead = ReadOne(a.path, a.fragments, output, err);
         }
-        if (!conflict.empty()) return false;
-        writer->end();
+        if (!conflict.empty() || (!output.begun() && !allRead)) return false;
+        if (output.ok()) {
+            output.begin();
+            writer->end();
+        }
         if (!into) to.setstate(std::ios::badbit);
         return true;
     };
     const std::string outName = a.out.empty() ? std::string("standard output") : a.out;
-    auto refused = [&] {
-        err << "Error: cannot write " << outName << ": " << conflict << "\n";
+    // Nothing kept: refused when a file read is the output, else every read
+    // failed and said why.
+    auto nothingKept = [&] {
+        if (!conflict.empty()) err << "Error: cannot write " << outName << ": " << conflict << "\n";
         return 1;
     };
 
@@ -207,24 +230,24 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
         // met the output among the files would already be in it.
         if (folder && WritesToRegularFile(out)) {
             conflict = FirstConflict(a.path, check);
-            if (!conflict.empty()) return refused();
+            if (!conflict.empty()) return nothingKept();
         }
-        if (!produce(out)) return refused();
+        if (!produce(out)) return nothingKept();
         out.flush();
         if (!out) return 1;  // the caller says why
         return allRead ? 0 : 1;
     }
-    // A file that is the output ends the save with nothing written.
-    struct Conflict {};
+    // Nothing to keep ends the save with nothing written: OUT stays as it was.
+    struct NothingKept {};
     SaveResult saved;
     try {
         saved = SaveAtomically(a.out,
                                [&](std::ostream& to) {
-                                   if (!produce(to)) throw Conflict{};
+                                   if (!produce(to)) throw NothingKept{};
                                },
                                {.readFrom = {a.path}});
-    } catch (const Conflict&) {
-        return refused();
+    } catch (const NothingKept&) {
+        return nothingKept();
     }
     if (!saved.ok) {
         err << "Error: cannot write " << a.out << ": " << saved.reason << "\n";

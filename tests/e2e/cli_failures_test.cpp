@@ -23,6 +23,14 @@ namespace fs = std::filesystem;
 using test::RunCli;
 using test::TempDir;
 
+// A folder for `records` whose first file gives far more rows than any
+// buffer holds, and whose next one is no index file: a records command that
+// goes on reading after its output failed says so on the standard error.
+void WriteRecordsTree(const TempDir& dir) {
+    dir.write("records/index.dat", test::BuildIndexDat(test::GenerateIndexDatEntries(3000, 8)));
+    dir.write("records/later/index.dat", "not an index file");
+}
+
 TEST(CliFailures, ExitCodesAndMessages) {
     TempDir dir;
     dir.write("a.dat", "http://a.example/");
@@ -137,11 +145,12 @@ TEST(CliFailures, NeverWritesOverTheFileBeingRead) {
 }
 
 // A full disk under the standard output or under -o: said, exit 1, and -o
-// leaves nothing behind.
+// leaves nothing behind. Every command stops at once.
 TEST(CliFailures, FullDisk) {
     TempDir dir;
     dir.write("index.dat", test::BuildIndexDat(test::GenerateIndexDatEntries(50, 9)));
     dir.write("tree/index.dat", "");
+    WriteRecordsTree(dir);
     fs::create_directories(dir.file("disk"));
     test::SmallDisk disk(dir.file("disk"), 64);
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
@@ -149,7 +158,8 @@ TEST(CliFailures, FullDisk) {
 
     const std::vector<std::string> toStdout[] = {{"extract", dir.file("index.dat")},
                                                  {"extract", dir.file("index.dat"), "--count"},
-                                                 {"find", dir.file("tree")}};
+                                                 {"find", dir.file("tree")},
+                                                 {"records", dir.file("records")}};
     for (const auto& args : toStdout) {
         SCOPED_TRACE(args.front());
         const int out = ::open(dir.file("disk/out.txt").c_str(),
@@ -184,13 +194,17 @@ TEST(CliFailures, OutputIntoAFifoWithoutAReaderFailsAtOnce) {
 }
 
 // `| head -1`: once the reader of the standard output has gone, the program
-// stops and ends quietly by SIGPIPE, as every program in a pipeline does.
+// stops at once and ends quietly by SIGPIPE, as every program in a pipeline
+// does.
 TEST(CliFailures, ReaderOfTheOutputGoneEndsQuietly) {
     TempDir dir;
     dir.write("index.dat", test::BuildIndexDat(test::GenerateIndexDatEntries(2000, 5)));
     dir.write("tree/index.dat", "");
+    WriteRecordsTree(dir);
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"extract", dir.file("index.dat")}, {"find", dir.file("tree")}}) {
+         {std::vector<std::string>{"extract", dir.file("index.dat")},
+          {"find", dir.file("tree")},
+          {"records", dir.file("records")}}) {
         int pipeFds[2];
         ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
         ::close(pipeFds[0]);
