@@ -87,7 +87,8 @@ int RunAddress(CommandLine& line, std::ostream& out, std::ostream& err) {
     if (service == lookups.services.end() && command != UrlCommand::Wendel &&
         command != UrlCommand::Launch) {
         if (command) {
-            err << "Error: the look-up service '" << name << "' is hidden by the settings ("
+            err << "Error: the look-up service '" << Shown(err, name, scratch)
+                << "' is hidden by the settings ("
                 << Shown(err, settings.settingsFilePath(), scratch) << ", section ["
                 << kServicesSection << "])\n";
             return 1;
@@ -115,10 +116,10 @@ int RunAddress(CommandLine& line, std::ostream& out, std::ostream& err) {
             err << "Invalid URL\n";
             return 1;
         case AddressResult::Kind::NotAnAddress:
-            err << result.reason << "\n";
+            err << Shown(err, result.reason, scratch) << "\n";
             return 1;
         case AddressResult::Kind::Nothing:
-            err << "Nothing to open: " << result.reason << "\n";
+            err << "Nothing to open: " << Shown(err, result.reason, scratch) << "\n";
             return 1;
     }
     return 1;

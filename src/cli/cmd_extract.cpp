@@ -116,13 +116,14 @@ int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err) {
         return outcome.ok;
     };
     auto readFailed = [&] {
-        err << "Error: cannot read " << options.file << ": " << outcome.error.description << "\n";
+        err << "Error: cannot read " << Shown(err, options.file) << ": "
+            << outcome.error.description << "\n";
         return 1;
     };
 
     if (options.out.empty()) {
         if (const std::string conflict = OutputConflict(out, readFrom); !conflict.empty()) {
-            err << "Error: cannot write standard output: " << conflict << "\n";
+            err << "Error: cannot write standard output: " << Shown(err, conflict) << "\n";
             return 1;
         }
         if (!produce(out)) return readFailed();
@@ -143,7 +144,8 @@ int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err) {
         return readFailed();
     }
     if (!saved.ok) {
-        err << "Error: cannot write " << options.out << ": " << saved.reason << "\n";
+        err << "Error: cannot write " << Shown(err, options.out) << ": " << Shown(err, saved.reason)
+            << "\n";
         return 1;
     }
     return 0;

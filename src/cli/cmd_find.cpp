@@ -78,7 +78,7 @@ int RunFind(CommandLine& line, std::ostream& out, std::ostream& err) {
     RecordPrinter printer(out, null ? '\0' : '\n');
     const WalkOutcome walked = SearchFolderTree(root, printer, printer.stop());
     if (walked.rootError != 0) {
-        err << "Error: cannot search " << root << ": "
+        err << "Error: cannot search " << Shown(err, root) << ": "
             << std::generic_category().message(walked.rootError) << "\n";
         return 1;
     }

@@ -111,7 +111,7 @@ bool ReadOne(const std::string& path, bool fragments, Output& output, std::ostre
         output.begin();
         return true;
     }
-    err << path << ": " << outcome.failureText() << "\n";
+    err << Shown(err, path) << ": " << outcome.failureText() << "\n";
     return false;
 }
 
@@ -221,7 +221,10 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
     // Nothing kept: refused when a file read is the output, else every read
     // failed and said why.
     auto nothingKept = [&] {
-        if (!conflict.empty()) err << "Error: cannot write " << outName << ": " << conflict << "\n";
+        if (!conflict.empty()) {
+            err << "Error: cannot write " << Shown(err, outName) << ": " << Shown(err, conflict)
+                << "\n";
+        }
         return 1;
     };
 
@@ -250,7 +253,8 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
         return nothingKept();
     }
     if (!saved.ok) {
-        err << "Error: cannot write " << a.out << ": " << saved.reason << "\n";
+        err << "Error: cannot write " << Shown(err, a.out) << ": " << Shown(err, saved.reason)
+            << "\n";
         return 1;
     }
     return allRead ? 0 : 1;

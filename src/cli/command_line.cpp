@@ -106,7 +106,7 @@ std::optional<int> CommandLine::parse(std::ostream& out, std::ostream& err) {
 }
 
 int CommandLine::mistake(std::ostream& err, std::string_view message) const {
-    err << "Error: " << message << "\n";
+    err << "Error: " << Shown(err, message) << "\n";
     printUsage(err);
     return 2;
 }
@@ -131,7 +131,7 @@ int RunCommandLine(std::span<const Command> commands, std::span<const std::strin
             PrintHelp(commands, out);
             return 0;
         } catch (const CLI::ParseError& error) {
-            err << "Error: " << error.what() << " (try --help)\n";
+            err << "Error: " << Shown(err, error.what()) << " (try --help)\n";
             return 2;
         }
         if (version) {
@@ -147,7 +147,7 @@ int RunCommandLine(std::span<const Command> commands, std::span<const std::strin
     const auto command = std::find_if(commands.begin(), commands.end(),
                                       [&](const Command& c) { return c.name == rest.front(); });
     if (command == commands.end()) {
-        err << "Error: unknown command '" << rest.front() << "' (try --help)\n";
+        err << "Error: unknown command '" << Shown(err, rest.front()) << "' (try --help)\n";
         return 2;
     }
     CommandLine line(*command, std::span(rest).subspan(1));

@@ -40,6 +40,14 @@ int main(int argc, char** argv) {
         terminal.isTerminal) {
         MarkTerminal(out, terminal.utf8);
     }
+    // Names in messages are shown as on the standard output, and a message
+    // stays one line.
+    if (const tessaly::TerminalOutput terminal = tessaly::StandardErrorTerminal();
+        terminal.isTerminal) {
+        MarkTerminal(std::cerr, terminal.utf8);
+    } else {
+        MarkMessages(std::cerr);
+    }
 
     const std::vector<std::string> arguments = tessaly::Utf8Arguments(argc, argv);
     const int code = RunCommandLine(kCommands, arguments, out, std::cerr);

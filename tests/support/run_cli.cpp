@@ -24,7 +24,11 @@ CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup) {
     } else {
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0644);
     }
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0644);
+    if (setup.stderrFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, setup.stderrFd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0644);
+    }
     if (!setup.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.folder.c_str());
     std::vector<char*> argv{const_cast<char*>(TESSALY_CLI_PATH)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -46,7 +50,7 @@ CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup) {
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     if (setup.stdoutFd < 0) run.out = dir.read("out");
-    run.err = dir.read("err");
+    if (setup.stderrFd < 0) run.err = dir.read("err");
     return run;
 }
 

@@ -16,6 +16,7 @@ struct CliRun {
 struct CliSetup {
     std::string folder;                    // the working folder; empty: the tests' own
     int stdoutFd = -1;                     // its standard output; -1: captured into CliRun::out
+    int stderrFd = -1;                     // its standard error; -1: captured into CliRun::err
     std::vector<std::string> environment;  // NAME=VALUE pairs added to the tests' own
 };
 

@@ -18,12 +18,19 @@ std::size_t PrintableUtf8Length(std::string_view text) {
     return lead == 0xC2 && second < 0xA0 ? 0 : length;
 }
 
+// `c` as \xHH.
+void AppendEscaped(std::string& out, unsigned char c) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 0x0F];
+}
+
 }  // namespace
 
 std::string EscapeForTerminal(std::string_view text, bool utf8) {
     std::string out;
     out.reserve(text.size());
-    constexpr std::string_view kHex = "0123456789abcdef";
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (PrintableAscii(c)) {
@@ -37,10 +44,21 @@ std::string EscapeForTerminal(std::string_view text, bool utf8) {
             i += n;
             continue;
         }
-        out += "\\x";
-        out += kHex[c >> 4];
-        out += kHex[c & 0x0F];
+        AppendEscaped(out, c);
         ++i;
+    }
+    return out;
+}
+
+std::string EscapeLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\n' || c == '\r') {
+            AppendEscaped(out, static_cast<unsigned char>(c));
+        } else {
+            out += c;
+        }
     }
     return out;
 }
