@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/doing.h"
 #include "cli/output.h"
 #include "core/actions/result_writer.h"
 #include "core/extract/contents_rows.h"
@@ -104,6 +105,7 @@ int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err) {
     // could not be read (`outcome` says why).
     ScanOutcome outcome;
     auto produce = [&](std::ostream& to) {
+        const Doing doing("reading " + options.file);
         if (options.count) {
             CountingSink discard;
             outcome = ScanFile(options.file, discard);
@@ -135,6 +137,7 @@ int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err) {
     struct ReadFailure {};
     SaveResult saved;
     try {
+        const Doing doing("writing " + options.out);
         saved = SaveAtomically(options.out,
                                [&](std::ostream& to) {
                                    if (!produce(to)) throw ReadFailure{};

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "cli/commands.h"
+#include "cli/doing.h"
 #include "cli/output.h"
 #include "core/search/index_search.h"
 
@@ -75,6 +76,7 @@ int RunFind(CommandLine& line, std::ostream& out, std::ostream& err) {
     if (const auto done = line.parse(out, err)) return *done;
     if (!haveRoot) root = DefaultSearchRoot();
 
+    const Doing doing("searching " + root);
     RecordPrinter printer(out, null ? '\0' : '\n');
     const WalkOutcome walked = SearchFolderTree(root, printer, printer.stop());
     if (walked.rootError != 0) {

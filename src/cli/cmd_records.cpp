@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/doing.h"
 #include "cli/output.h"
 #include "core/export/record_export.h"
 #include "core/records/records_reader.h"
@@ -106,6 +107,7 @@ class Output final : public RecordSink {
 
 // Reads one index file into the output; says on `err` why it could not.
 bool ReadOne(const std::string& path, bool fragments, Output& output, std::ostream& err) {
+    const Doing doing("reading " + path);
     const RecordsOutcome outcome = ReadRecordsFile(path, output, {path, fragments});
     if (outcome.ok()) {
         output.begin();
@@ -192,15 +194,18 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
 
     bool allRead = true;
     std::string conflict;
+    const std::string outName = a.out.empty() ? std::string("standard output") : a.out;
     // Reads everything into `to`; false when nothing is to be kept: a file
     // read is the output, or nothing could be read.
     auto produce = [&](std::ostream& to) {
+        const Doing doing("writing " + outName);
         TerminalLines escaped(to);
         std::ostream shown(&escaped);
         std::ostream& into = IsTerminal(to) ? shown : to;
         const auto writer = format.make(into, a.path);
         Output output(*writer, into);
         if (folder) {
+            const Doing searching("searching " + a.path);
             FolderReader reader(a, output, check, err);
             SearchFolderTree(a.path, reader, reader.stop);
             allRead = reader.allRead;
@@ -217,7 +222,6 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
         if (!into) to.setstate(std::ios::badbit);
         return true;
     };
-    const std::string outName = a.out.empty() ? std::string("standard output") : a.out;
     // Nothing kept: refused when a file read is the output, else every read
     // failed and said why.
     auto nothingKept = [&] {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "cli/doing.h"
 #include "cli/output.h"
 #include "core/app/identity.h"
 
@@ -82,6 +83,7 @@ void CommandLine::choice(std::string_view name, std::string& into,
 }
 
 std::optional<int> CommandLine::parse(std::ostream& out, std::ostream& err) {
+    const Doing doing("reading the command line");
     try {
         app_->parse(LastFirst(words_));
     } catch (const CLI::CallForHelp&) {
@@ -119,6 +121,7 @@ int RunCommandLine(std::span<const Command> commands, std::span<const std::strin
                    std::ostream& out, std::ostream& err) {
     std::vector<std::string> rest;
     {
+        const Doing doing("reading the command line");
         const auto app = NewApp("tessaly-cli");
         bool version = false;
         app->add_flag("--version", version);
@@ -150,6 +153,7 @@ int RunCommandLine(std::span<const Command> commands, std::span<const std::strin
         err << "Error: unknown command '" << Shown(err, rest.front()) << "' (try --help)\n";
         return 2;
     }
+    const Doing doing("running " + std::string(command->name));
     CommandLine line(*command, std::span(rest).subspan(1));
     return command->run(line, out, err);
 }

@@ -6,10 +6,12 @@
 #include <array>
 #include <cerrno>
 #include <iostream>
+#include <new>
 #include <system_error>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/doing.h"
 #include "cli/output.h"
 #include "platform/console.h"
 #include "platform/fd_stream.h"
@@ -26,30 +28,14 @@ constexpr std::array kCommands{
     Command{"records", kRecordsUsage, &RunRecords},
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A write to a pipe or FIFO whose reader has gone fails with EPIPE instead
-    // of ending the program on the spot, so that a save can clean up and say
-    // what happened.
-    tessaly::PrepareStandardStreams();
-
+// Runs the command line with the standard streams set up; the exit code.
+int Run(const std::vector<std::string>& arguments) {
     tessaly::FdStreamBuf outBuffer(STDOUT_FILENO);
     std::ostream out(&outBuffer);
     if (const tessaly::TerminalOutput terminal = tessaly::StandardOutputTerminal();
         terminal.isTerminal) {
         MarkTerminal(out, terminal.utf8);
     }
-    // Names in messages are shown as on the standard output, and a message
-    // stays one line.
-    if (const tessaly::TerminalOutput terminal = tessaly::StandardErrorTerminal();
-        terminal.isTerminal) {
-        MarkTerminal(std::cerr, terminal.utf8);
-    } else {
-        MarkMessages(std::cerr);
-    }
-
-    const std::vector<std::string> arguments = tessaly::Utf8Arguments(argc, argv);
     const int code = RunCommandLine(kCommands, arguments, out, std::cerr);
     out.flush();
     if (const int error = outBuffer.error(); error != 0) {
@@ -63,4 +49,35 @@ int main(int argc, char** argv) {
         return 1;
     }
     return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A write to a pipe or FIFO whose reader has gone fails with EPIPE instead
+    // of ending the program on the spot, so that a save can clean up and say
+    // what happened.
+    tessaly::PrepareStandardStreams();
+    // Names in messages are shown as on the standard output, and a message
+    // stays one line.
+    if (const tessaly::TerminalOutput terminal = tessaly::StandardErrorTerminal();
+        terminal.isTerminal) {
+        MarkTerminal(std::cerr, terminal.utf8);
+    } else {
+        MarkMessages(std::cerr);
+    }
+    try {
+        return Run(tessaly::Utf8Arguments(argc, argv));
+    } catch (const std::bad_alloc&) {
+        // On the way here every piece of work let go of what it held, and a
+        // save removed its new file: the name shown has room again.
+        std::cerr << "Error: out of memory while ";
+        try {
+            std::cerr << Shown(std::cerr, WhatWasBeingDone());
+        } catch (const std::bad_alloc&) {
+            std::cerr << WhatWasBeingDone();
+        }
+        std::cerr << "\n";
+        return 1;
+    }
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -177,6 +178,66 @@ TEST(CliFailures, FullDisk) {
     EXPECT_EQ(saved.err,
               "Error: cannot write " + dir.file("disk/r.txt") + ": No space left on device\n");
     EXPECT_FALSE(fs::exists(dir.file("disk/r.txt")));
+}
+
+// Memory that runs out is said, naming what was being done, with exit 1
+// (not an abort), and a save leaves OUT as it was with nothing beside it.
+// Every request from a given size up fails: the start of a command needs none
+// that large, its work does (the scan and the read take 1 MiB, the records'
+// writer and the search's printer a little over 256 KiB).
+TEST(CliFailures, OutOfMemoryIsSaidAndLeavesNothingBehind) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator must be the first library loaded";
+#endif
+    TempDir dir;
+    std::string big = test::BuildIndexDat(test::GenerateIndexDatEntries(20, 3));
+    big.resize(std::size_t{2} << 20, '\0');
+    dir.write("case/index.dat", big);
+    dir.write("out.txt", "old");
+    const std::string file = dir.file("case/index.dat");
+    struct Case {
+        std::vector<std::string> args;
+        std::string failsFrom;  // bytes
+        int exitCode;
+        std::string err;
+    };
+    const std::string kib256 = "262144", kib512 = "524288";
+    const std::string reading = "Error: out of memory while reading " + file + "\n";
+    const Case cases[] = {
+        {{"--version"}, kib256, 0, ""},
+        {{"extract", file, "--count"}, kib256, 1, reading},
+        {{"extract", file, "-o", dir.file("out.txt")}, kib256, 1, reading},
+        {{"records", file}, kib512, 1, reading},
+        {{"records", dir.file("case"), "-o", dir.file("out.txt")}, kib512, 1, reading},
+        {{"records", file}, kib256, 1, "Error: out of memory while writing standard output\n"},
+        {{"records", file, "-o", dir.file("out.txt")},
+         kib256,
+         1,
+         "Error: out of memory while writing " + dir.file("out.txt") + "\n"},
+        {{"find", dir.file("case")},
+         kib256,
+         1,
+         "Error: out of memory while searching " + dir.file("case") + "\n"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& arg : c.args) shown += arg + ' ';
+        SCOPED_TRACE(shown + c.failsFrom);
+        test::CliSetup setup;
+        setup.environment = {std::string("LD_PRELOAD=") + TESSALY_FAIL_LARGE_NEW,
+                             "TESSALY_FAIL_NEW_FROM=" + c.failsFrom};
+        const auto run = RunCli(c.args, setup);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(dir.read("out.txt"), "old");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"case", "out.txt"}));
+    }
 }
 
 // Output into a FIFO: a reader must be there, or a clear error at once.
