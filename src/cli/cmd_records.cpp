@@ -62,8 +62,9 @@ constexpr std::string_view kHelp =
     "is written as the format gives it.\n"
     "\n"
     "Exit status: 0 when every file was read; 1 when a file could not be read or\n"
-    "is not an MSIE cache file (the others are still read) or the output could not\n"
-    "be written; 2 on bad usage. Damage inside a file is no failure.\n";
+    "is not an MSIE cache file, or a folder below PATH could not be listed (each is\n"
+    "named on the standard error, the others are still read), or the output could\n"
+    "not be written; 2 on bad usage. Damage inside a file is no failure.\n";
 
 struct RecordsArgs {
     std::string path;
@@ -136,6 +137,10 @@ class FolderReader final : public WalkSink {
         }
         if (!ReadOne(file.location, args_.fragments, output_, err_)) allRead = false;
         if (!output_.ok()) stop.store(true, std::memory_order_relaxed);
+    }
+    void folderNotListed(const std::string& folder, const SystemError& reason) override {
+        SayNotListed(err_, folder, reason);
+        allRead = false;
     }
     bool allRead = true;
     std::string conflict;

@@ -78,6 +78,10 @@ TerminalLines::int_type TerminalLines::overflow(int_type ch) {
 
 int TerminalLines::sync() { return out_.flush() ? 0 : -1; }
 
+void SayNotListed(std::ostream& err, const std::string& folder, const SystemError& reason) {
+    err << "Error: cannot list " << Shown(err, folder) << ": " << reason.description << "\n";
+}
+
 namespace {
 
 // The status of the file `out` writes into, when it writes into one.

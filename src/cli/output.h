@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 // How tessaly-cli writes what it found to its standard output.
 namespace tessaly::cli {
 
@@ -43,6 +45,10 @@ class TerminalLines final : public std::streambuf {
     std::ostream& out_;
     std::string scratch_;
 };
+
+// Says on `err` that the walk could not list `folder`:
+// "Error: cannot list FOLDER: REASON".
+void SayNotListed(std::ostream& err, const std::string& folder, const SystemError& reason);
 
 // True when `out` writes into a regular file (a shell's ">" or ">>").
 bool WritesToRegularFile(std::ostream& out);

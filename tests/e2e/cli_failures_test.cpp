@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,38 @@ TEST(CliFailures, FullDisk) {
     EXPECT_EQ(saved.err,
               "Error: cannot write " + dir.file("disk/r.txt") + ": No space left on device\n");
     EXPECT_FALSE(fs::exists(dir.file("disk/r.txt")));
+}
+
+// A folder the search could not list is named with the reason, the rest is
+// still searched, and the exit code says it: 1. Run as an unprivileged user,
+// so that even root's run meets the refusal.
+TEST(CliFailures, FoldersThatCannotBeListedAreNamedAndFail) {
+    TempDir dir;
+    dir.write("open/index.dat", test::BuildIndexDat(test::GenerateIndexDatEntries(5, 2)));
+    dir.write("locked/index.dat", "");
+    dir.write("noread/deeper/index.dat", "");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.file("open").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.file("open/index.dat").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.file("locked").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir.file("noread").c_str(), 0311), 0);
+    const std::vector<std::string> told{
+        "Error: cannot list " + dir.file("locked") + ": Permission denied",
+        "Error: cannot list " + dir.file("noread") + ": Permission denied"};
+    for (const char* command : {"find", "records"}) {
+        SCOPED_TRACE(command);
+        test::CliSetup setup;
+        setup.asNobody = true;
+        const auto run = RunCli({command, dir.path()}, setup);
+        if (run.exitCode == 125) GTEST_SKIP() << "cannot become an unprivileged user";
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.out.find(dir.file("open/index.dat") + "\t"), std::string::npos) << run.out;
+        std::vector<std::string> lines;
+        std::istringstream err(run.err);
+        for (std::string line; std::getline(err, line);) lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, told);
+    }
 }
 
 // Memory that runs out is said, naming what was being done, with exit 1
