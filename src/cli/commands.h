@@ -14,7 +14,7 @@ inline constexpr std::string_view kExtractUsage =
 inline constexpr std::string_view kFindUsage = "find [ROOT] [--null]";
 inline constexpr std::string_view kAddressUsage = "address COMMAND ENTRY";
 inline constexpr std::string_view kRecordsUsage =
-    "records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments]";
+    "records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments] [--csv-raw]";
 
 int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunFind(CommandLine& line, std::ostream& out, std::ostream& err);

@@ -82,7 +82,7 @@ TEST(CliCommandLine, MistakesAreSaidOneWayForEveryCommand) {
         "Usage: tessaly-cli extract FILE [--format plain|html] [-o OUT] [--count]\n";
     const std::string records =
         "Usage: tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] "
-        "[--fragments]\n";
+        "[--fragments] [--csv-raw]\n";
     const std::string find = "Usage: tessaly-cli find [ROOT] [--null]\n";
     const std::string address = "Usage: tessaly-cli address COMMAND ENTRY\n";
     struct Case {

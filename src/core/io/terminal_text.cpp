@@ -12,18 +12,7 @@ bool PrintableAscii(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 // that begins `text`; 0 when none does (U+0080..U+009F are the C1 controls).
 std::size_t PrintableUtf8Length(std::string_view text) {
     const std::size_t length = Utf8SequenceLength(text);
-    if (length < 2) return 0;
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const auto second = static_cast<unsigned char>(text[1]);
-    return lead == 0xC2 && second < 0xA0 ? 0 : length;
-}
-
-// `c` as \xHH.
-void AppendEscaped(std::string& out, unsigned char c) {
-    constexpr std::string_view kHex = "0123456789abcdef";
-    out += "\\x";
-    out += kHex[c >> 4];
-    out += kHex[c & 0x0F];
+    return length < 2 || ControlLength(text) != 0 ? 0 : length;
 }
 
 }  // namespace
@@ -44,7 +33,7 @@ std::string EscapeForTerminal(std::string_view text, bool utf8) {
             i += n;
             continue;
         }
-        AppendEscaped(out, c);
+        AppendHexEscape(out, c);
         ++i;
     }
     return out;
@@ -55,7 +44,7 @@ std::string EscapeLineBreaks(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         if (c == '\n' || c == '\r') {
-            AppendEscaped(out, static_cast<unsigned char>(c));
+            AppendHexEscape(out, static_cast<unsigned char>(c));
         } else {
             out += c;
         }
