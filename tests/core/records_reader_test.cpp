@@ -496,57 +496,54 @@ TEST(RecordsReader, BrokenChainsAreWarnedAndKeepEveryRecord) {
     const std::string end =
         "past the end of the file (" + std::to_string(plainBytes.size()) + " bytes)";
     auto at = [](std::size_t offset) { return std::to_string(offset); };
+    using Patch = std::vector<std::pair<std::size_t, std::size_t>>;  // offset, u32 value
     struct Case {
         std::string name;
-        std::function<void(std::string&)> patch;
+        Patch patch;
         std::string warning;
         bool sameStatus;  // every table and LEAK record is still reached
     };
+    const std::size_t next = fmt::kHashNext, blocks = fmt::kRecordBlocks;
     const Case cases[] = {
         {"hash tables loop",
-         [&](std::string& b) { Put32(b, t3 + fmt::kHashNext, static_cast<std::uint32_t>(t1)); },
+         {{t3 + next, t1}},
          "the hash table chain leads from offset " + at(t3) + " to offset " + at(t1) +
              ", back to a table already read (a loop)",
          true},
         {"LEAK list loops",
-         [&](std::string& b) {
-             Put32(b, leakLast + fmt::kLeakNext, static_cast<std::uint32_t>(leak1));
-         },
+         {{leakLast + fmt::kLeakNext, leak1}},
          "the LEAK list leads from offset " + at(leakLast) + " to offset " + at(leak1) +
              ", back to a record already read (a loop)",
          true},
         {"header's table past the end",
-         [&](std::string& b) { Put32(b, fmt::kHeaderHashTable, 0x7FFFFF80); },
-         "the hash table chain leads from the header to offset 2147483520, " + end, false},
+         {{fmt::kHeaderHashTable, 0x7FFFFF80}},
+         "the hash table chain leads from the header to offset 2147483520, " + end,
+         false},
         {"header's LEAK list past the end",
-         [&](std::string& b) { Put32(b, fmt::kHeaderLeakList, 0xFFFFFF80); },
-         "the LEAK list leads from the header to offset 4294967168, " + end, false},
+         {{fmt::kHeaderLeakList, 0xFFFFFF80}},
+         "the LEAK list leads from the header to offset 4294967168, " + end,
+         false},
         {"table leads to a URL record",
-         [&](std::string& b) { Put32(b, t2 + fmt::kHashNext, static_cast<std::uint32_t>(url)); },
+         {{t2 + next, url}},
          "the hash table chain leads from offset " + at(t2) + " to offset " + at(url) +
              ", where no hash table begins",
          false},
         {"LEAK record leads to a URL record",
-         [&](std::string& b) { Put32(b, leak1 + fmt::kLeakNext, static_cast<std::uint32_t>(url)); },
+         {{leak1 + fmt::kLeakNext, url}},
          "the LEAK list leads from offset " + at(leak1) + " to offset " + at(url) +
              ", where no LEAK record begins",
          false},
         {"table leads into itself",
-         [&](std::string& b) {
-             Put32(b, t1 + fmt::kHashNext, static_cast<std::uint32_t>(t1 + fmt::kBlockSize));
-         },
+         {{t1 + next, t1 + fmt::kBlockSize}},
          "the hash table chain leads from offset " + at(t1) + " to offset " +
              at(t1 + fmt::kBlockSize) + ", inside a table already read",
          false},
-        {"table of 0 blocks", [&](std::string& b) { Put32(b, t2 + fmt::kRecordBlocks, 0); },
-         "the hash table at offset " + at(t2) + " claims 0 blocks; the chain ends there", false},
+        {"table of 0 blocks",
+         {{t2 + blocks, 0}},
+         "the hash table at offset " + at(t2) + " claims 0 blocks; the chain ends there",
+         false},
         {"table runs over one read before",
-         [&](std::string& b) {
-             Put32(b, t1 + fmt::kHashNext, static_cast<std::uint32_t>(t3));
-             Put32(b, t3 + fmt::kHashNext, static_cast<std::uint32_t>(t2));
-             Put32(b, t2 + fmt::kHashNext, 0);
-             Put32(b, t2 + fmt::kRecordBlocks, 0xFFFF);
-         },
+         {{t1 + next, t3}, {t3 + next, t2}, {t2 + next, 0}, {t2 + blocks, 0xFFFF}},
          "the hash table at offset " + at(t2) + " runs into a table already read at offset " +
              at(t3) + "; read up to there",
          false},  // the records between T2 and T3 are read as its entries
@@ -554,7 +551,8 @@ TEST(RecordsReader, BrokenChainsAreWarnedAndKeepEveryRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string b = plainBytes;
-        c.patch(b);
+        for (const auto& [offset, value] : c.patch)
+            Put32(b, offset, static_cast<std::uint32_t>(value));
         const auto read = ReadAll(b);
         ASSERT_TRUE(read.outcome.ok());
         EXPECT_EQ(read.outcome.warnings, std::vector<std::string>{c.warning});

@@ -302,6 +302,22 @@ class Reader {
         return "past the end of the file (" + std::to_string(end_) + " bytes)";
     }
 
+    // Whether a chain of `what` may go on from `from` to `to`: not when `to`
+    // lies past the end of the file or is a start in `read` (a loop, said
+    // as `again`); either is a warning.
+    bool leadsOn(std::string_view what, std::uint64_t from, std::uint64_t to, const BlockBits& read,
+                 std::string_view again) {
+        if (to >= end_) {
+            warnChain(what, from, to, pastTheEnd());
+            return false;
+        }
+        if (isBlockStart(to) && read.test(blockOf(to))) {
+            warnChain(what, from, to, again);
+            return false;
+        }
+        return true;
+    }
+
     // Marks the record every entry in use leads to as live, following the
     // chain of tables until it ends, loops, or leads to something that is no
     // table (a warning). A table is read only up to a block an earlier one
@@ -313,12 +329,7 @@ class Reader {
         BlockBits taken(blocks_);
         std::uint64_t from = 0;
         for (std::uint64_t table = header32(fmt::kHeaderHashTable); table != 0;) {
-            if (table >= end_) {
-                warnChain(kChain, from, table, pastTheEnd());
-                break;
-            }
-            if (isBlockStart(table) && tables_.test(blockOf(table))) {
-                warnChain(kChain, from, table, "back to a table already read (a loop)");
+            if (!leadsOn(kChain, from, table, tables_, "back to a table already read (a loop)")) {
                 break;
             }
             if (isBlockStart(table) && taken.test(blockOf(table))) {
@@ -385,12 +396,7 @@ class Reader {
         static constexpr std::string_view kChain = "the LEAK list";
         std::uint64_t from = 0;
         for (std::uint64_t at = header32(fmt::kHeaderLeakList); at != 0;) {
-            if (at >= end_) {
-                warnChain(kChain, from, at, pastTheEnd());
-                break;
-            }
-            if (isBlockStart(at) && listed_.test(blockOf(at))) {
-                warnChain(kChain, from, at, "back to a record already read (a loop)");
+            if (!leadsOn(kChain, from, at, listed_, "back to a record already read (a loop)")) {
                 break;
             }
             std::array<unsigned char, fmt::kLeakNext + 4> head{};
