@@ -1223,7 +1223,7 @@ void MainWindow::mnuCopyRows_Click() {
     std::ostringstream out;
     {
         const std::unique_ptr<RecordWriter> writer =
-            FindRecordExportFormat("tsv")->make(out, table.file());
+            FindRecordExportFormat("tsv")->make(out, table.file(), {});
         writer->begin();
         for (const std::size_t i : records) writer->write(table.at(i));
         writer->end();
@@ -1312,7 +1312,9 @@ void MainWindow::mnuExportRecords_Click() {
     const SaveResult result = SaveAtomically(
         name,
         [&](std::ostream& out) {
-            const std::unique_ptr<RecordWriter> writer = chosen->make(out, list.table().file());
+            // CSV with its cells defended against a spreadsheet's formulas.
+            const std::unique_ptr<RecordWriter> writer =
+                chosen->make(out, list.table().file(), RecordExportOptions{});
             writer->begin();
             for (std::size_t row = 0; row < list.shown(); ++row)
                 writer->write(list.table().at(list.recordAt(row)));
