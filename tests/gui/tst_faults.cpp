@@ -154,8 +154,7 @@ void TestFaults::fullDiskLosesNothing() {
     QVERIFY(disk.fill());
 
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(elsewhere.file("t/index.dat"));
-    h.window().show();
+    QVERIFY(h.startUpShown(elsewhere.file("t/index.dat")));
     QCOMPARE(h.window().contentsModel().rowCount(), 1);
 
     // A save that cannot be written names the file and the reason, and keeps the old file.
@@ -192,8 +191,7 @@ void TestFaults::listsStopAtTheRowBudgetWithTheReport() {
         "not fit safely in this computer's memory. The rows found so far are kept.";
 
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
-    h.window().show();
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     QCOMPARE(h.toolkit.prompts.back().text, report);
     QVERIFY(h.toolkit.prompts.back().icon == MsgIcon::None);
     auto& contents = h.window().contentsModel();
