@@ -120,27 +120,33 @@ main_window() {
 # about 30 seconds. (A file named on the command line is read once the window
 # shows: its count comes after.)
 answer_boxes_until_main_window() {
-    local i id w boxes main answered=0
+    local i id w boxes main seen=" "
     for ((i = 0; i < 150; ++i)); do
         boxes=0
         for id in $(visible_windows); do
             w=$(window_width "$id")
             if [[ -n "$w" && "$w" -lt 500 ]]; then
                 boxes=1
-                answered=$((answered + 1))
+                # A box still showing at the next look is the same box, not
+                # another one: count each window once.
+                [[ "$seen" == *" $id "* ]] || seen="$seen$id "
                 xdotool windowfocus --sync "$id" 2>/dev/null || true
                 xdotool key --window "$id" Return 2>/dev/null || true
                 sleep 0.3
             fi
         done
         main=$(main_window)
-        if [[ -n "$main" && $boxes -eq 0 && $answered -ge ${1:-0} ]]; then
+        if [[ -n "$main" && $boxes -eq 0 && $(wc -w <<<"$seen") -ge ${1:-0} ]]; then
             echo "$main"
             return 0
         fi
         sleep 0.2
     done
-    echo "Error: the main window did not show; the program printed:" >&2
+    echo "Error: the main window did not show (boxes answered: $(wc -w <<<"$seen")); its windows:" >&2
+    for id in $(visible_windows); do
+        echo "  $(xdotool getwindowname "$id" 2>/dev/null) $(xdotool getwindowgeometry "$id" 2>/dev/null | tr -s '\n ' ' ')" >&2
+    done
+    echo "The program printed:" >&2
     cat "$work/app.out" >&2 2>/dev/null || true
     return 1
 }
