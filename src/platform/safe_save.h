@@ -39,9 +39,9 @@ struct SaveOptions {
 //   socket) is written in place, never replaced. A FIFO must have a reader
 //   already: the open does not wait for one.
 // - The new file is unnamed while it is written where the file system allows;
-//   otherwise its temporary name is removed on every way out, on SIGINT,
-//   SIGTERM and SIGHUP too. The temporary name fits the folder's name limit
-//   whatever the length of the target's name.
+//   otherwise its temporary name is removed on every way out, on every signal
+//   that ends the process too. The temporary name fits the folder's name
+//   limit whatever the length of the target's name.
 // On failure `target` is left as it was and the result carries the reason.
 // An exception thrown by `write` leaves everything as it was and passes on.
 SaveResult SaveAtomically(const std::string& target,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -72,6 +73,17 @@ SaveOptions Temporary(bool unnamed) {
 }
 
 const char* KindName(bool unnamed) { return unnamed ? "unnamed" : "named temporary"; }
+
+// A sanitizer reports a fault signal itself and ends the process with an exit
+// code of its own once the save's handler has passed the signal on.
+bool SanitizerHandles(int signal) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE;
+#else
+    (void)signal;
+    return false;
+#endif
+}
 
 TEST(SaveAtomically, CreatesAndReplacesWholeKeepingThePermissions) {
     for (const bool unnamed : kTemporaryKinds) {
@@ -412,11 +424,16 @@ TEST(SaveAtomically, PathLongerThanTheSystemTakesAtOnce) {
     EXPECT_EQ(deep.read("out.txt"), "new");
 }
 
-// A save ended by Ctrl+C, TERM or HUP while it writes leaves the old file and
-// nothing else. The save runs in a child that stops in the middle of writing
-// until the signal comes.
+// A save ended by a signal while it writes leaves the old file and nothing
+// else, whichever signal it is that ends the process. The save runs in a
+// child that stops in the middle of writing until the signal comes.
 TEST(SaveAtomically, NoTemporaryFileSurvivesAnInterruptedSave) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const int signals[] = {
+        SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,  SIGABRT,      SIGBUS,   SIGFPE,  SIGUSR1,
+        SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,  SIGSTKFLT,    SIGXCPU,  SIGXFSZ, SIGVTALRM,
+        SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX,
+    };
+    for (const int signal : signals) {
         for (const bool unnamed : kTemporaryKinds) {
             SCOPED_TRACE(std::string(::strsignal(signal)) + ", " + KindName(unnamed));
             TempDir dir;
@@ -427,6 +444,8 @@ TEST(SaveAtomically, NoTemporaryFileSurvivesAnInterruptedSave) {
             ASSERT_GE(pid, 0);
             if (pid == 0) {
                 ::close(ready[0]);
+                const rlimit noCore{0, 0};  // the signals that dump one leave no core file
+                ::setrlimit(RLIMIT_CORE, &noCore);
                 ::alarm(60);
                 (void)SaveAtomically(
                     dir.file("out.txt"),
@@ -448,7 +467,11 @@ TEST(SaveAtomically, NoTemporaryFileSurvivesAnInterruptedSave) {
             ASSERT_EQ(::kill(pid, signal), 0);
             int status = 0;
             ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            if (SanitizerHandles(signal)) {
+                EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            } else {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            }
             EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.txt"});
             EXPECT_EQ(dir.read("out.txt"), "old");
         }

@@ -26,7 +26,7 @@ SaveResult Failed(int error) { return {false, std::generic_category().message(er
 SaveResult Refused(std::string reason) { return {false, std::move(reason)}; }
 
 // ---------------------------------------------------------------------------
-// Temporary names removed on SIGINT, SIGTERM and SIGHUP.
+// Temporary names removed on every signal that ends the process.
 //
 // A handful of slots, each naming one temporary file by its folder and name.
 // The signal handler only reads slots that are complete and calls unlinkat,
@@ -41,10 +41,21 @@ struct PendingTemp {
 constexpr int kFree = 0;
 constexpr int kFilling = 1;
 constexpr int kSet = 2;
-constexpr std::array kCleanupSignals{SIGINT, SIGTERM, SIGHUP};
+// The signals whose own action ends the process (with or without a core
+// dump), besides the real-time ones; SIGKILL cannot be caught.
+constexpr std::array kEndingSignals{
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 std::array<PendingTemp, 32> gPending;
-std::array<struct sigaction, kCleanupSignals.size()> gPrevious{};
+std::array<struct sigaction, NSIG> gPrevious{};  // by signal number
 
 extern "C" void RemovePendingTemps(int number, siginfo_t* info, void* context) {
     const int savedErrno = errno;
@@ -53,15 +64,15 @@ extern "C" void RemovePendingTemps(int number, siginfo_t* info, void* context) {
             ::unlinkat(pending.folder, pending.name.data(), 0);
         }
     }
-    std::size_t i = 0;
-    while (i + 1 < kCleanupSignals.size() && kCleanupSignals[i] != number) ++i;
-    const struct sigaction& previous = gPrevious[i];
+    const struct sigaction& previous = gPrevious[static_cast<std::size_t>(number)];
     if ((previous.sa_flags & SA_SIGINFO) != 0) {
         previous.sa_sigaction(number, info, context);
     } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
         previous.sa_handler(number);
     } else {
-        // The signal's own action: it ends the process once this handler returns.
+        // The signal's own action: it ends the process once this handler
+        // returns (every signal is held back while it runs). A fault (SIGSEGV,
+        // SIGBUS, ...) that the return would run into again meets it too.
         struct sigaction own {};
         own.sa_handler = SIG_DFL;
         ::sigaction(number, &own, nullptr);
@@ -70,22 +81,26 @@ extern "C" void RemovePendingTemps(int number, siginfo_t* info, void* context) {
     errno = savedErrno;
 }
 
-// Puts the handler in front of the signals that end a process, once. A signal
-// that is ignored stays ignored; a handler the program set is still called.
+// Puts the handler in front of `number`, once: a signal that is ignored stays
+// ignored; a handler the program set is still called.
+void InstallCleanupHandler(int number) {
+    struct sigaction& previous = gPrevious[static_cast<std::size_t>(number)];
+    if (::sigaction(number, nullptr, &previous) != 0) return;
+    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_sigaction = &RemovePendingTemps;
+    // SA_ONSTACK: a program (or a sanitizer) that keeps a stack for its fault
+    // handler still has it for this one.
+    action.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
+    sigfillset(&action.sa_mask);
+    ::sigaction(number, &action, nullptr);
+}
+
 void InstallCleanupHandlers() {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (std::size_t i = 0; i < kCleanupSignals.size(); ++i) {
-            struct sigaction action {};
-            action.sa_sigaction = &RemovePendingTemps;
-            action.sa_flags = SA_SIGINFO | SA_RESTART;
-            sigfillset(&action.sa_mask);
-            if (::sigaction(kCleanupSignals[i], nullptr, &gPrevious[i]) != 0) continue;
-            if ((gPrevious[i].sa_flags & SA_SIGINFO) == 0 && gPrevious[i].sa_handler == SIG_IGN) {
-                continue;
-            }
-            ::sigaction(kCleanupSignals[i], &action, nullptr);
-        }
+        for (const int number : kEndingSignals) InstallCleanupHandler(number);
+        for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) InstallCleanupHandler(number);
     });
 }
 
