@@ -3,15 +3,19 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 
 #include "platform/fd_stream.h"
@@ -234,12 +238,76 @@ class SigpipeHeld {
     bool hadPending_ = false;
 };
 
-// An existing target that is not a regular file: written where it is.
+// ---------------------------------------------------------------------------
+// What is written in place, and what never is.
+
+constexpr const char* kDiskRefusal = "It is a block device (a disk); Tessaly never writes a disk";
+constexpr const char* kDeviceRefusal =
+    "It is a device other than a terminal or the null, zero or full device; Tessaly never "
+    "writes a device that may be a disk or the computer's memory";
+
+// The null, zero and full devices: nothing written there is kept. Every
+// other memory device (1:1 is the computer's memory) is refused.
+bool IsDiscardingDevice(const struct stat& info) {
+    if (!S_ISCHR(info.st_mode) || major(info.st_rdev) != 1) return false;
+    const unsigned minorNumber = minor(info.st_rdev);
+    return minorNumber == 3 || minorNumber == 5 || minorNumber == 7;
+}
+
+// Whether the kernel's list of terminal drivers (/proc/tty/drivers) holds the
+// character device `device`. Lines read "NAME NODE MAJOR FIRST[-LAST] TYPE".
+bool IsTerminalDriverDevice(dev_t device) {
+    std::ifstream drivers("/proc/tty/drivers");
+    std::string line;
+    while (std::getline(drivers, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        std::string node;
+        std::string minors;
+        unsigned majorNumber = 0;
+        if (!(fields >> name >> node >> majorNumber >> minors)) continue;
+        unsigned first = 0;
+        unsigned last = 0;
+        const int read = std::sscanf(minors.c_str(), "%u-%u", &first, &last);
+        if (read < 1) continue;
+        if (read == 1) last = first;
+        if (majorNumber == major(device) && first <= minor(device) && minor(device) <= last) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The refusal for what `info` describes, judged before anything is opened for
+// writing: a disk, or a device that is neither a terminal's nor one that
+// discards what it is given; empty otherwise. Without the terminal drivers'
+// list every such device is refused.
+std::string KindRefusal(const struct stat& info) {
+    if (S_ISBLK(info.st_mode)) return kDiskRefusal;
+    if (S_ISCHR(info.st_mode) && !IsDiscardingDevice(info) &&
+        !IsTerminalDriverDevice(info.st_rdev)) {
+        return kDeviceRefusal;
+    }
+    return {};
+}
+
+// The refusal for the file open as `fd`, of status `info`: as KindRefusal,
+// but a device that may be a terminal must answer as one.
+std::string OpenKindRefusal(int fd, const struct stat& info) {
+    if (S_ISBLK(info.st_mode)) return kDiskRefusal;
+    if (S_ISCHR(info.st_mode) && !IsDiscardingDevice(info) && ::isatty(fd) != 1) {
+        return kDeviceRefusal;
+    }
+    return {};
+}
+
+// An existing target that is not a regular file, and that KindRefusal lets
+// through: written where it is.
 SaveResult WriteInPlace(const Place& place, const std::function<void(std::ostream&)>& write) {
     // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
     // waiting for one.
     FileHandle file(::openat(place.folder.get(), place.name.c_str(),
-                             O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+                             O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     if (!file) {
         if (errno == ENXIO && S_ISFIFO(place.info.st_mode)) {
             return Refused("No process is reading from the FIFO");
@@ -248,6 +316,16 @@ SaveResult WriteInPlace(const Place& place, const std::function<void(std::ostrea
             return Refused("It is a socket, which cannot be written as a file");
         }
         return Failed(errno);
+    }
+    // What was opened must be what was judged: a name given to another file
+    // meanwhile is refused before a byte is written.
+    struct stat opened {};
+    if (::fstat(file.get(), &opened) != 0) return Failed(errno);
+    if (opened.st_dev != place.info.st_dev || opened.st_ino != place.info.st_ino) {
+        return Refused("It was replaced by another file while it was being opened");
+    }
+    if (std::string refusal = OpenKindRefusal(file.get(), opened); !refusal.empty()) {
+        return Refused(std::move(refusal));
     }
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Failed(errno);
@@ -385,7 +463,11 @@ SaveResult ReplaceRegular(const Place& place, const std::function<void(std::ostr
 namespace {
 
 FileIdentity IdentityOf(const struct stat& info) {
-    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    FileIdentity identity;
+    identity.volume = static_cast<std::uint64_t>(info.st_dev);
+    identity.file = static_cast<std::uint64_t>(info.st_ino);
+    if (S_ISBLK(info.st_mode)) identity.holds = static_cast<std::uint64_t>(info.st_rdev);
+    return identity;
 }
 
 }  // namespace
@@ -402,6 +484,12 @@ std::optional<FileIdentity> IdentityOfDescriptor(int fd) {
     return IdentityOf(info);
 }
 
+std::string DeviceRefusal(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return {};
+    return OpenKindRefusal(fd, info);
+}
+
 SaveResult SaveAtomically(const std::string& target,
                           const std::function<void(std::ostream&)>& write,
                           const SaveOptions& options) {
@@ -412,6 +500,9 @@ SaveResult SaveAtomically(const std::string& target,
         if (std::string conflict = ReadFileConflict(IdentityOf(place.info), options.readFrom);
             !conflict.empty()) {
             return Refused(std::move(conflict));
+        }
+        if (std::string refusal = KindRefusal(place.info); !refusal.empty()) {
+            return Refused(std::move(refusal));
         }
         if (!S_ISREG(place.info.st_mode)) return WriteInPlace(place, write);
     }
