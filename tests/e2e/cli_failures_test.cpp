@@ -213,12 +213,7 @@ TEST(CliFailures, NeverWritesADisk) {
             {"records", evidence}, {"extract", evidence}, {"find", dir.file("mnt")}};
         for (const auto& args : toStdout) {
             SCOPED_TRACE(args[0] + " > disk");
-            const int out = ::open(node.c_str(), O_WRONLY | O_CLOEXEC);
-            ASSERT_GE(out, 0);
-            test::CliSetup setup;
-            setup.stdoutFd = out;
-            const auto run = RunCli(args, setup);
-            ::close(out);
+            const auto run = test::RunCliWritingTo(args, node, 0);
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_EQ(run.err, "Error: cannot write standard output: " + disk + "\n");
         }
@@ -245,13 +240,7 @@ TEST(CliFailures, FullDisk) {
                                                  {"find", dir.file("tree")}};
     for (const auto& args : toStdout) {
         SCOPED_TRACE(args.front());
-        const int out = ::open(dir.file("disk/out.txt").c_str(),
-                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(out, 0);
-        test::CliSetup setup;
-        setup.stdoutFd = out;
-        const auto run = RunCli(args, setup);
-        ::close(out);
+        const auto run = test::RunCliWritingTo(args, dir.file("disk/out.txt"), O_CREAT | O_TRUNC);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "Error: cannot write standard output: No space left on device\n");
     }
