@@ -278,27 +278,27 @@ bool IsTerminalDriverDevice(dev_t device) {
     return false;
 }
 
-// The refusal for what `info` describes, judged before anything is opened for
-// writing: a disk, or a device that is neither a terminal's nor one that
-// discards what it is given; empty otherwise. Without the terminal drivers'
-// list every such device is refused.
-std::string KindRefusal(const struct stat& info) {
+// The refusal for what `info` describes: a disk, or a device that neither
+// discards what it is given nor is a terminal by `isTerminal`'s answer; empty
+// otherwise.
+template <typename IsTerminal>
+std::string KindRefusal(const struct stat& info, IsTerminal isTerminal) {
     if (S_ISBLK(info.st_mode)) return kDiskRefusal;
-    if (S_ISCHR(info.st_mode) && !IsDiscardingDevice(info) &&
-        !IsTerminalDriverDevice(info.st_rdev)) {
+    if (S_ISCHR(info.st_mode) && !IsDiscardingDevice(info) && !isTerminal()) {
         return kDeviceRefusal;
     }
     return {};
 }
 
-// The refusal for the file open as `fd`, of status `info`: as KindRefusal,
-// but a device that may be a terminal must answer as one.
-std::string OpenKindRefusal(int fd, const struct stat& info) {
-    if (S_ISBLK(info.st_mode)) return kDiskRefusal;
-    if (S_ISCHR(info.st_mode) && !IsDiscardingDevice(info) && ::isatty(fd) != 1) {
-        return kDeviceRefusal;
-    }
-    return {};
+// KindRefusal judged before anything is opened for writing: a terminal is a
+// device of a terminal driver (without the drivers' list, none is).
+std::string KindRefusal(const struct stat& info) {
+    return KindRefusal(info, [&] { return IsTerminalDriverDevice(info.st_rdev); });
+}
+
+// KindRefusal for the file open as `fd`: a terminal must answer as one.
+std::string KindRefusal(int fd, const struct stat& info) {
+    return KindRefusal(info, [&] { return ::isatty(fd) == 1; });
 }
 
 // An existing target that is not a regular file, and that KindRefusal lets
@@ -324,7 +324,7 @@ SaveResult WriteInPlace(const Place& place, const std::function<void(std::ostrea
     if (opened.st_dev != place.info.st_dev || opened.st_ino != place.info.st_ino) {
         return Refused("It was replaced by another file while it was being opened");
     }
-    if (std::string refusal = OpenKindRefusal(file.get(), opened); !refusal.empty()) {
+    if (std::string refusal = KindRefusal(file.get(), opened); !refusal.empty()) {
         return Refused(std::move(refusal));
     }
     const int flags = ::fcntl(file.get(), F_GETFL);
@@ -487,7 +487,7 @@ std::optional<FileIdentity> IdentityOfDescriptor(int fd) {
 std::string DeviceRefusal(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return {};
-    return OpenKindRefusal(fd, info);
+    return KindRefusal(fd, info);
 }
 
 SaveResult SaveAtomically(const std::string& target,
