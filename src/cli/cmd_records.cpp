@@ -42,10 +42,11 @@ constexpr std::string_view kHelp =
     "  -h, --help    show this text\n"
     "\n"
     "Fields: file, offset, type (URL, REDR, LEAK), status, allocated (yes, no, partly:\n"
-    "what the allocation bitmap says of its blocks), blocks, location, user, url,\n"
-    "kind, primary_time, secondary_time, expiry_time, last_checked_time, hits,\n"
-    "cache_folder, cache_file, cached_size, headers, redirect_to (REDR: the location\n"
-    "it leads to), damage (what was wrong with the record, if anything).\n"
+    "what the allocation bitmap says of its blocks; unknown past the blocks it\n"
+    "describes), blocks, location, user, url, kind, primary_time, secondary_time,\n"
+    "expiry_time, last_checked_time, hits, cache_folder, cache_file, cached_size,\n"
+    "headers, redirect_to (REDR: the location it leads to), damage (what was wrong\n"
+    "with the record, if anything; a REDR record without redirect_to says why).\n"
     "\n"
     "Status: live (a hash table leads to it), listed (on the list of leaked\n"
     "records), recovered (found only by walking every block: deleted or orphaned).\n"
@@ -75,10 +76,15 @@ constexpr std::string_view kHelp =
     "characters from the files are shown as \\xHH; into a file or a pipe every byte\n"
     "is written as the format gives it.\n"
     "\n"
-    "Exit status: 0 when every file was read; 1 when a file could not be read or\n"
-    "is not an MSIE cache file, or a folder below PATH could not be listed (each is\n"
-    "named on the standard error, the others are still read), or the output could\n"
-    "not be written; 2 on bad usage. Damage inside a file is no failure.\n";
+    "Damage to a file's own structure (its chain of hash tables or of LEAK records\n"
+    "looping or leading outside the file) is said on standard error as \"Warning:\n"
+    "PATH: ...\" lines; the records are still read.\n"
+    "\n"
+    "Exit status: 0 when every file was read; 1 when a file could not be read, is\n"
+    "not an MSIE cache file or changed size while it was read, or a folder below\n"
+    "PATH could not be listed (each is named on the standard error, the others are\n"
+    "still read), or the output could not be written; 2 on bad usage. Damage inside\n"
+    "a file is no failure.\n";
 
 struct RecordsArgs {
     std::string path;
@@ -121,13 +127,16 @@ class Output final : public RecordSink {
     bool begun_ = false;
 };
 
-// Reads one index file into the output; says on `err` why it could not.
+// Reads one index file into the output; says on `err` what was wrong with
+// the file as a whole and why it could not be read. False when it could not,
+// or changed size while it was read.
 bool ReadOne(const std::string& path, bool fragments, Output& output, std::ostream& err) {
     const Doing doing("reading " + path);
     const RecordsOutcome outcome = ReadRecordsFile(path, output, {path, fragments});
+    for (const std::string& line : outcome.fileNotes(path)) err << Shown(err, line) << "\n";
     if (outcome.ok()) {
         output.begin();
-        return true;
+        return !outcome.sizeChange;
     }
     err << Shown(err, path) << ": " << outcome.failureText() << "\n";
     return false;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <iostream>
 #include <new>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "cli/output.h"
 #include "platform/console.h"
 #include "platform/fd_stream.h"
+#include "platform/safe_save.h"
 
 namespace {
 
@@ -30,6 +32,11 @@ constexpr std::array kCommands{
 
 // Runs the command line with the standard streams set up; the exit code.
 int Run(const std::vector<std::string>& arguments) {
+    // A standard output that is a disk (`> /dev/sdb`) gets nothing at all.
+    if (const std::string refusal = tessaly::DeviceRefusal(STDOUT_FILENO); !refusal.empty()) {
+        std::cerr << "Error: cannot write standard output: " << Shown(std::cerr, refusal) << "\n";
+        return 1;
+    }
     tessaly::FdStreamBuf outBuffer(STDOUT_FILENO);
     std::ostream out(&outBuffer);
     if (const tessaly::TerminalOutput terminal = tessaly::StandardOutputTerminal();

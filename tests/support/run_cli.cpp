@@ -91,4 +91,14 @@ CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup) {
     return run;
 }
 
+CliRun RunCliWritingTo(const std::vector<std::string>& args, const std::string& path, int flags) {
+    const int out = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0644);
+    if (out < 0) return {};
+    CliSetup setup;
+    setup.stdoutFd = out;
+    CliRun run = RunCli(args, setup);
+    ::close(out);
+    return run;
+}
+
 }  // namespace tessaly::test
