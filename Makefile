@@ -22,16 +22,17 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 SAMPLE     := $(BUILD)/sample/index.dat
 
-# Debian packages the build and the window need (the Sleuth Kit and libewf
-# read disk images); the tests need a few more (a headless browser for the
-# exported page, an X server for screenshots, clang and its runtime for the
-# fuzz targets and the clang Release build, the format library's Python
-# binding as the records reader's oracle, the Debian tools that check the
-# package, the desktop entry, the metainfo, the manual pages and the bash
-# completion, and the tools that make test disk images and check what is
-# read from them: the Sleuth Kit's own, FAT, NTFS, ext4 and partition tools,
-# E01, VHD, VMDK and AFF writers).
-PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libssl-dev \
+# Debian packages the build and the window need (libcli11-dev: the option
+# parser of tessaly-cli, header-only; the Sleuth Kit and libewf read disk
+# images); the tests need a few more (a headless browser for the exported
+# page, an X server for screenshots, clang and its runtime for the fuzz
+# targets and the clang Release build, the format library's Python binding as
+# the records reader's oracle, mke2fs for the small disk image a test mounts,
+# the Debian tools that check the package, the desktop entry, the metainfo,
+# the manual pages and the bash completion, and the tools that make test disk
+# images and check what is read from them: the Sleuth Kit's own, FAT, NTFS,
+# ext4 and partition tools, E01, VHD, VMDK and AFF writers).
+PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev libssl-dev \
             libtsk-dev libewf-dev libgtest-dev libgmock-dev fonts-dejavu-core ccache
 PACKAGE_PACKAGES := dpkg-dev file
 # The Windows cross-build: the compiler, GoogleTest's sources and Wine.

@@ -1,15 +1,17 @@
-// tessaly-cli find [ROOT] [--null] [--format tsv|jsonl]: one record per index.dat
-// file below ROOT (or inside the disk image IMAGE), in discovery order: the location (an
-// evidence path in an image), a TAB, and the size in KB as the files list shows it, then a
-// newline (a NUL with --null). With --format, a table of every file with its partition,
+// tessaly-cli find [ROOT] [--null] [--format tsv|jsonl]: one record per index.dat file
+// below ROOT (or inside the disk image ROOT), in discovery order: the location (an
+// evidence path in an image), a TAB, and the size in KB as the files list shows it, then
+// a newline (a NUL with --null). With --format, a table of every file with its partition,
 // address, times and digests.
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <system_error>
 
 #include "cli/commands.h"
+#include "cli/doing.h"
 #include "cli/evidence.h"
 #include "cli/output.h"
 #include "core/evidence/provenance.h"
@@ -40,18 +42,21 @@ constexpr std::string_view kHelp =
     "\n"
     "On a terminal, control characters in names are shown as \\xHH; into a file or a pipe\n"
     "names are written byte for byte. Exit status: 0 done, 1 ROOT is no folder or disk\n"
-    "image that can be read, a part of the image or a file could not be read (the rest is\n"
-    "still listed), or the output cannot be written, 2 a mistake in the command line.\n";
+    "image that can be read, a folder below it or a part of the image or a file could not\n"
+    "be read (each is named on the standard error, the rest is still searched) or the\n"
+    "output cannot be written, 2 a mistake in the command line.\n";
 
 // Collects what the search finds and hands it to the stream in large blocks;
 // with a table format each file is read whole for its digests. When the
-// output fails it raises its stop flag and the walk ends.
+// output fails it raises its stop flag and the walk ends. What could not be
+// listed or read is said on `err`.
 class Printer final : public WalkSink, public EvidenceSink {
   public:
-    Printer(std::ostream& out, char end, const char* format, EvidenceTree* tree, std::ostream& err)
-        : out_(out), end_(end), tree_(tree), err_(err), escaped_(out), shown_(&escaped_) {
+    Printer(std::ostream& out, std::ostream& err, char end, const std::string& format,
+            EvidenceTree* tree)
+        : out_(out), err_(err), end_(end), tree_(tree), escaped_(out), shown_(&escaped_) {
         pending_.reserve(kBlockSize + 4096);
-        if (format != nullptr) {
+        if (!format.empty()) {
             // The table writer keeps its own buffer; on a terminal what it
             // writes is escaped line by line.
             table_ = MakeTableWriter(format, IsTerminal(out) ? shown_ : out, kSourceFieldNames);
@@ -72,8 +77,13 @@ class Printer final : public WalkSink, public EvidenceSink {
             row(PlainFileSource(file.location, file.size, {}), nullptr);
             return;
         }
-        const Source source = PlainFileSource(file.location, (*opened)->size(), (*opened)->facts());
-        hashAndRow(source, **opened);
+        hashAndRow(PlainFileSource(file.location, (*opened)->size(), (*opened)->facts()), **opened);
+    }
+
+    void folderNotListed(const std::string& folder, const SystemError& reason) override {
+        flush();
+        SayNotListed(err_, folder, reason);
+        failed = true;
     }
 
     // A file inside the image.
@@ -105,7 +115,7 @@ class Printer final : public WalkSink, public EvidenceSink {
     }
 
     const std::atomic<bool>& stop() const { return stop_; }
-    bool failed = false;  // a part of the image or a file could not be read
+    bool failed = false;  // a folder, a part of the image or a file could not be read
 
   private:
     void line(std::string_view location, std::uint64_t size) {
@@ -142,9 +152,9 @@ class Printer final : public WalkSink, public EvidenceSink {
 
     static constexpr std::size_t kBlockSize = 256 * 1024;
     std::ostream& out_;
+    std::ostream& err_;
     const char end_;
     EvidenceTree* tree_;
-    std::ostream& err_;
     TerminalLines escaped_;
     std::ostream shown_;
     std::string pending_;
@@ -155,59 +165,34 @@ class Printer final : public WalkSink, public EvidenceSink {
 
 }  // namespace
 
-int RunFind(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int RunFind(CommandLine& line, std::ostream& out, std::ostream& err) {
     std::string root;
     bool haveRoot = false;
     bool null = false;
-    const char* format = nullptr;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        if (!optionsEnded && a.starts_with('-')) {
-            if (a == "--") {
-                optionsEnded = true;
-            } else if (a == "-h" || a == "--help") {
-                out << "Usage: tessaly-cli " << kFindUsage << "\n" << kHelp;
-                return 0;
-            } else if (a == "--null") {
-                null = true;
-            } else if (a == "--format" && i + 1 < args.size() &&
-                       (args[i + 1] == "tsv" || args[i + 1] == "jsonl")) {
-                format = args[++i] == "tsv" ? "tsv" : "jsonl";
-            } else {
-                err << "Error: unexpected argument '" << a << "'\n"
-                    << "Usage: tessaly-cli " << kFindUsage << "\n";
-                return 2;
-            }
-        } else if (!haveRoot) {
-            root = std::string(a);
-            haveRoot = true;
-        } else {
-            err << "Error: too many arguments (usage: tessaly-cli " << kFindUsage << ")\n";
-            return 2;
-        }
-    }
-    if (null && format != nullptr) {
-        err << "Error: --null and --format do not go together\n"
-            << "Usage: tessaly-cli " << kFindUsage << "\n";
-        return 2;
-    }
+    std::string format;
+    line.describe(kHelp);
+    line.optionalOperand("ROOT", root, haveRoot);
+    line.flag("--null", null);
+    line.choice("--format", format, {"tsv", "jsonl"});
+    if (const auto done = line.parse(out, err)) return *done;
+    if (null && !format.empty()) return line.mistake(err, "--null and --format do not go together");
     if (!haveRoot) root = DefaultSearchRoot();
 
-    std::string error;
-    const std::optional<Target> target = ResolveTarget(root, error);
+    const Doing doing("searching " + root);
+    std::string unreadable;
+    const std::optional<Target> target = ResolveTarget(root, unreadable);
     if (!target) {
-        err << "Error: cannot search " << root << ": " << error << "\n";
+        err << "Error: cannot search " << Shown(err, root) << ": " << unreadable << "\n";
         return 1;
     }
-    Printer printer(out, null ? '\0' : '\n', format, target->tree.get(), err);
+    Printer printer(out, err, null ? '\0' : '\n', format, target->tree.get());
     if (target->kind == Target::Kind::Image) {
         SearchEvidenceTree(*target->tree, printer, printer.stop());
     } else {
         // A folder, or what is none (the walk says why).
         const WalkOutcome walked = SearchFolderTree(root, printer, printer.stop());
         if (walked.rootError != 0) {
-            err << "Error: cannot search " << root << ": "
+            err << "Error: cannot search " << Shown(err, root) << ": "
                 << std::generic_category().message(walked.rootError);
             // A file given to search may be a disk image this build cannot read.
             if (walked.rootError == ENOTDIR && !ReadsDiskImages()) {
@@ -219,7 +204,7 @@ int RunFind(std::span<const std::string_view> args, std::ostream& out, std::ostr
     }
     printer.finish();
     out.flush();
-    return !out || printer.failed ? 1 : 0;
+    return out && !printer.failed ? 0 : 1;
 }
 
 }  // namespace tessaly::cli

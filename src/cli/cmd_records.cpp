@@ -1,15 +1,17 @@
 // tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments]
 //                     [--csv-raw] [--sources FILE]
 #include <atomic>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "cli/doing.h"
 #include "cli/evidence.h"
 #include "cli/output.h"
+#include "core/evidence/provenance.h"
 #include "core/export/record_export.h"
 #include "core/records/records_reader.h"
 #include "core/search/index_search.h"
@@ -48,10 +50,11 @@ constexpr std::string_view kHelp =
     "  -h, --help    show this text\n"
     "\n"
     "Fields: file, offset, type (URL, REDR, LEAK), status, allocated (yes, no, partly:\n"
-    "what the allocation bitmap says of its blocks), blocks, location, user, url,\n"
-    "kind, primary_time, secondary_time, expiry_time, last_checked_time, hits,\n"
-    "cache_folder, cache_file, cached_size, headers, redirect_to (REDR: the location\n"
-    "it leads to), damage (what was wrong with the record, if anything),\n"
+    "what the allocation bitmap says of its blocks; unknown past the blocks it\n"
+    "describes), blocks, location, user, url, kind, primary_time, secondary_time,\n"
+    "expiry_time, last_checked_time, hits, cache_folder, cache_file, cached_size,\n"
+    "headers, redirect_to (REDR: the location it leads to), damage (what was wrong\n"
+    "with the record, if anything; a REDR record without redirect_to says why),\n"
     "source_deleted (yes when the index file is a deleted file inside an image: its\n"
     "content may have been overwritten since, which the damage shows).\n"
     "\n"
@@ -75,89 +78,101 @@ constexpr std::string_view kHelp =
     "                   secondary_time: visited, local time (no zone)\n"
     "  weekly history   primary_time: when the history file was made (UTC);\n"
     "                   secondary_time: last visited, local time (no zone)\n"
-    "expiry_time and last_checked_time are stored to 2 seconds and read as UTC.\n"
+    "last_checked_time, and expiry_time in version 5.2 files, are stored to 2\n"
+    "seconds and read as UTC; a version 4.7 file stores expiry_time to 100 ns,\n"
+    "in UTC.\n"
     "\n"
     "The output is never one of the files being read, nor the image or one of its\n"
-    "segments. On a terminal, control\n"
-    "characters from the files are shown as \\xHH; into a file or a pipe every byte\n"
-    "is written as the format gives it.\n"
+    "segments. On a terminal, control characters from the files are shown as \\xHH;\n"
+    "into a file or a pipe every byte is written as the format gives it.\n"
     "\n"
-    "Exit status: 0 when every file was read; 1 when a file, or a partition or\n"
-    "folder of an image, could not be read or is not an MSIE cache file (the others\n"
-    "are still read) or the output could not be written; 2 on bad usage. Damage\n"
-    "inside a file is no failure.\n";
+    "Damage to a file's own structure (its chain of hash tables or of LEAK records\n"
+    "looping or leading outside the file) is said on standard error as \"Warning:\n"
+    "PATH: ...\" lines; the records are still read.\n"
+    "\n"
+    "Exit status: 0 when every file was read; 1 when a file could not be read, is\n"
+    "not an MSIE cache file or changed size while it was read, or a folder below\n"
+    "PATH or a partition or folder of an image could not be listed (each is named\n"
+    "on the standard error, the others are still read), or the output could not be\n"
+    "written; 2 on bad usage. Damage inside a file is no failure.\n";
 
 struct RecordsArgs {
     std::string path;
-    const RecordExportFormat* format = nullptr;
+    std::string format = "tsv";
     std::string out;  // empty: standard output
     bool fragments = false;
     RecordExportOptions options;
     std::string sources;  // empty: no sources manifest
 };
 
-enum class Parsed { Run, Help, Bad };
-
-Parsed ParseArgs(std::span<const std::string_view> args, RecordsArgs& a, std::ostream& err) {
-    a.format = FindRecordExportFormat("tsv");
-    bool havePath = false;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (!optionsEnded && arg.starts_with('-')) {
-            if (arg == "--") {
-                optionsEnded = true;
-            } else if (arg == "--help" || arg == "-h") {
-                return Parsed::Help;
-            } else if (arg == "--format" && hasValue) {
-                a.format = FindRecordExportFormat(args[++i]);
-                if (a.format == nullptr) {
-                    err << "Error: unknown format '" << args[i] << "'\n";
-                    return Parsed::Bad;
-                }
-            } else if (arg == "-o" && hasValue) {
-                a.out = std::string(args[++i]);
-            } else if (arg == "--fragments") {
-                a.fragments = true;
-            } else if (arg == "--csv-raw") {
-                a.options.csvRaw = true;
-            } else if (arg == "--sources" && hasValue) {
-                a.sources = std::string(args[++i]);
-            } else {
-                err << "Error: unexpected argument '" << arg << "'\n";
-                return Parsed::Bad;
-            }
-        } else if (!havePath) {
-            a.path = std::string(arg);
-            havePath = true;
-        } else {
-            err << "Error: unexpected argument '" << arg << "'\n";
-            return Parsed::Bad;
-        }
-    }
-    if (!havePath) {
-        err << "Error: no PATH given\n";
-        return Parsed::Bad;
-    }
-    if (!a.sources.empty() && a.sources == a.out) {
-        err << "Error: --sources and -o name the same file\n";
-        return Parsed::Bad;
-    }
-    return Parsed::Run;
+// The names --format takes: every export format's.
+std::vector<std::string> FormatNames() {
+    std::vector<std::string> names;
+    for (const RecordExportFormat& f : RecordExportFormats()) names.emplace_back(f.name);
+    return names;
 }
 
-// What the files read gave, for the exit status and the sources manifest.
-struct Reads {
-    std::vector<SourceRead> sources;
-    bool allRead = true;
-
-    void read(const Source& source, EvidenceTree* tree, const RecordsArgs& a, RecordWriter& writer,
-              std::ostream& err) {
-        sources.push_back(ReadSourceRecords(source, tree, writer, a.fragments, err));
-        if (sources.back().outcome != "ok") allRead = false;
+// Hands the records to the writer. The output begins (a header, a page's
+// head) with the first file read or the first record, so that nothing is
+// written when nothing could be read. Once the output has failed every read
+// is told to stop.
+class Output final : public RecordSink {
+  public:
+    Output(RecordWriter& writer, std::ostream& into) : writer_(writer), into_(into) {}
+    bool record(const Record& record) override {
+        begin();
+        writer_.write(record);
+        return ok();
     }
+    void begin() {
+        if (begun_) return;
+        begun_ = true;
+        writer_.begin();
+    }
+    bool begun() const { return begun_; }
+    bool ok() const { return static_cast<bool>(into_); }
+
+  private:
+    RecordWriter& writer_;
+    std::ostream& into_;
+    bool begun_ = false;
 };
+
+// Reads one index file (a plain file, or one of `tree`) into the output,
+// hashed on the same read, and adds it to `reads` for the sources manifest;
+// says on `err` what was wrong with the file as a whole and why it could not
+// be read. False when it could not, or changed size while it was read.
+bool ReadOne(const Source& source, EvidenceTree* tree, bool fragments, Output& output,
+             std::vector<SourceRead>& reads, std::ostream& err) {
+    SourceRead& read = reads.emplace_back();
+    read.name = SourceName(source);
+    read.deleted = source.deleted;
+    read.size = source.size;
+    const Doing doing("reading " + read.name);
+    RecordsOutcome outcome;
+    if (auto opened = OpenSource(source, tree)) {
+        read.size = (*opened)->size();
+        ProvenRecords proven = ReadRecordsWithProvenance(
+            **opened, output,
+            {.file = read.name, .fragments = fragments, .sourceDeleted = source.deleted});
+        outcome = std::move(proven.outcome);
+        read.provenance = std::move(proven.provenance);
+    } else {
+        outcome.failure = RecordsOutcome::Failure::Unreadable;
+        outcome.error = opened.error();
+    }
+    read.records = outcome.records;
+    const std::vector<std::string> notes = outcome.fileNotes(read.name);
+    for (const std::string& line : notes) err << Shown(err, line) << "\n";
+    if (outcome.ok()) {
+        output.begin();
+        read.outcome = outcome.sizeChange ? notes.back() : "ok";
+        return !outcome.sizeChange;
+    }
+    read.outcome = outcome.failureText();
+    err << Shown(err, read.name) << ": " << read.outcome << "\n";
+    return false;
+}
 
 Source PlainFile(const std::string& path) {
     Source source;
@@ -170,50 +185,65 @@ Source PlainFile(const std::string& path) {
 using OutputCheck = std::function<std::string(const std::string& path)>;
 
 // Reads every index file below a folder, in walk order. The walk ends at a
-// file that is the output itself.
+// file that is the output itself, and once the output has failed.
 class FolderReader final : public WalkSink {
   public:
-    FolderReader(const RecordsArgs& a, RecordWriter& writer, const OutputCheck& check, Reads& reads,
-                 std::ostream& err)
-        : args_(a), writer_(writer), check_(check), reads_(reads), err_(err) {}
+    FolderReader(const RecordsArgs& a, Output& output, const OutputCheck& check,
+                 std::vector<SourceRead>& reads, std::ostream& err)
+        : args_(a), output_(output), check_(check), reads_(reads), err_(err) {}
     void fileFound(const FoundFile& file) override {
-        if (!conflict.empty()) return;
+        if (stop.load(std::memory_order_relaxed)) return;
         conflict = check_(file.location);
         if (!conflict.empty()) {
             stop.store(true, std::memory_order_relaxed);
             return;
         }
-        reads_.read(PlainFile(file.location), nullptr, args_, writer_, err_);
+        if (!ReadOne(PlainFile(file.location), nullptr, args_.fragments, output_, reads_, err_)) {
+            allRead = false;
+        }
+        if (!output_.ok()) stop.store(true, std::memory_order_relaxed);
     }
+    void folderNotListed(const std::string& folder, const SystemError& reason) override {
+        SayNotListed(err_, folder, reason);
+        allRead = false;
+    }
+    bool allRead = true;
     std::string conflict;
     std::atomic<bool> stop{false};
 
   private:
     const RecordsArgs& args_;
-    RecordWriter& writer_;
+    Output& output_;
     const OutputCheck& check_;
-    Reads& reads_;
+    std::vector<SourceRead>& reads_;
     std::ostream& err_;
 };
 
 // Reads every index file inside a disk image, in walk order; what could not
-// be read of the image is said on the way.
+// be read of the image is said on the way. The walk ends once the output has
+// failed.
 class ImageReader final : public EvidenceSink {
   public:
-    ImageReader(const RecordsArgs& a, RecordWriter& writer, EvidenceTree& tree, Reads& reads,
-                std::ostream& err)
-        : args_(a), writer_(writer), tree_(tree), reads_(reads), err_(err) {}
-    void fileFound(const Source& file) override { reads_.read(file, &tree_, args_, writer_, err_); }
-    void problem(const EvidenceProblem& problem) override {
-        reads_.allRead = false;
-        err_ << "Error: " << problem.text() << "\n";
+    ImageReader(const RecordsArgs& a, Output& output, EvidenceTree& tree,
+                std::vector<SourceRead>& reads, std::ostream& err)
+        : args_(a), output_(output), tree_(tree), reads_(reads), err_(err) {}
+    void fileFound(const Source& file) override {
+        if (stop.load(std::memory_order_relaxed)) return;
+        if (!ReadOne(file, &tree_, args_.fragments, output_, reads_, err_)) allRead = false;
+        if (!output_.ok()) stop.store(true, std::memory_order_relaxed);
     }
+    void problem(const EvidenceProblem& problem) override {
+        allRead = false;
+        err_ << "Error: " << Shown(err_, problem.text()) << "\n";
+    }
+    bool allRead = true;
+    std::atomic<bool> stop{false};
 
   private:
     const RecordsArgs& args_;
-    RecordWriter& writer_;
+    Output& output_;
     EvidenceTree& tree_;
-    Reads& reads_;
+    std::vector<SourceRead>& reads_;
     std::ostream& err_;
 };
 
@@ -240,22 +270,28 @@ std::string FirstConflict(const std::string& root, const OutputCheck& check) {
 
 }  // namespace
 
-int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
     RecordsArgs a;
-    switch (ParseArgs(args, a, err)) {
-        case Parsed::Help:
-            out << "Usage: tessaly-cli " << kRecordsUsage << "\n" << kHelp;
-            return 0;
-        case Parsed::Bad:
-            err << "Usage: tessaly-cli " << kRecordsUsage << "\n";
-            return 2;
-        case Parsed::Run:
-            break;
+    line.describe(kHelp);
+    line.operand("PATH", a.path);
+    line.choice("--format", a.format, FormatNames());
+    line.value("-o", a.out);
+    line.flag("--fragments", a.fragments);
+    line.flag("--csv-raw", a.options.csvRaw);
+    line.value("--sources", a.sources);
+    if (const auto done = line.parse(out, err)) return *done;
+    if (!a.sources.empty() && a.sources == a.out) {
+        return line.mistake(err, "--sources and -o name the same file");
     }
+    const RecordExportFormat& format = *FindRecordExportFormat(a.format);
     std::string unreadable;
-    const std::optional<Target> target = ResolveTarget(a.path, unreadable);
+    std::optional<Target> target;
+    {
+        const Doing doing("opening " + a.path);
+        target = ResolveTarget(a.path, unreadable);
+    }
     if (!target) {
-        err << a.path << ": " << unreadable << "\n";
+        err << Shown(err, a.path) << ": " << Shown(err, unreadable) << "\n";
         return 1;
     }
     const bool folder = target->kind == Target::Kind::Folder;
@@ -265,32 +301,41 @@ int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::o
     // The output must be none of the files read: a single file or an image
     // is checked before anything is written, each file below a folder before
     // it is read.
-    const std::optional<FileIdentity> output = a.out.empty() ? std::nullopt : IdentityOfPath(a.out);
+    const std::optional<FileIdentity> outputFile =
+        a.out.empty() ? std::nullopt : IdentityOfPath(a.out);
     const OutputCheck check = [&](const std::string& path) {
         const std::span<const std::string> read(&path, 1);
         if (a.out.empty()) return OutputConflict(out, read);
-        return output ? ReadFileConflict(*output, read) : std::string();
+        return outputFile ? ReadFileConflict(*outputFile, read) : std::string();
     };
 
-    Reads reads;
+    std::vector<SourceRead> reads;
+    bool allRead = true;
     std::string conflict;
-    // Reads everything into `to`; false when a file read is the output.
+    const std::string outName = a.out.empty() ? std::string("standard output") : a.out;
+    // Reads everything into `to`; false when nothing is to be kept: a file
+    // read is the output, or nothing could be read.
     auto produce = [&](std::ostream& to) {
+        const Doing doing("writing " + outName);
         TerminalLines escaped(to);
         std::ostream shown(&escaped);
         std::ostream& into = IsTerminal(to) ? shown : to;
-        const auto writer = a.format->make(into, a.path, a.options);
-        writer->begin();
+        const auto writer = format.make(into, a.path, a.options);
+        Output output(*writer, into);
         switch (target->kind) {
             case Target::Kind::Folder: {
-                FolderReader reader(a, *writer, check, reads, err);
+                const Doing searching("searching " + a.path);
+                FolderReader reader(a, output, check, reads, err);
                 SearchFolderTree(a.path, reader, reader.stop);
+                allRead = reader.allRead;
                 conflict = reader.conflict;
                 break;
             }
             case Target::Kind::File:
                 conflict = check(a.path);
-                if (conflict.empty()) reads.read(PlainFile(a.path), nullptr, a, *writer, err);
+                if (conflict.empty()) {
+                    allRead = ReadOne(PlainFile(a.path), nullptr, a.fragments, output, reads, err);
+                }
                 break;
             case Target::Kind::Image:
             case Target::Kind::ImageFile:
@@ -299,31 +344,42 @@ int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::o
                 }
                 if (!conflict.empty()) break;
                 if (target->file) {
-                    reads.read(*target->file, target->tree.get(), a, *writer, err);
+                    allRead =
+                        ReadOne(*target->file, target->tree.get(), a.fragments, output, reads, err);
                 } else {
-                    ImageReader reader(a, *writer, *target->tree, reads, err);
-                    const std::atomic<bool> go{false};
-                    SearchEvidenceTree(*target->tree, reader, go);
+                    const Doing searching("searching " + a.path);
+                    ImageReader reader(a, output, *target->tree, reads, err);
+                    SearchEvidenceTree(*target->tree, reader, reader.stop);
+                    allRead = reader.allRead;
                 }
                 break;
         }
-        if (!conflict.empty()) return false;
-        writer->end();
+        if (!conflict.empty() || (!output.begun() && !allRead)) return false;
+        if (output.ok()) {
+            output.begin();
+            writer->end();
+        }
         if (!into) to.setstate(std::ios::badbit);
         return true;
     };
     // The sources manifest, after the read: never onto what was read.
     auto manifest = [&] {
         if (a.sources.empty()) return true;
+        const Doing doing("writing " + a.sources);
         std::vector<std::string> inputs = readFrom;
-        for (const SourceRead& r : reads.sources) {
-            if (!target->tree) inputs.push_back(r.name);
+        if (!target->tree) {
+            for (const SourceRead& r : reads) inputs.push_back(r.name);
         }
-        return WriteSourcesManifest(a.sources, reads.sources, inputs, err);
+        return WriteSourcesManifest(a.sources, reads, inputs, err);
     };
-    const std::string outName = a.out.empty() ? std::string("standard output") : a.out;
-    auto refused = [&] {
-        err << "Error: cannot write " << outName << ": " << conflict << "\n";
+    // Nothing kept: refused when a file read is the output, else every read
+    // failed and said why.
+    auto nothingKept = [&] {
+        if (conflict.empty()) manifest();
+        if (!conflict.empty()) {
+            err << "Error: cannot write " << Shown(err, outName) << ": " << Shown(err, conflict)
+                << "\n";
+        }
         return 1;
     };
 
@@ -332,32 +388,33 @@ int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::o
         // met the output among the files would already be in it.
         if (folder && WritesToRegularFile(out)) {
             conflict = FirstConflict(a.path, check);
-            if (!conflict.empty()) return refused();
+            if (!conflict.empty()) return nothingKept();
         }
-        if (!produce(out)) return refused();
+        if (!produce(out)) return nothingKept();
         out.flush();
         const bool listed = manifest();
         if (!out) return 1;  // the caller says why
-        return reads.allRead && listed ? 0 : 1;
+        return allRead && listed ? 0 : 1;
     }
-    // A file that is the output ends the save with nothing written.
-    struct Conflict {};
+    // Nothing to keep ends the save with nothing written: OUT stays as it was.
+    struct NothingKept {};
     SaveResult saved;
     try {
         saved = SaveAtomically(a.out,
                                [&](std::ostream& to) {
-                                   if (!produce(to)) throw Conflict{};
+                                   if (!produce(to)) throw NothingKept{};
                                },
-                               {.readFrom = readFrom, .unnamedTemporary = true});
-    } catch (const Conflict&) {
-        return refused();
+                               {.readFrom = readFrom});
+    } catch (const NothingKept&) {
+        return nothingKept();
     }
     const bool listed = manifest();
     if (!saved.ok) {
-        err << "Error: cannot write " << a.out << ": " << saved.reason << "\n";
+        err << "Error: cannot write " << Shown(err, a.out) << ": " << Shown(err, saved.reason)
+            << "\n";
         return 1;
     }
-    return reads.allRead && listed ? 0 : 1;
+    return allRead && listed ? 0 : 1;
 }
 
 }  // namespace tessaly::cli

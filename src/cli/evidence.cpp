@@ -21,18 +21,6 @@ bool BeginsAsKnownFile(const std::string& path) {
     return got && RuleForContent({reinterpret_cast<const char*>(head.data()), *got}) != nullptr;
 }
 
-class WriterSink final : public RecordSink {
-  public:
-    explicit WriterSink(RecordWriter& writer) : writer_(writer) {}
-    bool record(const Record& record) override {
-        writer_.write(record);
-        return true;
-    }
-
-  private:
-    RecordWriter& writer_;
-};
-
 }  // namespace
 
 std::vector<std::string> Target::readFrom() const {
@@ -89,29 +77,6 @@ Result<std::unique_ptr<ByteSource>> OpenSource(const Source& source, EvidenceTre
     auto file = OpenFileSource(source.path);
     if (!file) return file.error();
     return std::unique_ptr<ByteSource>(std::move(*file));
-}
-
-SourceRead ReadSourceRecords(const Source& source, EvidenceTree* tree, RecordWriter& writer,
-                             bool fragments, std::ostream& err) {
-    SourceRead read;
-    read.name = SourceName(source);
-    read.deleted = source.deleted;
-    read.size = source.size;
-    const auto opened = OpenSource(source, tree);
-    if (!opened) {
-        read.outcome = opened.error().description;
-    } else {
-        read.size = (*opened)->size();
-        WriterSink sink(writer);
-        ProvenRecords proven = ReadRecordsWithProvenance(
-            **opened, sink,
-            {.file = read.name, .fragments = fragments, .sourceDeleted = source.deleted});
-        read.records = proven.outcome.records;
-        read.provenance = std::move(proven.provenance);
-        read.outcome = proven.outcome.ok() ? "ok" : proven.outcome.failureText();
-    }
-    if (read.outcome != "ok") err << read.name << ": " << read.outcome << "\n";
-    return read;
 }
 
 bool WriteSourcesManifest(const std::string& manifest, const std::vector<SourceRead>& reads,

@@ -38,12 +38,6 @@ std::optional<Target> ResolveTarget(const std::string& path, std::string& error)
 // or a file of `tree`.
 Result<std::unique_ptr<ByteSource>> OpenSource(const Source& source, EvidenceTree* tree);
 
-// The records of one source into `writer`, hashed on the same read; what was
-// read of it for the sources manifest. A failure is said on `err` as
-// "NAME: reason".
-SourceRead ReadSourceRecords(const Source& source, EvidenceTree* tree, RecordWriter& writer,
-                             bool fragments, std::ostream& err);
-
 // Writes the sources manifest (a header and one line per source, TSV) to
 // `manifest`, never onto one of `readFrom`; false with the reason said on
 // `err` when it could not be written.

@@ -296,8 +296,6 @@ TEST(CliImages, FindTableOfAFolder) {
     EXPECT_TRUE(
         line.ends_with("\"md5\":\"" + digests.md5 + "\",\"sha256\":\"" + digests.sha256 + "\"}"))
         << line;
-    const auto both = RunCli({"find", dir.path(), "--format", "tsv", "--null"});
-    EXPECT_EQ(both.exitCode, 2);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <sstream>
 
 #include "core/evidence/provenance.h"
+#include "support/loop_device.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 #include "support/test_images.h"
@@ -478,38 +478,15 @@ TEST(DiskImage, SparseTwoTerabyteDisk) {
     EXPECT_EQ(CountIn(walked, 1), std::size(test::kXpProfile));
 }
 
-// A loop device attached read only over an image, detached however the
-// test ends.
-class LoopDevice {
-  public:
-    explicit LoopDevice(const std::string& image) {
-        const test::CliRun run = test::RunProgram("losetup", {"-r", "--find", "--show", image});
-        if (run.exitCode == 0 && !run.out.empty()) device_ = run.out.substr(0, run.out.find('\n'));
-    }
-    ~LoopDevice() {
-        if (!device_.empty()) test::RunProgram("losetup", {"-d", device_});
-    }
-    LoopDevice(const LoopDevice&) = delete;
-    LoopDevice& operator=(const LoopDevice&) = delete;
-    const std::string& device() const { return device_; }
-
-  private:
-    std::string device_;
-};
-
-// A disk as a block device: read as its image is. The test reads it through
-// a node of its own in a temporary folder.
+// A disk as a block device: read as its image is. The device lies over a
+// copy of the image, reached through a node in the test's folder.
 TEST(DiskImage, ReadsABlockDevice) {
     const TestImages& images = SharedTestImages();
     if (images.dos.empty()) GTEST_SKIP() << images.missing;
-    const LoopDevice loop(images.dos);
-    if (loop.device().empty()) GTEST_SKIP() << "no loop device could be attached (losetup)";
-    struct stat info {};
-    ASSERT_EQ(::stat(loop.device().c_str(), &info), 0);
     test::TempDir dir;
-    const std::string node = dir.file("disk");
-    ASSERT_EQ(::mknod(node.c_str(), S_IFBLK | 0400, info.st_rdev), 0);
-    const auto tree = Open(node);
+    const test::LoopDevice loop(CopyOf(images.dos, dir, "disk.raw"), dir.file("disk"));
+    if (!loop.attached()) GTEST_SKIP() << loop.why();
+    const auto tree = Open(loop.node());
     ASSERT_TRUE(tree);
     const Walked walked = Walk(*tree);
     EXPECT_EQ(walked.problems, std::vector<std::string>{});

@@ -28,6 +28,7 @@ class HashingSource final : public ByteSource {
     explicit HashingSource(ByteSource& inner) : inner_(inner) {}
     Result<std::size_t> readAt(std::uint64_t offset, std::span<unsigned char> into) override;
     std::uint64_t size() const override { return inner_.size(); }
+    Result<std::uint64_t> currentSize() override { return inner_.currentSize(); }
 
     // Reads the rest to size() and gives the digests of every byte from the
     // start; the system's error when a read fails. A source that ends before

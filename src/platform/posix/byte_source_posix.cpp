@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,12 @@ std::optional<std::uint64_t> FileTimeOf(const struct timespec& at) {
 }
 
 }  // namespace
+
+Result<std::uint64_t> FileSource::currentSize() {
+    struct stat info {};
+    if (::fstat(file_, &info) != 0) return SystemError::Last();
+    return static_cast<std::uint64_t>(info.st_size);
+}
 
 Result<std::unique_ptr<FileSource>> OpenFileSource(const std::string& path) {
     ReadOpened opened = OpenForReading(path);
