@@ -34,6 +34,8 @@ TEST(TemplateService, FillsThePlaceholdersWithTheEncodedHostOrAddress) {
          "https://vt.example/domain/example.com"},
         {"https://vt.example/domain/{host}", "Cookie:bob@shop.example/cart",
          "https://vt.example/domain/shop.example"},
+        {"https://vt.example/domain/{host}", "http://news.example.com/u?e=john@corp.example",
+         "https://vt.example/domain/news.example.com"},
         {"https://vt.example/domain/{HOST}", "@:host: c.example",
          "https://vt.example/domain/c.example"},
         {"https://scan.example/search?q={url}&x=1", "Visited: bob@http://example.com/a b&c",
