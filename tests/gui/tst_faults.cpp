@@ -49,9 +49,10 @@ std::string Garbage(std::size_t size) {
     return bytes;
 }
 
-std::string TenMegabytes() {
+// As large as a settings file is read, with room for the window's keys.
+std::string NearlyOneMebibyte() {
     std::string text = "[Junk]\r\n";
-    for (int i = 0; text.size() < 10'000'000; ++i) {
+    for (int i = 0; text.size() < ini::kMaxFileBytes - 4096; ++i) {
         text += "key" + std::to_string(i) + "=" + std::string(60, 'v') + "\r\n";
     }
     return text;
@@ -115,9 +116,9 @@ void TestFaults::extractionOfWhatCannotBeReadEndsWithTheReport() {
 void TestFaults::hostileSettingsFileIsKeptAndUpdated_data() {
     QTest::addColumn<QByteArray>("content");
     const std::string garbage = Garbage(64 * 1024);
-    const std::string big = TenMegabytes();
+    const std::string big = NearlyOneMebibyte();
     QTest::newRow("garbage") << QByteArray(garbage.data(), static_cast<qsizetype>(garbage.size()));
-    QTest::newRow("10 MB") << QByteArray(big.data(), static_cast<qsizetype>(big.size()));
+    QTest::newRow("nearly 1 MiB") << QByteArray(big.data(), static_cast<qsizetype>(big.size()));
     QTest::newRow("log in a missing folder")
         << QByteArray("[Settings]\r\nAppLog=/nonexistent/tessaly/applog.log\r\n");
 }
