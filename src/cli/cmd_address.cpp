@@ -30,7 +30,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Prints the address the menu command COMMAND would open for the contents entry ENTRY,\n"
     "without opening it. The look-up services, and whether look-ups are switched off, come\n"
-    "from the window's settings file (sections [Services] and [Lookups]), which is only read.\n"
+    "from the window's settings file (sections [Services] and [Lookups]), which is only read;\n"
+    "a settings file that exists and cannot be read refuses every command (exit status 1).\n"
     "\n"
     "Options:\n"
     "  --list      list every command: its name, a tab and its menu caption\n"
@@ -85,8 +86,15 @@ int RunAddress(std::span<const std::string_view> words, std::ostream& out, std::
     }
 
     const SettingsStore settings = WindowSettings();
-    const LookupServices lookups = ReadLookupServices(settings);
+    // Settings that exist and cannot be read may hold Offline=1 or hide a
+    // service: nothing is listed or looked up without them.
+    const LookupSwitches switches = ReadLookupSwitches(settings);
     std::string scratch;
+    if (!switches.unreadable.empty()) {
+        err << "Error: " << Shown(err, switches.unreadable, scratch) << "\n";
+        return 1;
+    }
+    const LookupServices lookups = ReadLookupServices(settings);
     for (const IgnoredService& ignored : lookups.ignored) {
         err << "Warning: " << Shown(err, IgnoredServiceLine(ignored), scratch) << "\n";
     }
@@ -107,7 +115,7 @@ int RunAddress(std::span<const std::string_view> words, std::ostream& out, std::
         PrintUsage(err);
         return 2;
     }
-    if (ReadLookupSwitches(settings).offline) {
+    if (switches.offline) {
         err << texts::kLookupsOff << "\n";
         return 1;
     }

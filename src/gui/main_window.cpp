@@ -657,9 +657,8 @@ void MainWindow::popupOnList(ListKind list, const QPoint& globalPos) {
     ReportList* view = listFor(list);
     if (!OpensPopup(true, static_cast<std::size_t>(view->model()->rowCount()))) return;
     refreshLookups();
-    const bool offline = ReadLookupSwitches(services_.settings).offline;
-    mnuMain_->prepareFor(list, offline ? texts::kLookupsOff : std::string_view(),
-                         SelectedSourceRow(*view) >= 0);
+    const std::string refusal = ReadLookupSwitches(services_.settings).refusal();
+    mnuMain_->prepareFor(list, refusal, SelectedSourceRow(*view) >= 0);
     popupAt(globalPos);
 }
 
@@ -669,17 +668,16 @@ void MainWindow::popupOnRecords(const QPoint& globalPos) {
     if (!view.isEnabled() || !OpensPopup(true, static_cast<std::size_t>(view.model()->rowCount())))
         return;
     refreshLookups();
-    const bool offline = ReadLookupSwitches(services_.settings).offline;
+    const std::string refusal = ReadLookupSwitches(services_.settings).refusal();
     mnuRecordsServices_->clear();
     recordServiceActions_ = AddLookUpItems(
         *mnuRecordsServices_, nullptr, lookups_->services, [this](const LookupService& service) {
             lookUpRecord([&](std::string_view entry) { return LookUpAddress(service, entry); });
         });
-    const std::string_view offlineReason = offline ? texts::kLookupsOff : std::string_view();
     for (const auto* actions : {&recordServiceActions_, &recordAddressActions_}) {
         for (QAction* action : *actions) {
             action->setEnabled(true);
-            ApplyOffline(*action, offlineReason);
+            ApplyOffline(*action, refusal);
         }
     }
     services_.popper.popup(*mnuRecords_, globalPos);
@@ -965,8 +963,9 @@ void MainWindow::mnuOpen_Click() {
 }
 
 void MainWindow::launchEntry(std::string_view entry) {
-    if (ReadLookupSwitches(services_.settings).offline) {
-        openAddress(SwitchedOff());
+    if (const std::string refusal = ReadLookupSwitches(services_.settings).refusal();
+        !refusal.empty()) {
+        openAddress(SwitchedOff(refusal));
         return;
     }
     const AddressResult result = AddressFor(UrlCommand::Launch, entry, {});
@@ -1014,8 +1013,8 @@ void MainWindow::lookUpEntry(
     const std::function<AddressResult(std::string_view entry)>& addressFor) {
     // Read now, so that a switch set by hand a moment ago counts.
     const LookupSwitches switches = ReadLookupSwitches(services_.settings);
-    if (switches.offline) {
-        openAddress(SwitchedOff());
+    if (const std::string refusal = switches.refusal(); !refusal.empty()) {
+        openAddress(SwitchedOff(refusal));
         return;
     }
     const AddressResult result = addressFor(entry);

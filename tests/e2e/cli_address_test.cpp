@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,17 +126,60 @@ class CliCopy : public ::testing::Test {
     test::TempDir dir_;
 };
 
-// A FIFO named as the settings file is not a settings file: the command line
-// neither waits on it nor takes anything from it.
-TEST_F(CliCopy, SettingsFileThatIsAFifoIsNotWaitedOn) {
-    ASSERT_EQ(::mkfifo(dir_.file("bin/Tessaly.ini").c_str(), 0644), 0);
-    const test::ChildEnd end = run({"address", "wendel", "http://example.com/"});
-    EXPECT_FALSE(end.hung);
-    EXPECT_EQ(end.exitCode, 0);
-    EXPECT_EQ(dir_.read("out"), DefaultWendelPrefix() + "http%3A%2F%2Fexample.com%2F\n");
-    struct stat st {};
-    ASSERT_EQ(::lstat(dir_.file("bin/Tessaly.ini").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+// A settings file that exists and cannot be read may switch look-ups off:
+// every command, the list included, is refused with the file and the
+// reason, exit status 1. A FIFO is not waited on; nothing is changed.
+TEST_F(CliCopy, SettingsFileThatCannotBeReadRefusesEveryCommand) {
+    const std::string ini = dir_.file("bin/Tessaly.ini");
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        mode_t type;
+        std::string reason;
+    };
+    const std::string notRegular = "it is not a regular file";
+    const Case cases[] = {
+        {"FIFO", [&] { return ::mkfifo(ini.c_str(), 0644) == 0; }, S_IFIFO, notRegular},
+        {"folder", [&] { return fs::create_directory(ini); }, S_IFDIR, notRegular},
+        {"device", [&] { return ::mknod(ini.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; },
+         S_IFCHR, notRegular},
+        {"over 1 MiB",
+         [&] {
+             dir_.write("bin/Tessaly.ini", "[Lookups]\r\nOffline=1\r\n");
+             return ::truncate(ini.c_str(), off_t{3} << 30) == 0;
+         },
+         S_IFREG, "it is larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(ini);
+        const bool made = c.make();
+        if (!made && c.type == S_IFCHR) continue;  // no device nodes here
+        ASSERT_TRUE(made);
+        struct stat before {};
+        ASSERT_EQ(::lstat(ini.c_str(), &before), 0);
+        const std::vector<std::vector<std::string>> commands{
+            {"address", "wendel", "http://example.com/"},
+            {"address", "launch", "http://example.com/"},
+            {"address", "safeweb", "http://example.com/"},
+            {"address", "--list"},
+        };
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[1]);
+            const test::ChildEnd end = run(args);
+            EXPECT_FALSE(end.hung);
+            EXPECT_EQ(end.exitCode, 1);
+            EXPECT_EQ(dir_.read("out"), "");
+            EXPECT_EQ(dir_.read("err"), "Error: The settings file " + ini + " cannot be read (" +
+                                            c.reason + "): look-ups and launches are refused\n");
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(ini.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+    fs::remove_all(ini);
 }
 
 // Where the program's folder is not writable the settings live in the

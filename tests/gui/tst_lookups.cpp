@@ -2,6 +2,8 @@
 // settings file in the context menu, Offline and Confirm, the Tools menu and
 // the "Look-up services" dialog writing [Services] back.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QLineEdit>
@@ -102,6 +104,8 @@ class TestLookups : public QObject {
     void withoutServicesTheMenuHoldsTheNineDefaults();
     void servicesHiddenAndAddedInTheMenu();
     void offlineSwitchesEveryLookUpAndLaunchOff();
+    void unreadableSettingsRefuseEveryLookUpAndLaunch_data();
+    void unreadableSettingsRefuseEveryLookUpAndLaunch();
     void toolsMenuTogglesTheSwitches();
     void switchThatCannotBeWrittenIsSaid();
     void confirmAsksWithTheAddress();
@@ -188,6 +192,72 @@ void TestLookups::offlineSwitchesEveryLookUpAndLaunchOff() {
     RightClickEntry(h);
     QVERIFY(h.toolkit.popups.at(1).at("mnuURLCheckSafeWeb").enabled);
     QVERIFY(h.toolkit.popups.at(1).at("mnuURLCheckSafeWeb").toolTip != reason);
+}
+
+// A settings file that exists and cannot be read may hold Offline=1: the
+// items are off with the file and the reason in their tooltip, and every way
+// in refuses with them. Nothing is opened and the file stays what it was.
+void TestLookups::unreadableSettingsRefuseEveryLookUpAndLaunch_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("reason");
+    const QString notRegular = QStringLiteral("it is not a regular file");
+    QTest::newRow("FIFO") << int(S_IFIFO) << notRegular;
+    QTest::newRow("folder") << int(S_IFDIR) << notRegular;
+    QTest::newRow("device") << int(S_IFCHR) << notRegular;
+    QTest::newRow("over 1 MiB") << int(S_IFREG)
+                                << QStringLiteral("it is larger than 1048576 bytes");
+}
+
+void TestLookups::unreadableSettingsRefuseEveryLookUpAndLaunch() {
+    QFETCH(int, type);
+    QFETCH(QString, reason);
+    Harness h;
+    OpenContents(h);
+    const std::string ini = h.settings.settingsFilePath();
+    std::filesystem::remove(ini);
+    switch (type) {
+        case S_IFIFO:
+            QCOMPARE(::mkfifo(ini.c_str(), 0644), 0);
+            break;
+        case S_IFDIR:
+            QVERIFY(std::filesystem::create_directory(ini));
+            break;
+        case S_IFCHR:
+            if (::mknod(ini.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+                QSKIP("no device nodes here");
+            break;
+        default:
+            h.dir.write("Tessaly.ini", "[Lookups]\r\nOffline=1\r\n");
+            QCOMPARE(::truncate(ini.c_str(), off_t{3} << 30), 0);
+    }
+    const std::string refusal = "The settings file " + ini + " cannot be read (" +
+                                reason.toStdString() + "): look-ups and launches are refused";
+
+    RightClickEntry(h);
+    const MenuSnapshot& m = h.toolkit.popups.at(0);
+    for (const QString& item : kDefaultItems + QStringList{"mnuWendel", "mnuOpen"}) {
+        QVERIFY2(!m.at(item).enabled, qPrintable(item));
+        QCOMPARE(m.at(item).toolTip, QString::fromStdString(refusal));
+    }
+    QVERIFY(m.at("mnuCopy").enabled);
+
+    h.toolkit.prompts.clear();
+    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().mnuUrlCommand_Click(UrlCommand::Wendel);
+    h.window().mnuOpen_Click();
+    QVERIFY(h.shell.opened.empty());
+    QCOMPARE(h.toolkit.prompts.size(), std::size_t{3});
+    for (const Prompt& p : h.toolkit.prompts) {
+        QCOMPARE(p.text, refusal);
+        QVERIFY(p.icon == MsgIcon::Exclamation);
+    }
+    struct stat st {};
+    QCOMPARE(::lstat(ini.c_str(), &st), 0);
+    QCOMPARE(int(st.st_mode & S_IFMT), type);
+    h.window().close();
+    QCOMPARE(::lstat(ini.c_str(), &st), 0);
+    QCOMPARE(int(st.st_mode & S_IFMT), type);
+    std::filesystem::remove(ini);
 }
 
 void TestLookups::toolsMenuTogglesTheSwitches() {

@@ -265,12 +265,24 @@ bool SwitchIsOn(std::string_view value) {
 }
 
 LookupSwitches ReadLookupSwitches(const SettingsStore& settings) {
-    return {SwitchIsOn(settings.read(kLookupsSection, kOfflineKey, "0")),
-            SwitchIsOn(settings.read(kLookupsSection, kConfirmKey, "0"))};
+    LookupSwitches switches;
+    std::string why;
+    switches.offline = SwitchIsOn(settings.read(kLookupsSection, kOfflineKey, "0", &why));
+    switches.confirm = SwitchIsOn(settings.read(kLookupsSection, kConfirmKey, "0"));
+    if (!why.empty()) {
+        switches.unreadable = "The settings file " + settings.settingsFilePath() +
+                              " cannot be read (" + why + "): look-ups and launches are refused";
+    }
+    return switches;
 }
 
-AddressResult SwitchedOff() {
-    return {AddressResult::Kind::NotAnAddress, {}, std::string(texts::kLookupsOff)};
+std::string LookupSwitches::refusal() const {
+    if (!unreadable.empty()) return unreadable;
+    return offline ? std::string(texts::kLookupsOff) : std::string();
+}
+
+AddressResult SwitchedOff(std::string_view refusal) {
+    return {AddressResult::Kind::NotAnAddress, {}, std::string(refusal)};
 }
 
 std::string LookUpQuestion(std::string_view address) {

@@ -111,16 +111,26 @@ AddressResult LookUpAddress(const LookupService& service, std::string_view entry
 // before each look-up with the address it will open. A value switches on
 // unless it is empty, "0", "no", "false" or "off" (any letter case): a
 // switch written in any other way errs on the side of keeping data in.
+// A settings file that exists and cannot be read (a FIFO, a folder, a
+// device, no rights, too large) may hold Offline=1: look-ups and launches
+// are then refused too. A missing file is the first run's: defaults apply.
 struct LookupSwitches {
     bool offline = false;
     bool confirm = false;
+    // For a settings file that cannot be read: "The settings file PATH
+    // cannot be read (REASON): look-ups and launches are refused".
+    std::string unreadable;
+    // Why look-ups and launches are refused now: `unreadable`, else the
+    // message "Look-ups are switched off (Offline=1 in Tessaly.ini)" while
+    // Offline is on; empty when they may leave the computer.
+    std::string refusal() const;
 };
 LookupSwitches ReadLookupSwitches(const SettingsStore& settings);
 bool SwitchIsOn(std::string_view value);
 
-// What a look-up or a launch answers while Offline is on: the message
-// "Look-ups are switched off (Offline=1 in Tessaly.ini)", shown as a refusal.
-AddressResult SwitchedOff();
+// What a look-up or a launch answers while it is refused: `refusal`
+// (LookupSwitches::refusal), shown as a refusal.
+AddressResult SwitchedOff(std::string_view refusal);
 
 // The question asked before a look-up while Confirm is on: it names the
 // address that will be opened, on a line of its own.
