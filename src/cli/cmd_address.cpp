@@ -42,12 +42,6 @@ constexpr std::string_view kHelp =
 // read, and no folder is made for them.
 SettingsStore WindowSettings() { return SettingsStore(FindAppFolder(ExecutableFolder())); }
 
-// The viewer prefix stored in the settings, or the built-in one.
-std::string WendelPrefix(const SettingsStore& settings) {
-    std::string prefix = settings.read("Paths", "Wendel", "");
-    return prefix.empty() ? DefaultWendelPrefix() : prefix;
-}
-
 int List(const LookupServices& lookups, std::ostream& out) {
     std::string scratch;
     for (const LookupService& service : lookups.services) {
@@ -123,10 +117,10 @@ int RunAddress(std::span<const std::string_view> words, std::ostream& out, std::
     AddressResult result;
     if (service != lookups.services.end()) {
         result = LookUpAddress(*service, args[1]);
+    } else if (*command == UrlCommand::Wendel) {
+        result = ViewerAddress(StoredViewerPrefix(settings), args[1]);
     } else {
-        result =
-            AddressFor(*command, args[1],
-                       *command == UrlCommand::Wendel ? WendelPrefix(settings) : std::string());
+        result = AddressFor(*command, args[1], {});
     }
     switch (result.kind) {
         case AddressResult::Kind::Open:

@@ -983,10 +983,7 @@ void MainWindow::mnuUrlCommand_Click(UrlCommand command) {
         return;
     }
     if (command == UrlCommand::Wendel) {
-        lookUpSelected([this](std::string_view entry) {
-            return AddressFor(UrlCommand::Wendel, entry,
-                              services_.settings.viewerPrefix(DefaultWendelPrefix()));
-        });
+        lookUpSelected([this](std::string_view entry) { return viewerAddress(entry); });
         return;
     }
     for (const LookupService& service : lookupServices().services) {
@@ -995,6 +992,10 @@ void MainWindow::mnuUrlCommand_Click(UrlCommand command) {
             return;
         }
     }
+}
+
+AddressResult MainWindow::viewerAddress(std::string_view entry) {
+    return ViewerAddress(services_.settings.viewerPrefix(DefaultWendelPrefix()), entry);
 }
 
 void MainWindow::mnuLookUp_Click(const LookupService& service) {
@@ -1107,13 +1108,9 @@ void MainWindow::buildRecordsMenu() {
     };
     // The same look-ups, copy and launch as the contents list, on the
     // record's URL, through the same path.
-    recordAddressActions_.push_back(
-        add(*mnuRecords_, "mnuRecordWendel", UiText(Caption(UrlCommand::Wendel)), [this] {
-            lookUpRecord([this](std::string_view entry) {
-                return AddressFor(UrlCommand::Wendel, entry,
-                                  services_.settings.viewerPrefix(DefaultWendelPrefix()));
-            });
-        }));
+    recordAddressActions_.push_back(add(
+        *mnuRecords_, "mnuRecordWendel", UiText(Caption(UrlCommand::Wendel)),
+        [this] { lookUpRecord([this](std::string_view entry) { return viewerAddress(entry); }); }));
     mnuRecordsServices_ = mnuRecords_->addMenu(QStringLiteral("Check this site with"));
     mnuRecordsServices_->setObjectName("mnuRecordURLCheckSite");
     mnuRecordsServices_->setToolTipsVisible(true);

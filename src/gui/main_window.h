@@ -170,6 +170,9 @@ class MainWindow final : public QMainWindow {
     void lookUpRecord(const std::function<AddressResult(std::string_view entry)>& addressFor);
     void finishExtraction(const ScanOutcome& outcome, const std::string& seconds, bool listFull);
     void openAddress(const AddressResult& result);
+    // The Wendel viewer's address for an entry, through the prefix of the
+    // settings (refused when it cannot be used).
+    AddressResult viewerAddress(std::string_view entry);
     // Reads the look-up services anew; when they changed, the menu follows
     // and each key they ignore is logged once.
     void refreshLookups();

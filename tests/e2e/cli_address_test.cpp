@@ -182,6 +182,31 @@ TEST_F(CliCopy, SettingsFileThatCannotBeReadRefusesEveryCommand) {
     fs::remove_all(ini);
 }
 
+// The viewer prefix of [Paths] Wendel must be a web address with a host of
+// its own; any other is refused and left as it stands.
+TEST_F(CliCopy, UsesOnlyAWendelPrefixThatIsAWebAddress) {
+    const std::string notWeb =
+        "The Wendel viewer address in [Paths] cannot be used: the address must begin with "
+        "http:// or https://\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"file:///etc/passwd#", notWeb},
+        {"\\\\host\\share\\", notWeb},
+        {"javascript:", notWeb},
+        {"https://mine.example/view?u=", ""},
+    };
+    for (const auto& [prefix, refusal] : cases) {
+        SCOPED_TRACE(prefix);
+        const std::string ini = "[Paths]\r\nWendel=" + prefix + "\r\n";
+        dir_.write("bin/Tessaly.ini", ini);
+        const test::ChildEnd end = run({"address", "wendel", "http://example.com/"});
+        EXPECT_EQ(end.exitCode, refusal.empty() ? 0 : 1);
+        EXPECT_EQ(dir_.read("out"),
+                  refusal.empty() ? prefix + "http%3A%2F%2Fexample.com%2F\n" : "");
+        EXPECT_EQ(dir_.read("err"), refusal);
+        EXPECT_EQ(dir_.read("bin/Tessaly.ini"), ini);
+    }
+}
+
 // Where the program's folder is not writable the settings live in the
 // per-user folder; the command line only reads, so it must not create it.
 TEST_F(CliCopy, AddressCreatesNoSettingsFolder) {

@@ -33,10 +33,11 @@ std::string Entry(std::string text) {
     return text;
 }
 
-// A file whose one entry is a host record for c.example.
-void OpenContents(Harness& h, const std::string& settings = {}) {
+// A file whose one entry is `entry`: by default a host record for c.example.
+void OpenContents(Harness& h, const std::string& settings = {},
+                  const std::string& entry = "@:Host: www.c.example") {
     if (!settings.empty()) h.dir.write("Tessaly.ini", settings);
-    h.dir.write("index.dat", std::string(64, '\x01') + Entry("@:Host: www.c.example"));
+    h.dir.write("index.dat", std::string(64, '\x01') + Entry(entry));
     h.toolkit.answers = {MsgAnswer::Ok};
     h.window().startUp(h.dir.file("index.dat"));
     h.window().show();
@@ -106,6 +107,7 @@ class TestLookups : public QObject {
     void offlineSwitchesEveryLookUpAndLaunchOff();
     void unreadableSettingsRefuseEveryLookUpAndLaunch_data();
     void unreadableSettingsRefuseEveryLookUpAndLaunch();
+    void viewerPrefixThatIsNoWebAddressIsRefused();
     void toolsMenuTogglesTheSwitches();
     void switchThatCannotBeWrittenIsSaid();
     void confirmAsksWithTheAddress();
@@ -258,6 +260,23 @@ void TestLookups::unreadableSettingsRefuseEveryLookUpAndLaunch() {
     QCOMPARE(::lstat(ini.c_str(), &st), 0);
     QCOMPARE(int(st.st_mode & S_IFMT), type);
     std::filesystem::remove(ini);
+}
+
+// A Wendel prefix that is no web address with a host of its own opens
+// nothing; the user is told why, and the prefix is left as it stands.
+void TestLookups::viewerPrefixThatIsNoWebAddressIsRefused() {
+    Harness h;
+    const std::string ini = "[Paths]\r\nWendel=file:///etc/passwd#\r\n";
+    OpenContents(h, ini, "http://c.example/");
+    RightClickEntry(h);
+    h.toolkit.prompts.clear();
+    h.window().mnuUrlCommand_Click(UrlCommand::Wendel);
+    QVERIFY(h.shell.opened.empty());
+    QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
+    QCOMPARE(h.toolkit.prompts[0].text,
+             std::string("The Wendel viewer address in [Paths] cannot be used: the address must "
+                         "begin with http:// or https://"));
+    QCOMPARE(h.settingsText(), ini);
 }
 
 void TestLookups::toolsMenuTogglesTheSwitches() {

@@ -187,6 +187,28 @@ std::string TemplateProblem(std::string_view t) {
     return {};
 }
 
+std::string ViewerPrefixProblem(std::string_view prefix) {
+    if (prefix.empty()) return TemplateProblem(prefix);
+    if (prefix.find_first_of("{}") != std::string_view::npos) {
+        return "the address may hold no braces: the entry is added at its end";
+    }
+    return TemplateProblem(std::string(prefix) + std::string(kUrlPlaceholder));
+}
+
+AddressResult ViewerAddress(std::string_view prefix, std::string_view entry) {
+    if (const std::string problem = ViewerPrefixProblem(prefix); !problem.empty()) {
+        return {AddressResult::Kind::NotAnAddress,
+                {},
+                "The Wendel viewer address in [Paths] cannot be used: " + problem};
+    }
+    return AddressFor(UrlCommand::Wendel, entry, prefix);
+}
+
+std::string StoredViewerPrefix(const SettingsStore& settings) {
+    std::string prefix = settings.read("Paths", "Wendel", "");
+    return prefix.empty() ? DefaultWendelPrefix() : prefix;
+}
+
 LookupServices LookupServicesFrom(std::span<const ini::KeyValue> keys) {
     struct Default {
         UrlCommand command;

@@ -93,6 +93,24 @@ std::string TemplateProblem(std::string_view addressTemplate);
 // template, like every template, takes the bare host.
 std::string DefaultTemplate(UrlCommand service);
 
+// Why `prefix` cannot be the Wendel viewer's address ([Paths] Wendel);
+// empty when it can. It is checked as a template is (TemplateProblem), with
+// the entry where a {url} at its end would stand: an http:// or https://
+// address that names its host itself and holds no brace. A prefix that ends
+// within its host ("http://viewer.example") is refused, as the entry would
+// become part of the host.
+std::string ViewerPrefixProblem(std::string_view prefix);
+
+// The address the Wendel viewer opens for `entry` through `prefix`: as
+// AddressFor(UrlCommand::Wendel, ...) does, but refused (NotAnAddress) with
+// "The Wendel viewer address in [Paths] cannot be used: PROBLEM" when the
+// prefix cannot be used.
+AddressResult ViewerAddress(std::string_view prefix, std::string_view entry);
+
+// The viewer prefix the settings hold, or DefaultWendelPrefix() when they
+// hold none; nothing is written.
+std::string StoredViewerPrefix(const SettingsStore& settings);
+
 // A menu caption as it shows: "&&" is one '&', a single '&' marks the
 // accelerator and is dropped ("&Blackthorn Online" -> "Blackthorn Online").
 std::string CaptionAsShown(std::string_view menuCaption);
