@@ -100,8 +100,13 @@ void AppendOrStop(BackgroundWork& work, Append&& append) {
 }  // namespace
 
 MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
-    : QMainWindow(parent), services_(services), title_(kTitle), rects_(DesignRects()) {
+    : QMainWindow(parent),
+      services_(services),
+      gate_(services.settings, services.log, services.shell),
+      title_(kTitle),
+      rects_(DesignRects()) {
     setObjectName("frmMain");
+    gate_.onRefused = [this](const std::string& reason) { message(reason, MsgIcon::Exclamation); };
     setWindowIcon(AppIcon());
     work_ = new BackgroundWork(services_.log, this);
     connect(work_, &BackgroundWork::filesDelivered, this, [this](FilesDelivery& delivery) {
@@ -963,12 +968,11 @@ void MainWindow::mnuOpen_Click() {
 }
 
 void MainWindow::launchEntry(std::string_view entry) {
-    if (const std::string refusal = ReadLookupSwitches(services_.settings).refusal();
-        !refusal.empty()) {
-        openAddress(SwitchedOff(refusal));
+    const AddressResult result = AddressFor(UrlCommand::Launch, entry, {});
+    if (const std::string refusal = gate_.refusal(); !refusal.empty()) {
+        refuse(result, refusal);
         return;
     }
-    const AddressResult result = AddressFor(UrlCommand::Launch, entry, {});
     if (result.kind == AddressResult::Kind::Open &&
         message(Str(texts::kLaunchQuestion) + "\r\n" + result.address, MsgIcon::Question,
                 MsgButtons::YesNo) != MsgAnswer::Yes) {
@@ -995,7 +999,11 @@ void MainWindow::mnuUrlCommand_Click(UrlCommand command) {
 }
 
 AddressResult MainWindow::viewerAddress(std::string_view entry) {
-    return ViewerAddress(services_.settings.viewerPrefix(DefaultWendelPrefix()), entry);
+    // The default prefix is stored on first use only when it may be used.
+    const std::string prefix = gate_.refusal().empty()
+                                   ? services_.settings.viewerPrefix(DefaultWendelPrefix())
+                                   : StoredViewerPrefix(services_.settings);
+    return ViewerAddress(prefix, entry);
 }
 
 void MainWindow::mnuLookUp_Click(const LookupService& service) {
@@ -1014,11 +1022,12 @@ void MainWindow::lookUpEntry(
     const std::function<AddressResult(std::string_view entry)>& addressFor) {
     // Read now, so that a switch set by hand a moment ago counts.
     const LookupSwitches switches = ReadLookupSwitches(services_.settings);
+    // Worked out also when refused: the log names what was kept in.
+    const AddressResult result = addressFor(entry);
     if (const std::string refusal = switches.refusal(); !refusal.empty()) {
-        openAddress(SwitchedOff(refusal));
+        refuse(result, refusal);
         return;
     }
-    const AddressResult result = addressFor(entry);
     if (result.kind == AddressResult::Kind::Open && switches.confirm &&
         message(LookUpQuestion(result.address), MsgIcon::Question, MsgButtons::YesNo) !=
             MsgAnswer::Yes) {
@@ -1071,10 +1080,18 @@ void MainWindow::toggleSwitch(std::string_view key, std::string_view onLine,
     mnuConfirm_->setChecked(after.confirm);
 }
 
+void MainWindow::refuse(const AddressResult& result, const std::string& refusal) {
+    if (result.kind == AddressResult::Kind::Open) {
+        gate_.refuse(result.address, refusal);  // logged; onRefused says why
+    } else {
+        message(refusal, MsgIcon::Exclamation);
+    }
+}
+
 void MainWindow::openAddress(const AddressResult& result) {
     switch (result.kind) {
         case AddressResult::Kind::Open:
-            services_.shell.open(result.address);
+            gate_.open(result.address);
             break;
         case AddressResult::Kind::InvalidUrl:
             message(Str(texts::kInvalidUrl), MsgIcon::Exclamation);
@@ -1310,18 +1327,18 @@ void MainWindow::mnuExportRecords_Click() {
 void MainWindow::mnuContent_Click() {
     const std::string help = FindHelpPage(services_.applicationFolder);
     if (!help.empty()) {
-        services_.shell.open(help);
+        gate_.openFile(help);
     } else if (message(Str(texts::kNoHelpFiles), MsgIcon::Exclamation, MsgButtons::YesNo) ==
                MsgAnswer::Yes) {
-        services_.shell.open(KnowledgeBaseAddress());
+        gate_.open(KnowledgeBaseAddress());
     }
 }
 
-void MainWindow::mnuHomepage_Click() { services_.shell.open(ProductPageAddress()); }
-void MainWindow::mnuSupport_Click() { services_.shell.open(KnowledgeBaseAddress()); }
+void MainWindow::mnuHomepage_Click() { gate_.open(ProductPageAddress()); }
+void MainWindow::mnuSupport_Click() { gate_.open(KnowledgeBaseAddress()); }
 
 void MainWindow::mnuAbout_Click() {
-    if (!about_) about_ = CreateAboutDialog(this, services_.shell);
+    if (!about_) about_ = CreateAboutDialog(this, gate_);
     about_->show();
     about_->raise();
     about_->activateWindow();

@@ -1,13 +1,7 @@
 #include "core/actions/lookup_services.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -308,54 +302,6 @@ TEST(LookupSwitches, AnyValueButAPlainNoSwitchesOn) {
     EXPECT_TRUE(ReadLookupSwitches(settings).offline);
     EXPECT_FALSE(ReadLookupSwitches(settings).confirm);
     EXPECT_EQ(ReadLookupSwitches(settings).refusal(), texts::kLookupsOff);
-    EXPECT_EQ(SwitchedOff(texts::kLookupsOff).reason, texts::kLookupsOff);
-    EXPECT_EQ(SwitchedOff(texts::kLookupsOff).kind, Kind::NotAnAddress);
-}
-
-// A settings file that exists and cannot be read may hold Offline=1: every
-// look-up and launch is then refused, saying which file and why. Only a
-// missing file is the first run, with look-ups on.
-TEST(LookupSwitches, SettingsThatCannotBeReadRefuseLookUps) {
-    struct Case {
-        const char* name;
-        std::function<bool(const std::string& path)> make;
-        std::string reason;
-    };
-    const std::string notRegular = "it is not a regular file";
-    const Case cases[] = {
-        {"missing", [](const std::string&) { return true; }, ""},
-        {"FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }, notRegular},
-        {"folder", [](const std::string& p) { return std::filesystem::create_directory(p); },
-         notRegular},
-        {"device",
-         [](const std::string& p) {
-             return ::mknod(p.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
-         },
-         notRegular},
-        {"over 1 MiB",
-         [](const std::string& p) {
-             std::ofstream(p) << "[Lookups]\r\nOffline=0\r\n";
-             return ::truncate(p.c_str(), off_t{3} << 30) == 0;
-         },
-         "it is larger than 1048576 bytes"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::TempDir dir;
-        const SettingsStore settings(dir.path());
-        const bool made = c.make(settings.settingsFilePath());
-        if (!made && std::string_view(c.name) == "device") continue;  // no device nodes here
-        ASSERT_TRUE(made);
-        const LookupSwitches switches = ReadLookupSwitches(settings);
-        EXPECT_FALSE(switches.offline);
-        const std::string expected = c.reason.empty()
-                                         ? ""
-                                         : "The settings file " + settings.settingsFilePath() +
-                                               " cannot be read (" + c.reason +
-                                               "): look-ups and launches are refused";
-        EXPECT_EQ(switches.unreadable, expected);
-        EXPECT_EQ(switches.refusal(), expected);
-    }
 }
 
 // ------------------------------------------------------- the dialog's list

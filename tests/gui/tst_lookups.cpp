@@ -188,6 +188,16 @@ void TestLookups::offlineSwitchesEveryLookUpAndLaunchOff() {
         QVERIFY(h.toolkit.prompts[i].icon == MsgIcon::Exclamation);
     }
     QCOMPARE(h.settingsText(), before);
+    // The log names each address kept in, and why.
+    const std::string why = " (" + std::string(texts::kLookupsOff) + ")";
+    const std::vector<std::string> refused{
+        "Address refused: https://safeweb.norton.com/report/show?name=c.example" + why,
+        "Address refused: http://www.c.example" + why};
+    std::vector<std::string> logged;
+    for (const std::string& line : h.logLines()) {
+        if (line.starts_with("Address ")) logged.push_back(line);
+    }
+    QCOMPARE(logged, refused);
 
     // Back online, the items work again and lose the reason.
     h.window().mnuOffline_Click();
@@ -340,6 +350,9 @@ void TestLookups::confirmAsksWithTheAddress() {
     h.window().mnuOpen_Click();
     QCOMPARE(h.toolkit.prompts.size(), asked + 1);
     QCOMPARE(h.shell.opened.back(), std::string("http://www.c.example"));
+    // What was opened is logged; what was declined never reached the shell.
+    QCOMPARE(Count(h.logLines(), "Address opened: " + address), 1);
+    QCOMPARE(Count(h.logLines(), "Address opened: http://www.c.example"), 1);
 }
 
 void TestLookups::dialogRoundTripKeepsTheRestOfTheFile() {

@@ -303,10 +303,6 @@ std::string LookupSwitches::refusal() const {
     return offline ? std::string(texts::kLookupsOff) : std::string();
 }
 
-AddressResult SwitchedOff(std::string_view refusal) {
-    return {AddressResult::Kind::NotAnAddress, {}, std::string(refusal)};
-}
-
 std::string LookUpQuestion(std::string_view address) {
     return std::string(texts::kLookUpQuestion) + "\r\n" + std::string(address);
 }

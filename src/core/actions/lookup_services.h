@@ -146,10 +146,6 @@ struct LookupSwitches {
 LookupSwitches ReadLookupSwitches(const SettingsStore& settings);
 bool SwitchIsOn(std::string_view value);
 
-// What a look-up or a launch answers while it is refused: `refusal`
-// (LookupSwitches::refusal), shown as a refusal.
-AddressResult SwitchedOff(std::string_view refusal);
-
 // The question asked before a look-up while Confirm is on: it names the
 // address that will be opened, on a line of its own.
 std::string LookUpQuestion(std::string_view address);
