@@ -1,12 +1,9 @@
 #include "core/actions/address_gate.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "core/settings/settings_store.h"
 #include "core/ui/texts.h"
 #include "support/temp_dir.h"
+#include "support/unreadable_settings.h"
 
 namespace tessaly {
 namespace {
@@ -46,44 +44,22 @@ std::vector<std::string> Messages(const TempDir& dir) {
 // file exists and cannot be read (it may hold Offline=1). A missing file is
 // the first run, with look-ups on. The help page on disk is never refused.
 TEST(AddressGate, LogsEveryAddressAndOpensItOnlyWhileLookUpsMayLeave) {
-    const std::string notRegular = "it is not a regular file";
     struct Case {
-        const char* name;
-        std::function<bool(const TempDir& dir, const std::string& ini)> make;
-        std::string unreadable;  // why the settings cannot be read
-        bool offline;
+        std::string name;
+        std::optional<std::string> text;  // the settings file; none: missing
+        std::optional<test::Unreadable> unreadable;
+        bool offline = false;
     };
-    const auto write = [](std::string text) {
-        return [text](const TempDir& dir, const std::string&) {
-            dir.write("Tessaly.ini", text);
-            return true;
-        };
+    std::vector<Case> cases{
+        {"missing", std::nullopt, std::nullopt},
+        {"Offline=0", "[Lookups]\r\nOffline=0\r\n", std::nullopt},
+        {"Offline=1", "[Lookups]\r\nOffline=1\r\n", std::nullopt, true},
     };
-    const Case cases[] = {
-        {"missing", [](const TempDir&, const std::string&) { return true; }, "", false},
-        {"Offline=0", write("[Lookups]\r\nOffline=0\r\n"), "", false},
-        {"Offline=1", write("[Lookups]\r\nOffline=1\r\n"), "", true},
-        {"FIFO",
-         [](const TempDir&, const std::string& ini) { return ::mkfifo(ini.c_str(), 0644) == 0; },
-         notRegular, false},
-        {"folder",
-         [](const TempDir&, const std::string& ini) {
-             return std::filesystem::create_directory(ini);
-         },
-         notRegular, false},
-        {"device",
-         [](const TempDir&, const std::string& ini) {
-             return ::mknod(ini.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
-         },
-         notRegular, false},
-        {"over 1 MiB",
-         [](const TempDir& dir, const std::string& ini) {
-             dir.write("Tessaly.ini", "[Lookups]\r\nOffline=0\r\n");
-             return ::truncate(ini.c_str(), off_t{3} << 30) == 0;
-         },
-         "it is larger than 1048576 bytes", false},
-    };
+    for (const test::Unreadable kind : test::AllUnreadable()) {
+        cases.push_back({test::NameOf(kind), std::nullopt, kind});
+    }
     const std::string address = "https://safeweb.example/report?name=c.example";
+    const std::string help = "/usr/share/tessaly/help.html";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -93,17 +69,18 @@ TEST(AddressGate, LogsEveryAddressAndOpensItOnlyWhileLookUpsMayLeave) {
         AddressGate gate(settings, log, shell);
         std::vector<std::string> told;
         gate.onRefused = [&](const std::string& reason) { told.push_back(reason); };
-        const bool made = c.make(dir, settings.settingsFilePath());
-        if (!made && std::string_view(c.name) == "device") continue;  // no device nodes here
-        ASSERT_TRUE(made);
+        const std::string ini = settings.settingsFilePath();
+        if (c.text) dir.write("Tessaly.ini", *c.text);
+        if (c.unreadable &&
+            !test::MakeUnreadable(*c.unreadable, ini, "[Lookups]\r\nOffline=0\r\n")) {
+            ASSERT_EQ(*c.unreadable, test::Unreadable::Device);
+            continue;  // no device nodes here
+        }
 
         const LookupSwitches switches = ReadLookupSwitches(settings);
         EXPECT_EQ(switches.offline, c.offline);
-        const std::string unreadable = c.unreadable.empty()
-                                           ? ""
-                                           : "The settings file " + settings.settingsFilePath() +
-                                                 " cannot be read (" + c.unreadable +
-                                                 "): look-ups and launches are refused";
+        const std::string unreadable =
+            c.unreadable ? test::UnreadableRefusal(*c.unreadable, ini) : std::string();
         EXPECT_EQ(switches.unreadable, unreadable);
         const std::string refusal = !unreadable.empty() ? unreadable
                                     : c.offline         ? std::string(texts::kLookupsOff)
@@ -112,19 +89,18 @@ TEST(AddressGate, LogsEveryAddressAndOpensItOnlyWhileLookUpsMayLeave) {
         EXPECT_EQ(gate.refusal(), refusal);
 
         gate.open(address);
-        gate.openFile("/usr/share/tessaly/help.html");
-        const std::vector<std::string> opened =
-            refusal.empty() ? std::vector<std::string>{address, "/usr/share/tessaly/help.html"}
-                            : std::vector<std::string>{"/usr/share/tessaly/help.html"};
+        gate.openFile(help);
+        const std::vector<std::string> opened = refusal.empty()
+                                                    ? std::vector<std::string>{address, help}
+                                                    : std::vector<std::string>{help};
         EXPECT_EQ(shell.opened, opened);
         EXPECT_EQ(told,
                   refusal.empty() ? std::vector<std::string>{} : std::vector<std::string>{refusal});
         const std::string first = refusal.empty()
                                       ? "Address opened: " + address
                                       : "Address refused: " + address + " (" + refusal + ")";
-        EXPECT_EQ(Messages(dir),
-                  (std::vector<std::string>{first, "File opened: /usr/share/tessaly/help.html"}));
-        std::filesystem::remove(settings.settingsFilePath());
+        EXPECT_EQ(Messages(dir), (std::vector<std::string>{first, "File opened: " + help}));
+        std::filesystem::remove(ini);
     }
 }
 

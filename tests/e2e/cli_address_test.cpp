@@ -1,12 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "support/child_process.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
+#include "support/unreadable_settings.h"
 
 namespace tessaly {
 namespace {
@@ -131,31 +130,12 @@ class CliCopy : public ::testing::Test {
 // reason, exit status 1. A FIFO is not waited on; nothing is changed.
 TEST_F(CliCopy, SettingsFileThatCannotBeReadRefusesEveryCommand) {
     const std::string ini = dir_.file("bin/Tessaly.ini");
-    struct Case {
-        const char* name;
-        std::function<bool()> make;
-        mode_t type;
-        std::string reason;
-    };
-    const std::string notRegular = "it is not a regular file";
-    const Case cases[] = {
-        {"FIFO", [&] { return ::mkfifo(ini.c_str(), 0644) == 0; }, S_IFIFO, notRegular},
-        {"folder", [&] { return fs::create_directory(ini); }, S_IFDIR, notRegular},
-        {"device", [&] { return ::mknod(ini.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; },
-         S_IFCHR, notRegular},
-        {"over 1 MiB",
-         [&] {
-             dir_.write("bin/Tessaly.ini", "[Lookups]\r\nOffline=1\r\n");
-             return ::truncate(ini.c_str(), off_t{3} << 30) == 0;
-         },
-         S_IFREG, "it is larger than 1048576 bytes"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove_all(ini);
-        const bool made = c.make();
-        if (!made && c.type == S_IFCHR) continue;  // no device nodes here
-        ASSERT_TRUE(made);
+    for (const test::Unreadable kind : test::AllUnreadable()) {
+        SCOPED_TRACE(test::NameOf(kind));
+        if (!test::MakeUnreadable(kind, ini, "[Lookups]\r\nOffline=1\r\n")) {
+            ASSERT_EQ(kind, test::Unreadable::Device);
+            continue;  // no device nodes here
+        }
         struct stat before {};
         ASSERT_EQ(::lstat(ini.c_str(), &before), 0);
         const std::vector<std::vector<std::string>> commands{
@@ -170,16 +150,15 @@ TEST_F(CliCopy, SettingsFileThatCannotBeReadRefusesEveryCommand) {
             EXPECT_FALSE(end.hung);
             EXPECT_EQ(end.exitCode, 1);
             EXPECT_EQ(dir_.read("out"), "");
-            EXPECT_EQ(dir_.read("err"), "Error: The settings file " + ini + " cannot be read (" +
-                                            c.reason + "): look-ups and launches are refused\n");
+            EXPECT_EQ(dir_.read("err"), "Error: " + test::UnreadableRefusal(kind, ini) + "\n");
         }
         struct stat after {};
         ASSERT_EQ(::lstat(ini.c_str(), &after), 0);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_size, before.st_size);
+        fs::remove_all(ini);
     }
-    fs::remove_all(ini);
 }
 
 // The viewer prefix of [Paths] Wendel must be a web address with a host of

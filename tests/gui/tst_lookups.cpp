@@ -2,8 +2,6 @@
 // settings file in the context menu, Offline and Confirm, the Tools menu and
 // the "Look-up services" dialog writing [Services] back.
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QLineEdit>
@@ -19,9 +17,12 @@
 #include "core/ui/texts.h"
 #include "gui/services_dialog.h"
 #include "support/fakes.h"
+#include "support/unreadable_settings.h"
 
 using namespace tessaly;
 using namespace tessaly::test;
+
+Q_DECLARE_METATYPE(tessaly::test::Unreadable)
 
 namespace {
 
@@ -210,40 +211,23 @@ void TestLookups::offlineSwitchesEveryLookUpAndLaunchOff() {
 // items are off with the file and the reason in their tooltip, and every way
 // in refuses with them. Nothing is opened and the file stays what it was.
 void TestLookups::unreadableSettingsRefuseEveryLookUpAndLaunch_data() {
-    QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("reason");
-    const QString notRegular = QStringLiteral("it is not a regular file");
-    QTest::newRow("FIFO") << int(S_IFIFO) << notRegular;
-    QTest::newRow("folder") << int(S_IFDIR) << notRegular;
-    QTest::newRow("device") << int(S_IFCHR) << notRegular;
-    QTest::newRow("over 1 MiB") << int(S_IFREG)
-                                << QStringLiteral("it is larger than 1048576 bytes");
+    QTest::addColumn<Unreadable>("kind");
+    for (const Unreadable kind : AllUnreadable()) QTest::newRow(NameOf(kind)) << kind;
 }
 
 void TestLookups::unreadableSettingsRefuseEveryLookUpAndLaunch() {
-    QFETCH(int, type);
-    QFETCH(QString, reason);
+    QFETCH(Unreadable, kind);
     Harness h;
     OpenContents(h);
     const std::string ini = h.settings.settingsFilePath();
     std::filesystem::remove(ini);
-    switch (type) {
-        case S_IFIFO:
-            QCOMPARE(::mkfifo(ini.c_str(), 0644), 0);
-            break;
-        case S_IFDIR:
-            QVERIFY(std::filesystem::create_directory(ini));
-            break;
-        case S_IFCHR:
-            if (::mknod(ini.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
-                QSKIP("no device nodes here");
-            break;
-        default:
-            h.dir.write("Tessaly.ini", "[Lookups]\r\nOffline=1\r\n");
-            QCOMPARE(::truncate(ini.c_str(), off_t{3} << 30), 0);
+    if (!MakeUnreadable(kind, ini, "[Lookups]\r\nOffline=1\r\n")) {
+        QCOMPARE(kind, Unreadable::Device);
+        QSKIP("no device nodes here");
     }
-    const std::string refusal = "The settings file " + ini + " cannot be read (" +
-                                reason.toStdString() + "): look-ups and launches are refused";
+    struct stat before {};
+    QCOMPARE(::lstat(ini.c_str(), &before), 0);
+    const std::string refusal = UnreadableRefusal(kind, ini);
 
     RightClickEntry(h);
     const MenuSnapshot& m = h.toolkit.popups.at(0);
@@ -263,12 +247,11 @@ void TestLookups::unreadableSettingsRefuseEveryLookUpAndLaunch() {
         QCOMPARE(p.text, refusal);
         QVERIFY(p.icon == MsgIcon::Exclamation);
     }
-    struct stat st {};
-    QCOMPARE(::lstat(ini.c_str(), &st), 0);
-    QCOMPARE(int(st.st_mode & S_IFMT), type);
     h.window().close();
-    QCOMPARE(::lstat(ini.c_str(), &st), 0);
-    QCOMPARE(int(st.st_mode & S_IFMT), type);
+    struct stat after {};
+    QCOMPARE(::lstat(ini.c_str(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_size, before.st_size);
     std::filesystem::remove(ini);
 }
 
