@@ -547,6 +547,13 @@ void MainWindow::Form_Load() {
     placement_->setFirstColumns();
 
     auto& settings = services_.settings;
+    // A settings file that exists and cannot be read is said at once: its
+    // values do not count, and it is never rewritten.
+    if (const std::string unreadable = ReadLookupSwitches(settings).unreadable;
+        !unreadable.empty()) {
+        services_.log.write(unreadable);
+        message(unreadable + "\r\n\r\n" + Str(texts::kSettingsUnreadable), MsgIcon::Exclamation);
+    }
     const std::string root = settings.read("Search", "Path", DefaultSearchRoot());
     if (!root.empty()) {
         txtSearchIn_->setPath(root);
@@ -577,11 +584,22 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     log.write("Saving " + title_ + " settings");
     log.write("Saving Search path");
     const std::string root = txtSearchIn_->path();
-    settings.write("Search", "Path", root);
-    log.write("Search path: " + root + " saved");
-    settings.write("Main", "Ver", VersionText());
-    placement_->save(settings);
-    log.write("Settings saved, preparing to close");
+    // The log says what really happened: a write that failed is named with
+    // its reason (the first one's), and only a close that stored every key
+    // says the settings were saved.
+    std::string failure;
+    if (settings.write("Search", "Path", root, &failure)) {
+        log.write("Search path: " + root + " saved");
+    } else {
+        log.write("Search path: " + root + " not saved: " + failure);
+    }
+    std::string why;
+    if (!settings.write("Main", "Ver", VersionText(), &why) && failure.empty()) failure = why;
+    why = placement_->save(settings);
+    if (failure.empty()) failure = why;
+    log.write(failure.empty() ? std::string("Settings saved, preparing to close")
+                              : "Settings not saved to " + settings.settingsFilePath() + ": " +
+                                    failure + "; preparing to close");
     if (about_) about_->close();
     event->accept();
 }

@@ -304,7 +304,8 @@ TEST(IniFile, NeitherWaitsOnNorReplacesWhatIsNotARegularFile) {
                 std::string why;
                 if (ini::ReadValue(path, "Search", "Path", kDefault, &why) != kDefault) return 1;
                 if (why != "it is not a regular file") return 5;
-                if (ini::WriteValue(path, "Search", "Path", "/srv")) return 2;
+                if (ini::WriteValue(path, "Search", "Path", "/srv", &why)) return 2;
+                if (why != "it is not a regular file") return 6;
                 if (!ini::ReadSection(path, "Search").empty()) return 3;
                 const ini::KeyValue entry{"k", "v"};
                 const SaveResult written = ini::WriteSection(path, "Search", {&entry, 1});

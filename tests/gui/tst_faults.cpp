@@ -1,7 +1,7 @@
 // The window under faults: a file to extract that is a FIFO or unreadable, a
-// settings file of garbage or of 10 MB, a full disk under the settings, the
-// log and a save. Every time the window starts, works and closes, and the
-// settings and saved files are never lost.
+// settings file of garbage, of nearly 1 MiB or one that cannot be read, a
+// full disk under the settings, the log and a save. Every time the window
+// starts, works and closes, and the settings and saved files are never lost.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -22,9 +23,12 @@
 #include "gui/models.h"
 #include "support/fakes.h"
 #include "support/small_disk.h"
+#include "support/unreadable_settings.h"
 
 using namespace tessaly;
 using namespace tessaly::test;
+
+Q_DECLARE_METATYPE(tessaly::test::Unreadable)
 
 namespace {
 
@@ -71,6 +75,8 @@ class TestFaults : public QObject {
     void fullDiskLosesNothing();
     void listsStopAtTheRowBudgetWithTheReport();
     void settingsFileThatIsAFifoIsLeftAlone();
+    void unreadableSettingsFileIsSaidAndLeftAsItIs_data();
+    void unreadableSettingsFileIsSaidAndLeftAsItIs();
 };
 
 void TestFaults::extractionOfWhatCannotBeReadEndsWithTheReport_data() {
@@ -257,6 +263,53 @@ void TestFaults::settingsFileThatIsAFifoIsLeftAlone() {
     }
     done.notify_one();
     watchdog.join();
+}
+
+// A settings file that exists and cannot be read is said when the window
+// loads; the close then logs that the settings were not saved, and why,
+// instead of saying they were; the file stays exactly as it was.
+void TestFaults::unreadableSettingsFileIsSaidAndLeftAsItIs_data() {
+    QTest::addColumn<Unreadable>("kind");
+    for (const Unreadable kind : AllUnreadable()) QTest::newRow(NameOf(kind)) << kind;
+}
+
+void TestFaults::unreadableSettingsFileIsSaidAndLeftAsItIs() {
+    QFETCH(Unreadable, kind);
+    Harness h;
+    const std::string ini = h.settings.settingsFilePath();
+    if (!MakeUnreadable(kind, ini, "[Search]\r\nPath=/srv/\r\n")) {
+        QCOMPARE(kind, Unreadable::Device);
+        QSKIP("no device nodes here");
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(ini.c_str(), &before), 0);
+    const std::string why = UnreadableReason(kind);
+    const std::string unreadable = UnreadableRefusal(kind, ini);
+
+    h.window().startUp("");
+    QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
+    QCOMPARE(h.toolkit.prompts[0].text,
+             unreadable + "\r\n\r\nTessaly starts with its defaults and leaves the file as it is.");
+    QVERIFY(h.toolkit.prompts[0].icon == MsgIcon::Exclamation);
+    QCOMPARE(Child<QLineEdit>(h.window(), "txtSearchIn")->text(), QStringLiteral("/"));
+    h.window().close();
+
+    const auto lines = h.logLines();
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    QVERIFY(has(unreadable));
+    QVERIFY(has("Search path: / not saved: " + why));
+    QVERIFY(has("Settings not saved to " + ini + ": " + why + "; preparing to close"));
+    QVERIFY(!has("Search path: / saved"));
+    QVERIFY(!has("Settings saved, preparing to close"));
+    struct stat after {};
+    QCOMPARE(::lstat(ini.c_str(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    std::filesystem::remove(ini);
 }
 
 QTEST_MAIN(TestFaults)

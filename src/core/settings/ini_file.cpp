@@ -235,13 +235,16 @@ std::string ReadValue(const std::string& filePath, std::string_view section, std
 }
 
 bool WriteValue(const std::string& filePath, std::string_view section, std::string_view key,
-                std::string_view value) {
+                std::string_view value, std::string* why) {
     section = TrimBlanks(section);
     key = TrimBlanks(key);
-    if (!CanHold(section, key, value)) return false;
+    if (!CanHold(section, key, value)) {
+        if (why) *why = "\"" + std::string(key) + "\" cannot be held in the settings file";
+        return false;
+    }
 
     std::string bytes;
-    if (ReadWholeFile(filePath, bytes) == FileState::Failed) return false;
+    if (ReadWholeFile(filePath, bytes, why) == FileState::Failed) return false;
     const std::string_view text(bytes);
     const Place place = Locate(text, section, key);
 
@@ -264,7 +267,9 @@ bool WriteValue(const std::string& filePath, std::string_view section, std::stri
 
     const std::array<std::string_view, 3> parts{text.substr(0, cutBegin), middle,
                                                 text.substr(cutEnd)};
-    return SaveSettingsText(filePath, parts).ok;
+    const SaveResult saved = SaveSettingsText(filePath, parts);
+    if (!saved.ok && why) *why = saved.reason;
+    return saved.ok;
 }
 
 std::vector<KeyValue> ReadSection(const std::string& filePath, std::string_view section) {

@@ -49,9 +49,9 @@ std::string ReadValue(const std::string& filePath, std::string_view section, std
 // and renamed over it, so a failure (false) leaves the old file untouched.
 // Names or values that the format cannot hold (line breaks, an empty key, a
 // key holding '=' or starting with ';' or '[', a section name holding ']')
-// are refused with false.
+// are refused with false. With `why`, a failure says why there.
 bool WriteValue(const std::string& filePath, std::string_view section, std::string_view key,
-                std::string_view value);
+                std::string_view value, std::string* why = nullptr);
 
 // One key of a section and its value.
 struct KeyValue {
