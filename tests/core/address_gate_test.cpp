@@ -11,21 +11,15 @@
 #include "core/settings/app_log.h"
 #include "core/settings/settings_store.h"
 #include "core/ui/texts.h"
+#include "support/fake_shell.h"
 #include "support/temp_dir.h"
 #include "support/unreadable_settings.h"
 
 namespace tessaly {
 namespace {
 
+using test::FakeShell;
 using test::TempDir;
-
-class RecordingShell final : public Shell {
-  public:
-    void open(const std::string& addressOrPath) override { opened.push_back(addressOrPath); }
-    void showProperties(const std::string& path) override { properties.push_back(path); }
-    std::vector<std::string> opened;
-    std::vector<std::string> properties;
-};
 
 // The log's messages, without the time stamp ("dd-mm-yyyy hh:mm:ss ").
 std::vector<std::string> Messages(const TempDir& dir) {
@@ -65,7 +59,7 @@ TEST(AddressGate, LogsEveryAddressAndOpensItOnlyWhileLookUpsMayLeave) {
         TempDir dir;
         SettingsStore settings(dir.path());
         AppLog log(settings);
-        RecordingShell shell;
+        FakeShell shell;
         AddressGate gate(settings, log, shell);
         std::vector<std::string> told;
         gate.onRefused = [&](const std::string& reason) { told.push_back(reason); };
@@ -109,7 +103,7 @@ TEST(AddressGate, LogsAnAddressOnOneLine) {
     TempDir dir;
     SettingsStore settings(dir.path());
     AppLog log(settings);
-    RecordingShell shell;
+    FakeShell shell;
     AddressGate gate(settings, log, shell);
     const std::string forged = "http://x.example/\r\n01-01-2026 00:00:00 Address opened: y";
     gate.open(forged);

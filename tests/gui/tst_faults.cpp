@@ -23,12 +23,9 @@
 #include "gui/models.h"
 #include "support/fakes.h"
 #include "support/small_disk.h"
-#include "support/unreadable_settings.h"
 
 using namespace tessaly;
 using namespace tessaly::test;
-
-Q_DECLARE_METATYPE(tessaly::test::Unreadable)
 
 namespace {
 
@@ -268,10 +265,7 @@ void TestFaults::settingsFileThatIsAFifoIsLeftAlone() {
 // A settings file that exists and cannot be read is said when the window
 // loads; the close then logs that the settings were not saved, and why,
 // instead of saying they were; the file stays exactly as it was.
-void TestFaults::unreadableSettingsFileIsSaidAndLeftAsItIs_data() {
-    QTest::addColumn<Unreadable>("kind");
-    for (const Unreadable kind : AllUnreadable()) QTest::newRow(NameOf(kind)) << kind;
-}
+void TestFaults::unreadableSettingsFileIsSaidAndLeftAsItIs_data() { AddUnreadableRows(); }
 
 void TestFaults::unreadableSettingsFileIsSaidAndLeftAsItIs() {
     QFETCH(Unreadable, kind);

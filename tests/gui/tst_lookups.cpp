@@ -17,12 +17,9 @@
 #include "core/ui/texts.h"
 #include "gui/services_dialog.h"
 #include "support/fakes.h"
-#include "support/unreadable_settings.h"
 
 using namespace tessaly;
 using namespace tessaly::test;
-
-Q_DECLARE_METATYPE(tessaly::test::Unreadable)
 
 namespace {
 
@@ -210,10 +207,7 @@ void TestLookups::offlineSwitchesEveryLookUpAndLaunchOff() {
 // A settings file that exists and cannot be read may hold Offline=1: the
 // items are off with the file and the reason in their tooltip, and every way
 // in refuses with them. Nothing is opened and the file stays what it was.
-void TestLookups::unreadableSettingsRefuseEveryLookUpAndLaunch_data() {
-    QTest::addColumn<Unreadable>("kind");
-    for (const Unreadable kind : AllUnreadable()) QTest::newRow(NameOf(kind)) << kind;
-}
+void TestLookups::unreadableSettingsRefuseEveryLookUpAndLaunch_data() { AddUnreadableRows(); }
 
 void TestLookups::unreadableSettingsRefuseEveryLookUpAndLaunch() {
     QFETCH(Unreadable, kind);
