@@ -27,6 +27,7 @@ struct CollectedRecord {
     std::optional<std::uint64_t> cachedSize;
     std::optional<std::string> headers, redirectTo;
     std::string damage;
+    bool sourceDeleted = false;
     bool operator==(const CollectedRecord&) const = default;
 };
 

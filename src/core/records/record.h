@@ -93,6 +93,7 @@ struct Record {
     std::optional<std::string_view> headers;     // the stored HTTP response headers
     std::optional<std::string_view> redirectTo;  // REDR: the location it leads to
     std::string_view damage;                     // what was wrong with the record; empty if nothing
+    bool sourceDeleted = false;                  // the index file is a deleted file inside an image
 };
 
 // The FAT date and time (rounded down to 2 seconds) of a FILETIME, both in

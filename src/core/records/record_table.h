@@ -19,7 +19,9 @@ namespace tessaly {
 class RecordTable {
   public:
     RecordTable() = default;
-    explicit RecordTable(std::string file) : file_(std::move(file)) {}
+    // `sourceDeleted`: the file is a deleted file inside an image.
+    explicit RecordTable(std::string file, bool sourceDeleted = false)
+        : file_(std::move(file)), sourceDeleted_(sourceDeleted) {}
 
     // Copies `record` in; its texts may go once this returns. Throws
     // std::bad_alloc when memory runs short (the table stays as it was).
@@ -102,6 +104,7 @@ class RecordTable {
     std::string_view text(const Entry& e, Text which) const;
 
     std::string file_;
+    bool sourceDeleted_ = false;
     std::vector<std::vector<Entry>> entries_;
     std::size_t size_ = 0;
     std::vector<std::string> arena_;

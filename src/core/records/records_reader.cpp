@@ -197,6 +197,7 @@ class Reader {
         if (position < fragmentEnd_) return;
         Record r;
         r.file = options_.file;
+        r.sourceDeleted = options_.sourceDeleted;
         r.offset = position;
         r.type = RecordType::None;
         r.status = RecordStatus::Fragment;
@@ -534,6 +535,7 @@ class Reader {
         }
         Record r;
         r.file = options_.file;
+        r.sourceDeleted = options_.sourceDeleted;
         r.offset = at;
         r.blocks = blocks;
         const std::uint64_t b = blockOf(at);
