@@ -239,7 +239,10 @@ bool WriteValue(const std::string& filePath, std::string_view section, std::stri
     section = TrimBlanks(section);
     key = TrimBlanks(key);
     if (!CanHold(section, key, value)) {
-        if (why) *why = "\"" + std::string(key) + "\" cannot be held in the settings file";
+        if (why) {
+            // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+            why->assign(1, '"').append(key).append("\" cannot be held in the settings file");
+        }
         return false;
     }
 
