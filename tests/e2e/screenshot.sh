@@ -47,9 +47,17 @@ if [[ $inside_x -eq 0 ]]; then
     fi
     # xvfb-run -a takes the first display free when it looks, so two runs at
     # once (two build folders) may pick the same one; starting the look at a
-    # number of this process's own keeps them apart.
-    exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24 -dpi 96" \
-        "$0" --inside-x "$build_dir" "$out_dir"
+    # number of this process's own keeps them apart. Should another server
+    # still take the display between the look and the start, the program
+    # cannot connect (the inside run then exits 75): try again elsewhere.
+    for attempt in 0 1 2; do
+        status=0
+        xvfb-run -a -n $((100 + ($$ + attempt * 277) % 800)) -s "-screen 0 1024x768x24 -dpi 96" \
+            "$0" --inside-x "$build_dir" "$out_dir" || status=$?
+        [[ $status -eq 75 ]] || exit "$status"
+        echo "The program could not connect to its X display; trying another" >&2
+    done
+    exit 1
 fi
 
 # ------------------------------------------------------------ inside Xvfb
@@ -152,6 +160,7 @@ answer_boxes_until_main_window() {
     done
     echo "The program printed:" >&2
     cat "$work/app.out" >&2 2>/dev/null || true
+    if grep -q "could not connect to display" "$work/app.out" 2>/dev/null; then exit 75; fi
     return 1
 }
 
