@@ -18,7 +18,7 @@
 #include <QUrl>
 
 #include "core/app/identity.h"
-#include "gui/models.h"
+#include "gui/ui_text.h"
 
 namespace tessaly {
 

@@ -12,7 +12,7 @@
 
 #include "core/settings/settings_store.h"
 #include "core/ui/texts.h"
-#include "gui/models.h"
+#include "gui/ui_text.h"
 #include "platform/toolkit.h"
 
 namespace tessaly {

@@ -12,7 +12,7 @@
 
 #include "core/app/startup.h"
 #include "core/settings/settings_store.h"
-#include "gui/models.h"
+#include "gui/contents/contents_model.h"
 
 namespace tessaly {
 

@@ -19,7 +19,8 @@
 #include <thread>
 
 #include "core/settings/ini_file.h"
-#include "gui/models.h"
+#include "gui/contents/contents_model.h"
+#include "gui/files/files_model.h"
 #include "support/fakes.h"
 #include "support/small_disk.h"
 
@@ -96,7 +97,7 @@ void TestFaults::extractionOfWhatCannotBeReadEndsWithTheReport() {
     h.window().startUp("");
     h.window().show();
     SearchIn(h, h.dir.file("t"));
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
 
     h.toolkit.answers = {MsgAnswer::Ok, MsgAnswer::Ok};
     h.toolkit.choose = "mnuView";
@@ -109,7 +110,7 @@ void TestFaults::extractionOfWhatCannotBeReadEndsWithTheReport() {
     QVERIFY(h.toolkit.unexpected.empty());
     // The window still works: the same search again.
     SearchIn(h, h.dir.file("t"));
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
 }
 
 void TestFaults::hostileSettingsFileIsKeptAndUpdated_data() {
@@ -131,7 +132,7 @@ void TestFaults::hostileSettingsFileIsKeptAndUpdated() {
     h.window().startUp("");
     h.window().show();
     SearchIn(h, h.dir.file("t"));
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
     h.window().close();
     QVERIFY(!h.window().busy());
     // Every byte stays; the window's keys are added and read back.
@@ -156,7 +157,7 @@ void TestFaults::fullDiskLosesNothing() {
     h.toolkit.answers = {MsgAnswer::Ok};
     h.window().startUp(elsewhere.file("t/index.dat"));
     h.window().show();
-    QCOMPARE(h.window().contentsModel().rowCount(), 1);
+    QCOMPARE(h.window().contents().model().rowCount(), 1);
 
     // A save that cannot be written names the file and the reason, and keeps the old file.
     h.toolkit.saveNames = {h.dir.file("results.txt")};
@@ -196,7 +197,7 @@ void TestFaults::listsStopAtTheRowBudgetWithTheReport() {
     h.window().show();
     QCOMPARE(h.toolkit.prompts.back().text, report);
     QVERIFY(h.toolkit.prompts.back().icon == MsgIcon::None);
-    auto& contents = h.window().contentsModel();
+    auto& contents = h.window().contents().model();
     QCOMPARE(contents.rowCount(), 3);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(contents.data(contents.index(i, 0), Qt::DisplayRole).toString(),
@@ -210,13 +211,13 @@ void TestFaults::listsStopAtTheRowBudgetWithTheReport() {
     h.window().lblSearch_Click();  // << Back
     SearchIn(h, h.dir.file("tree"));
     QCOMPARE(h.toolkit.prompts.back().text, report);
-    QCOMPARE(h.window().filesModel().rowCount(), 3);
+    QCOMPARE(h.window().files().model().rowCount(), 3);
     ExpectEverythingEnabled(h);
 
     // The stop raised at the budget does not linger.
     h.window().setRowBudget(100);
     SearchIn(h, h.dir.file("tree"));
-    QCOMPARE(h.window().filesModel().rowCount(), 5);
+    QCOMPARE(h.window().files().model().rowCount(), 5);
     QCOMPARE(h.toolkit.prompts.back().text, report);  // nothing new said
 }
 
@@ -243,7 +244,7 @@ void TestFaults::settingsFileThatIsAFifoIsLeftAlone() {
         h.window().show();
         QCOMPARE(Child<QLineEdit>(h.window(), "txtSearchIn")->text(), QStringLiteral("/"));
         SearchIn(h, h.dir.file("t"));
-        QCOMPARE(h.window().filesModel().rowCount(), 1);
+        QCOMPARE(h.window().files().model().rowCount(), 1);
         h.window().close();
         struct stat st {};
         QCOMPARE(::lstat(ini.c_str(), &st), 0);

@@ -77,7 +77,7 @@ int Count(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 ServicesDialog* OpenDialog(Harness& h) {
-    h.window().mnuServices_Click();
+    h.window().entryActions().mnuServices_Click();
     return h.window().findChild<ServicesDialog*>("frmServices");
 }
 
@@ -139,7 +139,7 @@ void TestLookups::servicesHiddenAndAddedInTheMenu() {
     QCOMPARE(h.shell.opened,
              std::vector<std::string>{"https://www.virustotal.com/gui/domain/c.example"});
     // A hidden default opens nothing, also when asked for by its command.
-    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
     QCOMPARE(h.shell.opened.size(), std::size_t{1});
 
     // The ignored key is logged once, however often the menu opens.
@@ -172,8 +172,8 @@ void TestLookups::offlineSwitchesEveryLookUpAndLaunchOff() {
     // Every way in says why and opens nothing; the viewer prefix is not
     // even stored.
     const std::string before = h.settingsText();
-    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
-    h.window().mnuUrlCommand_Click(UrlCommand::Wendel);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::Wendel);
     h.window().mnuOpen_Click();
     QVERIFY(h.shell.opened.empty());
     QCOMPARE(h.toolkit.prompts.size(), std::size_t{3});
@@ -184,7 +184,7 @@ void TestLookups::offlineSwitchesEveryLookUpAndLaunchOff() {
     QCOMPARE(h.settingsText(), before);
 
     // Back online, the items work again and lose the reason.
-    h.window().mnuOffline_Click();
+    h.window().entryActions().mnuOffline_Click();
     RightClickEntry(h);
     QVERIFY(h.toolkit.popups.at(1).at("mnuURLCheckSafeWeb").enabled);
     QVERIFY(h.toolkit.popups.at(1).at("mnuURLCheckSafeWeb").toolTip != reason);
@@ -197,11 +197,11 @@ void TestLookups::toolsMenuTogglesTheSwitches() {
     h.dir.write("Tessaly.ini", mine);
     auto* offline = Child<QMenu>(h.window(), "mnuTools")->findChild<QAction*>("mnuOffline");
     QVERIFY(offline && offline->isCheckable());
-    h.window().mnuOffline_Click();
+    h.window().entryActions().mnuOffline_Click();
     QCOMPARE(h.settingsText(), mine + "[Lookups]\r\nOffline=1\r\n");
     QVERIFY(offline->isChecked());
-    h.window().mnuConfirm_Click();
-    h.window().mnuOffline_Click();
+    h.window().entryActions().mnuConfirm_Click();
+    h.window().entryActions().mnuOffline_Click();
     QCOMPARE(h.settingsText(), mine + "[Lookups]\r\nOffline=0\r\nConfirm=1\r\n");
     QVERIFY(!offline->isChecked());
     const auto lines = h.logLines();
@@ -220,7 +220,7 @@ void TestLookups::switchThatCannotBeWrittenIsSaid() {
     Harness h;
     h.window().startUp("");
     QVERIFY(std::filesystem::create_directory(h.dir.file("Tessaly.ini")));
-    h.window().mnuOffline_Click();
+    h.window().entryActions().mnuOffline_Click();
     QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
     QVERIFY(h.toolkit.prompts[0].text.starts_with("Could not write Offline=1 to "));
     QVERIFY(h.toolkit.prompts[0].icon == MsgIcon::Exclamation);
@@ -235,14 +235,14 @@ void TestLookups::confirmAsksWithTheAddress() {
     RightClickEntry(h);  // selects the entry
     const std::string address = "https://safeweb.norton.com/report/show?name=c.example";
     h.toolkit.answers = {MsgAnswer::No};
-    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
     QVERIFY(h.shell.opened.empty());
     QCOMPARE(h.toolkit.prompts.back().text,
              "Are you sure you want to open this look-up?\r\n" + address);
     QVERIFY(h.toolkit.prompts.back().icon == MsgIcon::Question);
     QVERIFY(h.toolkit.prompts.back().buttons == MsgButtons::YesNo);
     h.toolkit.answers = {MsgAnswer::Yes};
-    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
     QCOMPARE(h.shell.opened, std::vector<std::string>{address});
 
     // Launch asks its own question, which already names the address: once.

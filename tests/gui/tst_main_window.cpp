@@ -17,7 +17,9 @@
 #include "core/actions/url_command.h"
 #include "core/extract/contents_rows.h"
 #include "core/ui/texts.h"
-#include "gui/models.h"
+#include "gui/contents/contents_model.h"
+#include "gui/files/files_model.h"
+#include "gui/ui_text.h"
 #include "support/fakes.h"
 
 using namespace tessaly;
@@ -125,7 +127,7 @@ void TestMainWindow::startUpWithMissingPathNamesTheFile() {
                  " ]\r\n\r\nPlease verify the file exists and try again.");
     QVERIFY(p.icon == MsgIcon::Exclamation);
     QVERIFY(h.toolkit.unexpected.empty());
-    QCOMPARE(h.window().contentsModel().rowCount(), 0);
+    QCOMPARE(h.window().contents().model().rowCount(), 0);
 }
 
 void TestMainWindow::startUpWithAFolderSearchesIt() {
@@ -137,7 +139,7 @@ void TestMainWindow::startUpWithAFolderSearchesIt() {
     QVERIFY(h.toolkit.prompts.empty());
     QCOMPARE(Child<QLineEdit>(h.window(), "txtSearchIn")->text(),
              QString::fromStdString(folder + "/"));
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
     QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("1 file found"));
 }
 
@@ -149,7 +151,7 @@ void TestMainWindow::startUpCancelDoesNotExtract() {
     QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
     QCOMPARE(h.toolkit.prompts[0].text, std::string(texts::kWarnMayTakeAMoment));
     QVERIFY(h.toolkit.prompts[0].buttons == MsgButtons::OkCancel);
-    QCOMPARE(h.window().contentsModel().rowCount(), 0);
+    QCOMPARE(h.window().contents().model().rowCount(), 0);
     QVERIFY(h.window().contentsFile().empty());
 }
 
@@ -160,7 +162,7 @@ void TestMainWindow::startUpExtractsBeforeTheWindowShows() {
     h.window().startUp(std::string("\"").append(h.dir.file("my index.dat")).append("\""));
     // startUp returns only when the scan has finished.
     QVERIFY(!h.window().isVisible());
-    QCOMPARE(h.window().contentsModel().rowCount(), 4);
+    QCOMPARE(h.window().contents().model().rowCount(), 4);
     QCOMPARE(h.toolkit.prompts.back().text, std::string("4 items found"));
     QVERIFY(h.toolkit.prompts.back().icon == MsgIcon::Information);
     QCOMPARE(h.window().currentView(), 2);
@@ -173,11 +175,12 @@ void TestMainWindow::startUpExtractsBeforeTheWindowShows() {
     QVERIFY(!Child<QLineEdit>(h.window(), "txtSearchIn")->isEnabled());
     QVERIFY(!Child<QLabel>(h.window(), "lblBrowse")->isEnabled());
     QCOMPARE(h.window()
-                 .contentsModel()
-                 .data(h.window().contentsModel().index(1, 0), Qt::DisplayRole)
+                 .contents()
+                 .model()
+                 .data(h.window().contents().model().index(1, 0), Qt::DisplayRole)
                  .toString(),
              QStringLiteral("Visited: bob@http://b.example/two"));
-    QCOMPARE(h.window().contentsModel().rows().row(0).size(), std::size_t{150});
+    QCOMPARE(h.window().contents().model().rows().row(0).size(), std::size_t{150});
 
     const auto lines = h.logLines();
     QCOMPARE(QString::fromStdString(lines[0]), QStringLiteral("Initializing Tessaly v.1.0.8"));
@@ -289,7 +292,7 @@ void TestMainWindow::searchListsFilesAndLogsEachOne() {
     QCOMPARE(Child<QLabel>(h.window(), "lblSearch")->text(), QStringLiteral("Stop"));
     QVERIFY(!Child<QLineEdit>(h.window(), "txtSearchIn")->isEnabled());
     QVERIFY(h.waitIdle());
-    auto& files = h.window().filesModel();
+    auto& files = h.window().files().model();
     QCOMPARE(files.rowCount(), 2);
     // Subfolders come in the order the file system lists them.
     const int a = files.row(0).location == h.dir.file("tree/a/index.dat") ? 0 : 1;
@@ -323,7 +326,7 @@ void TestMainWindow::searchWithShortFieldTakesStoredRoot() {
     QVERIFY(h.waitIdle());
     QCOMPARE(Child<QLineEdit>(h.window(), "txtSearchIn")->text(),
              QString::fromStdString(h.dir.file("stored")));
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
 }
 
 void TestMainWindow::stopEndsTheWalkAndKeepsRows() {
@@ -334,7 +337,7 @@ void TestMainWindow::stopEndsTheWalkAndKeepsRows() {
     h.window().lblSearch_Click();
     h.window().lblSearch_Click();  // reads "Stop" now
     QVERIFY(h.waitIdle());
-    QVERIFY(h.window().filesModel().rowCount() < 300);
+    QVERIFY(h.window().files().model().rowCount() < 300);
     QCOMPARE(Child<QLabel>(h.window(), "lblSearch")->text(), QStringLiteral("Search"));
     QVERIFY(Child<QLineEdit>(h.window(), "txtSearchIn")->isEnabled());
     const auto lines = h.logLines();
@@ -349,7 +352,7 @@ void TestMainWindow::stopEndsTheWalkAndKeepsRows() {
     // A new search runs to the end: the stop does not linger.
     h.window().lblSearch_Click();
     QVERIFY(h.waitIdle());
-    QCOMPARE(h.window().filesModel().rowCount(), 300);
+    QCOMPARE(h.window().files().model().rowCount(), 300);
     QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("300 files found"));
 }
 
@@ -362,7 +365,7 @@ void TestMainWindow::secondSearchEmptiesTheList() {
     QVERIFY(h.waitIdle());
     h.window().lblSearch_Click();
     QVERIFY(h.waitIdle());
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
 }
 
 void TestMainWindow::backReturnsToAWorkingFilesList() {
@@ -373,7 +376,7 @@ void TestMainWindow::backReturnsToAWorkingFilesList() {
     QCOMPARE(h.window().currentView(), 2);
     h.window().lblSearch_Click();
     QCOMPARE(h.window().currentView(), 1);
-    QCOMPARE(h.window().contentsModel().rowCount(), 0);
+    QCOMPARE(h.window().contents().model().rowCount(), 0);
     QVERIFY(Child<ReportList>(h.window(), "lvwFiles")->isEnabled());
     QVERIFY(!Child<ReportList>(h.window(), "lvwFiles")->isHidden());
     QVERIFY(Child<ReportList>(h.window(), "lvwContents")->isHidden());
@@ -464,14 +467,14 @@ void TestMainWindow::viewFileContentsCancelLeavesControlsEnabled() {
     QVERIFY(Child<QLineEdit>(h.window(), "txtSearchIn")->isEnabled());
     QVERIFY(Child<QLabel>(h.window(), "lblSearch")->isEnabled());
     QVERIFY(Child<QLabel>(h.window(), "lblBrowse")->isEnabled());
-    QCOMPARE(h.window().contentsModel().rowCount(), 0);
+    QCOMPARE(h.window().contents().model().rowCount(), 0);
 
     // OK extracts the selected file.
     h.toolkit.answers = {MsgAnswer::Ok};
     h.toolkit.choose = "mnuView";
     PressOnList(Child<ReportList>(h.window(), "lvwFiles"), Qt::RightButton, Qt::RightButton, 0);
     QVERIFY(h.waitIdle());
-    QCOMPARE(h.window().contentsModel().rowCount(), 4);
+    QCOMPARE(h.window().contents().model().rowCount(), 4);
     QCOMPARE(h.window().contentsFile(), h.dir.file("t/index.dat"));
     QCOMPARE(h.window().currentView(), 2);
 }
@@ -509,11 +512,11 @@ void TestMainWindow::browsePicksFolder() {
     h.window().startUp("");
     auto* field = Child<QLineEdit>(h.window(), "txtSearchIn");
     h.toolkit.folders = {"/srv/images", "/", ""};
-    h.window().lblBrowse_Click();
+    h.window().searchRow().lblBrowse_Click();
     QCOMPARE(field->text(), QStringLiteral("/srv/images/"));
-    h.window().lblBrowse_Click();
+    h.window().searchRow().lblBrowse_Click();
     QCOMPARE(field->text(), QStringLiteral("/"));
-    h.window().lblBrowse_Click();  // cancelled
+    h.window().searchRow().lblBrowse_Click();  // cancelled
     QCOMPARE(field->text(), QStringLiteral("/"));
     QCOMPARE(h.toolkit.folderTitles[0], std::string("Select folder"));
     QVERIFY(h.toolkit.unexpected.empty());
@@ -559,13 +562,13 @@ void TestMainWindow::serviceCommandsOpenTheirAddresses() {
     h.window().startUp(h.dir.file("index.dat"));
     h.window().show();
     PressOnList(Child<ReportList>(h.window(), "lvwContents"), Qt::RightButton, Qt::RightButton, 3);
-    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
     QCOMPARE(h.shell.opened.size(), std::size_t{1});
     QVERIFY(h.shell.opened[0].size() > 9 &&
             h.shell.opened[0].substr(h.shell.opened[0].size() - 9) == "c.example");
     // The Wendel viewer refuses what is not an http:// address and stores its
     // prefix on first use.
-    h.window().mnuUrlCommand_Click(UrlCommand::Wendel);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::Wendel);
     QCOMPARE(h.toolkit.prompts.back().text, std::string("Invalid URL"));
     QVERIFY(h.settingsText().find("[Paths]") != std::string::npos);
 }
@@ -635,13 +638,13 @@ void TestMainWindow::commandsActOnTheRowShownBehindASortOrFilter() {
     h.window().startUp("");
     h.window().show();
     SearchInto(h, "t");
-    QCOMPARE(h.window().filesModel().rowCount(), 2);
-    const QString first = QString::fromStdString(h.window().filesModel().row(0).location);
-    const QString other = QString::fromStdString(h.window().filesModel().row(1).location);
+    QCOMPARE(h.window().files().model().rowCount(), 2);
+    const QString first = QString::fromStdString(h.window().files().model().row(0).location);
+    const QString other = QString::fromStdString(h.window().files().model().row(1).location);
     if (list == "lvwContents") {
         h.toolkit.answers = {MsgAnswer::Ok};
         h.window().ExtractContents(h.dir.file("t/a/index.dat"), ExtractFrom::StartUp, true);
-        QCOMPARE(h.window().contentsModel().rowCount(), 4);
+        QCOMPARE(h.window().contents().model().rowCount(), 4);
     }
 
     auto* view = Child<ReportList>(h.window(), list.toLatin1().constData());
@@ -722,7 +725,7 @@ void TestMainWindow::saveRefusesTheFileBeingRead() {
     QVERIFY(::symlink(evidence.c_str(), h.dir.file("link.dat").c_str()) == 0);
     h.toolkit.answers = {MsgAnswer::Ok};
     h.window().startUp(evidence);
-    QCOMPARE(h.window().contentsModel().rowCount(), 4);
+    QCOMPARE(h.window().contents().model().rowCount(), 4);
     h.toolkit.saveNames = {evidence, h.dir.file("case/./index.dat"), h.dir.file("link.dat"),
                            h.dir.file("case/../case/index.dat")};
     for (int i = 0; i < 4; ++i) {
@@ -773,7 +776,7 @@ void TestMainWindow::closeDuringExtractionStopsIt() {
     // What the scan had queued arrives after the close and changes nothing.
     QCoreApplication::processEvents();
     QCOMPARE(h.toolkit.prompts.size(), promptsBefore);
-    QCOMPARE(h.window().contentsModel().rowCount(), 0);
+    QCOMPARE(h.window().contents().model().rowCount(), 0);
     const auto lines = h.logLines();
     QVERIFY(Contains(lines, "Settings saved, preparing to close"));
     QVERIFY(std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
@@ -806,7 +809,7 @@ void TestMainWindow::statusLineFollowsTheWalkAndTheScan() {
     QVERIFY(h.waitIdle());
     QCOMPARE(shown.last(),
              "4 entries extracted from " + QString::fromStdString(h.dir.file("tree/a/index.dat")));
-    QCOMPARE(h.window().contentsModel().rowCount(), 4);
+    QCOMPARE(h.window().contents().model().rowCount(), 4);
     // Back at the files list, the line speaks of that list again.
     h.window().lblSearch_Click();
     QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("1 file found"));
@@ -833,7 +836,7 @@ void TestMainWindow::highBytesReadAlikeInListClipboardLaunchAndSave() {
     const std::string entry = "http://caf\xE9.example/men\xFC?\x80=\x9F\xFF";
     ExtractEntries(h, {entry});
     const QString shown = QString::fromUtf8("http://café.example/menü?€=Ÿÿ");
-    auto& model = h.window().contentsModel();
+    auto& model = h.window().contents().model();
     QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), shown);
 
     PressOnList(Child<ReportList>(h.window(), "lvwContents"), Qt::RightButton, Qt::RightButton, 0);
@@ -861,7 +864,7 @@ void TestMainWindow::highBytesReadAlikeInListClipboardLaunchAndSave() {
 void TestMainWindow::entriesWithoutAWebHostAreNeitherLaunchedNorLookedUp() {
     Harness h;
     ExtractEntries(h, {"\\\\fileserver\\finance\\plan.xls"});
-    QCOMPARE(h.window().contentsModel().rowCount(), 1);
+    QCOMPARE(h.window().contents().model().rowCount(), 1);
     PressOnList(Child<ReportList>(h.window(), "lvwContents"), Qt::RightButton, Qt::RightButton, 0);
 
     // Launch says why nothing opens, without asking first.
@@ -872,9 +875,9 @@ void TestMainWindow::entriesWithoutAWebHostAreNeitherLaunchedNorLookedUp() {
     QVERIFY(h.toolkit.prompts.back().icon == MsgIcon::Exclamation);
 
     // No service hears of the share; SiteAdvisor says "Invalid URL".
-    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
-    h.window().mnuUrlCommand_Click(UrlCommand::WebSniffer);
-    h.window().mnuUrlCommand_Click(UrlCommand::SiteAdvisor);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::WebSniffer);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SiteAdvisor);
     QVERIFY(h.shell.opened.empty());
     QCOMPARE(h.toolkit.prompts.back().text, std::string("Invalid URL"));
 }
@@ -897,14 +900,14 @@ void TestMainWindow::searchRootThatIsNotTextStaysBytes() {
     h.window().startUp("");
     if (picked) {
         h.toolkit.folders = {root};
-        h.window().lblBrowse_Click();
+        h.window().searchRow().lblBrowse_Click();
     }
     const std::string walked = picked ? root + "/" : root;
     QCOMPARE(Child<QLineEdit>(h.window(), "txtSearchIn")->text(), PathText(walked));
     h.window().lblSearch_Click();
     QVERIFY(h.waitIdle());
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
-    QCOMPARE(h.window().filesModel().row(0).location, root + "/index.dat");
+    QCOMPARE(h.window().files().model().rowCount(), 1);
+    QCOMPARE(h.window().files().model().row(0).location, root + "/index.dat");
     // Saved into that folder, the next save dialog opens there, byte for byte.
     h.toolkit.saveNames = {root + "/out.txt", ""};
     h.window().mnuSaveResults_Click();

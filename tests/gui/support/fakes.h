@@ -9,7 +9,13 @@
 
 #include "core/settings/app_log.h"
 #include "core/settings/settings_store.h"
+#include "gui/contents/contents_tab.h"
+#include "gui/entry_actions.h"
+#include "gui/files/files_tab.h"
 #include "gui/main_window.h"
+#include "gui/records/records_tab.h"
+#include "gui/search_row.h"
+#include "gui/widgets.h"
 #include "platform/toolkit.h"
 #include "support/temp_dir.h"
 

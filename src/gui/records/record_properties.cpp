@@ -1,4 +1,4 @@
-#include "gui/record_properties.h"
+#include "gui/records/record_properties.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/export/record_export.h"
-#include "gui/models.h"
+#include "gui/ui_text.h"
 
 namespace tessaly {
 

@@ -1,0 +1,174 @@
+#include "gui/entry_actions.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+#include <algorithm>
+
+#include "core/actions/url_rules.h"
+#include "core/settings/app_log.h"
+#include "core/settings/settings_store.h"
+#include "core/ui/texts.h"
+#include "gui/services_dialog.h"
+#include "gui/ui_text.h"
+
+namespace tessaly {
+
+EntryActions::EntryActions(const MainWindowServices& services, QWidget& owner)
+    : QObject(&owner), services_(services), owner_(owner) {}
+
+void EntryActions::addToolsItems(QMenu& tools) {
+    auto* servicesItem = tools.addAction(UiText(texts::kServicesItem));
+    servicesItem->setObjectName("mnuServices");
+    connect(servicesItem, &QAction::triggered, this, &EntryActions::mnuServices_Click);
+    tools.addSeparator();
+    mnuOffline_ = tools.addAction(UiText(texts::kOfflineItem));
+    mnuOffline_->setObjectName("mnuOffline");
+    mnuOffline_->setCheckable(true);
+    connect(mnuOffline_, &QAction::triggered, this, &EntryActions::mnuOffline_Click);
+    mnuConfirm_ = tools.addAction(UiText(texts::kConfirmItem));
+    mnuConfirm_->setObjectName("mnuConfirm");
+    mnuConfirm_->setCheckable(true);
+    connect(mnuConfirm_, &QAction::triggered, this, &EntryActions::mnuConfirm_Click);
+    // The checks show what the settings file says now, edited by hand or not.
+    connect(&tools, &QMenu::aboutToShow, this, &EntryActions::showSwitches);
+}
+
+const LookupServices& EntryActions::lookupServices() {
+    refreshLookups();
+    return *lookups_;
+}
+
+void EntryActions::refreshLookups() {
+    LookupServices read = ReadLookupServices(services_.settings);
+    if (lookups_ == read) return;
+    for (const IgnoredService& ignored : read.ignored) {
+        const bool loggedBefore =
+            lookups_ && std::find(lookups_->ignored.begin(), lookups_->ignored.end(), ignored) !=
+                            lookups_->ignored.end();
+        if (!loggedBefore) services_.log.write(IgnoredServiceLine(ignored));
+    }
+    const bool changed = !lookups_ || lookups_->services != read.services;
+    lookups_ = std::move(read);
+    if (changed) emit servicesChanged(lookups_->services);
+}
+
+std::string_view EntryActions::offlineReason() const {
+    return ReadLookupSwitches(services_.settings).offline ? texts::kLookupsOff : std::string_view();
+}
+
+void EntryActions::lookUp(std::string_view entry, const MakeAddress& addressFor) {
+    // Read now, so that a switch set by hand a moment ago counts.
+    const LookupSwitches switches = ReadLookupSwitches(services_.settings);
+    if (switches.offline) {
+        openAddress(SwitchedOff());
+        return;
+    }
+    const AddressResult result = addressFor(entry);
+    if (result.kind == AddressResult::Kind::Open && switches.confirm &&
+        services_.toolkit.messageBox(LookUpQuestion(result.address), MsgIcon::Question,
+                                     MsgButtons::YesNo) != MsgAnswer::Yes) {
+        return;
+    }
+    openAddress(result);
+}
+
+void EntryActions::lookUpWith(const LookupService& service, std::string_view entry) {
+    lookUp(entry, [&](std::string_view e) { return LookUpAddress(service, e); });
+}
+
+void EntryActions::viewWithWendel(std::string_view entry) {
+    lookUp(entry, [this](std::string_view e) {
+        return AddressFor(UrlCommand::Wendel, e,
+                          services_.settings.viewerPrefix(DefaultWendelPrefix()));
+    });
+}
+
+const LookupService* EntryActions::defaultService(UrlCommand command) {
+    for (const LookupService& service : lookupServices().services) {
+        if (service.builtIn == command) return &service;
+    }
+    return nullptr;
+}
+
+// The question names the address that will be opened, so it is asked once
+// that address is known; an entry that is no address is not asked about.
+void EntryActions::launch(std::string_view entry) {
+    if (ReadLookupSwitches(services_.settings).offline) {
+        openAddress(SwitchedOff());
+        return;
+    }
+    const AddressResult result = AddressFor(UrlCommand::Launch, entry, {});
+    if (result.kind == AddressResult::Kind::Open &&
+        services_.toolkit.messageBox(std::string(texts::kLaunchQuestion) + "\r\n" + result.address,
+                                     MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) {
+        return;
+    }
+    openAddress(result);
+}
+
+void EntryActions::openAddress(const AddressResult& result) {
+    switch (result.kind) {
+        case AddressResult::Kind::Open:
+            services_.shell.open(result.address);
+            break;
+        case AddressResult::Kind::InvalidUrl:
+            services_.toolkit.messageBox(std::string(texts::kInvalidUrl), MsgIcon::Exclamation,
+                                         MsgButtons::Ok);
+            break;
+        case AddressResult::Kind::NotAnAddress:
+            services_.toolkit.messageBox(result.reason, MsgIcon::Exclamation, MsgButtons::Ok);
+            break;
+        case AddressResult::Kind::Nothing:
+            break;
+    }
+}
+
+void EntryActions::mnuServices_Click() {
+    if (servicesDialog_) {
+        servicesDialog_->raise();
+        servicesDialog_->activateWindow();
+        return;
+    }
+    auto* dialog = new ServicesDialog(services_.settings, services_.toolkit, &owner_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        services_.log.write("Look-up services saved in the settings file");
+        refreshLookups();
+    });
+    servicesDialog_ = dialog;
+    dialog->open();
+}
+
+void EntryActions::mnuOffline_Click() {
+    toggleSwitch(kOfflineKey, "Look-ups and launches switched off",
+                 "Look-ups and launches switched on");
+}
+
+void EntryActions::mnuConfirm_Click() {
+    toggleSwitch(kConfirmKey, "Look-ups now ask before opening",
+                 "Look-ups no longer ask before opening");
+}
+
+void EntryActions::toggleSwitch(std::string_view key, std::string_view onLine,
+                                std::string_view offLine) {
+    const LookupSwitches now = ReadLookupSwitches(services_.settings);
+    const bool on = !(key == kOfflineKey ? now.offline : now.confirm);
+    if (!services_.settings.write(kLookupsSection, key, on ? "1" : "0")) {
+        services_.toolkit.messageBox(
+            "Could not write " + std::string(key) + "=" + (on ? "1" : "0") + " to " +
+                services_.settings.settingsFilePath() + "\r\n\r\nThe setting stays as it was.",
+            MsgIcon::Exclamation, MsgButtons::Ok);
+    } else {
+        services_.log.write(std::string(on ? onLine : offLine));
+    }
+    showSwitches();
+}
+
+void EntryActions::showSwitches() {
+    const LookupSwitches switches = ReadLookupSwitches(services_.settings);
+    if (mnuOffline_) mnuOffline_->setChecked(switches.offline);
+    if (mnuConfirm_) mnuConfirm_->setChecked(switches.confirm);
+}
+
+}  // namespace tessaly

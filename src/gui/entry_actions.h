@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/actions/addresses.h"
+#include "core/actions/lookup_services.h"
+#include "core/actions/url_command.h"
+#include "gui/window_services.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace tessaly {
+
+// What every list does with an entry that leaves the machine: the look-ups,
+// Wendel and Launch, the one path by which an address reaches the shell.
+// It keeps the look-up services as the settings give them and the switches
+// of the Tools menu (Work offline, Ask before each look-up), read anew each
+// time so that a switch set by hand a moment ago counts.
+class EntryActions final : public QObject {
+    Q_OBJECT
+  public:
+    using MakeAddress = std::function<AddressResult(std::string_view entry)>;
+
+    // Message boxes and dialogs open over `owner`.
+    EntryActions(const MainWindowServices& services, QWidget& owner);
+
+    // The Tools menu's items: the services dialog and the two switches, their
+    // checks showing what the settings file says whenever the menu opens.
+    void addToolsItems(QMenu& tools);
+
+    // The look-up services as the settings give them now (read anew).
+    const LookupServices& lookupServices();
+    // Reads the look-up services anew; when they changed, servicesChanged()
+    // says so and each key they ignore is logged once.
+    void refreshLookups();
+    // Why the items that open an address are switched off; empty while
+    // look-ups are allowed.
+    std::string_view offlineReason() const;
+
+    // Refused with the reason while look-ups are switched off, asked about
+    // with the exact address while Confirm is on, then opened (or refused as
+    // `addressFor` says).
+    void lookUp(std::string_view entry, const MakeAddress& addressFor);
+    void lookUpWith(const LookupService& service, std::string_view entry);
+    // Wendel, with the viewer prefix of the settings.
+    void viewWithWendel(std::string_view entry);
+    // The default service of `command` as the settings now give it; null
+    // when they hide it.
+    const LookupService* defaultService(UrlCommand command);
+    // Asks with the address, then opens the entry itself.
+    void launch(std::string_view entry);
+
+    void mnuServices_Click();
+    void mnuOffline_Click();
+    void mnuConfirm_Click();
+
+  signals:
+    // The services of the settings are not those read before.
+    void servicesChanged(const std::vector<tessaly::LookupService>& services);
+
+  private:
+    void openAddress(const AddressResult& result);
+    // Flips a [Lookups] switch from what the file says now; a switch that
+    // cannot be written is said, and the menu shows what still holds.
+    void toggleSwitch(std::string_view key, std::string_view onLine, std::string_view offLine);
+    void showSwitches();
+
+    MainWindowServices services_;
+    QWidget& owner_;
+    std::optional<LookupServices> lookups_;  // as last read
+    QPointer<QWidget> servicesDialog_;
+    QAction* mnuOffline_ = nullptr;
+    QAction* mnuConfirm_ = nullptr;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,58 @@
+#include "gui/help_menu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+#include "core/actions/addresses.h"
+#include "core/app/install_layout.h"
+#include "core/ui/texts.h"
+#include "gui/about_dialog.h"
+
+namespace tessaly {
+
+HelpMenu::HelpMenu(QMenuBar& bar, const MainWindowServices& services, QWidget& owner)
+    : QObject(&owner), services_(services), owner_(owner) {
+    auto* help = bar.addMenu(QStringLiteral("&Help"));
+    auto add = [&](const char* name, const QString& caption, void (HelpMenu::*slot)()) {
+        auto* action = help->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    auto* contents = add("mnuContent", QStringLiteral("Contents"), &HelpMenu::mnuContent_Click);
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    contents->setShortcutContext(Qt::WindowShortcut);
+    help->addSeparator();
+    add("mnuHomepage", QStringLiteral("Homepage"), &HelpMenu::mnuHomepage_Click);
+    add("mnuSupport", QStringLiteral("Online Support"), &HelpMenu::mnuSupport_Click);
+    help->addSeparator();
+    add("mnuAbout", QStringLiteral("About"), &HelpMenu::mnuAbout_Click);
+}
+
+void HelpMenu::mnuContent_Click() {
+    const std::string help = FindHelpPage(services_.applicationFolder);
+    if (!help.empty()) {
+        services_.shell.open(help);
+    } else if (services_.toolkit.messageBox(std::string(texts::kNoHelpFiles), MsgIcon::Exclamation,
+                                            MsgButtons::YesNo) == MsgAnswer::Yes) {
+        services_.shell.open(KnowledgeBaseAddress());
+    }
+}
+
+void HelpMenu::mnuHomepage_Click() { services_.shell.open(ProductPageAddress()); }
+void HelpMenu::mnuSupport_Click() { services_.shell.open(KnowledgeBaseAddress()); }
+
+void HelpMenu::mnuAbout_Click() {
+    if (!about_) about_ = CreateAboutDialog(&owner_, services_.shell);
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
+}
+
+void HelpMenu::closeAbout() {
+    if (about_) about_->close();
+}
+
+}  // namespace tessaly
