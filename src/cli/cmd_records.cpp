@@ -1,4 +1,5 @@
 // tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments]
+//                     [--csv-raw]
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,10 @@ constexpr std::string_view kHelp =
     "  -o OUT        write to the file OUT, replaced only once it is complete\n"
     "  --fragments   also list what the raw scan finds outside every record (the\n"
     "                file's slack) as rows of status fragment\n"
+    "  --csv-raw     csv: write every value exactly; without it a cell that begins\n"
+    "                with = + - @, a tab or a carriage return (what a spreadsheet\n"
+    "                would run as a formula) gets a leading ', and so does one that\n"
+    "                begins with ' before such a character\n"
     "  --            end of the options (for a PATH that begins with '-')\n"
     "  -h, --help    show this text\n"
     "\n"
@@ -42,6 +47,15 @@ constexpr std::string_view kHelp =
     "\n"
     "Status: live (a hash table leads to it), listed (on the list of leaked\n"
     "records), recovered (found only by walking every block: deleted or orphaned).\n"
+    "\n"
+    "Every format writes UTF-8. A byte of a path that is not UTF-8 is written \\xHH\n"
+    "(two hex digits). TSV writes every backslash as \\\\ anyway; csv, jsonl and\n"
+    "bodyfile double every backslash only in a path that holds such a byte, or \\x\n"
+    "and two hex digits of its own, so that ordinary Windows paths stay as they are:\n"
+    "a path that shows \\xHH reads back by turning \\\\ into \\ and \\xHH into the\n"
+    "byte. html shows such bytes and every control character as \\xHH on a shaded\n"
+    "ground. bodyfile writes |, % and control characters in its name as %7C, %25,\n"
+    "%0A and so on.\n"
     "\n"
     "Times are ISO 8601 with every stored digit; UTC times end in Z. What the two\n"
     "main times mean depends on the kind:\n"
@@ -66,6 +80,7 @@ struct RecordsArgs {
     const RecordExportFormat* format = nullptr;
     std::string out;  // empty: standard output
     bool fragments = false;
+    RecordExportOptions options;
 };
 
 enum class Parsed { Run, Help, Bad };
@@ -92,6 +107,8 @@ Parsed ParseArgs(std::span<const std::string_view> args, RecordsArgs& a, std::os
                 a.out = std::string(args[++i]);
             } else if (arg == "--fragments") {
                 a.fragments = true;
+            } else if (arg == "--csv-raw") {
+                a.options.csvRaw = true;
             } else {
                 err << "Error: unexpected argument '" << arg << "'\n";
                 return Parsed::Bad;
@@ -216,7 +233,7 @@ int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::o
         TerminalLines escaped(to);
         std::ostream shown(&escaped);
         std::ostream& into = IsTerminal(to) ? shown : to;
-        const auto writer = a.format->make(into, a.path);
+        const auto writer = a.format->make(into, a.path, a.options);
         writer->begin();
         if (folder) {
             FolderReader reader(a, *writer, check, err);

@@ -143,7 +143,8 @@ TEST(CliRecords, FormatsEscapeEndToEnd) {
     ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
     const auto tsvLines = Lines(tsv.out);
     ASSERT_EQ(tsvLines.size(), 2u);
-    EXPECT_EQ(Field(tsvLines[1], 0), path);
+    // The path's stray byte as \xff: every format writes UTF-8.
+    EXPECT_EQ(Field(tsvLines[1], 0), dir.path() + "/bad\\xff/index.dat");
     EXPECT_EQ(Field(tsvLines[1], 6), "http://h/a\\tb\\nc\\\\d,\"e\xE2\x82\xAC\x01");
 
     const auto csv = RunCli({"records", path, "--format", "csv"});
@@ -152,7 +153,7 @@ TEST(CliRecords, FormatsEscapeEndToEnd) {
     EXPECT_TRUE(csv.out.ends_with("\r\n"));
 
     const auto json = RunCli({"records", path, "--format", "jsonl"});
-    EXPECT_NE(json.out.find("\"file\":\"" + dir.path() + "/bad\xEF\xBF\xBD/index.dat\""),
+    EXPECT_NE(json.out.find("\"file\":\"" + dir.path() + "/bad\\\\xff/index.dat\""),
               std::string::npos);
     EXPECT_NE(json.out.find("\"location\":\"http://h/a\\tb\\nc\\\\d,\\\"e\xE2\x82\xAC\\u0001\""),
               std::string::npos)
@@ -165,6 +166,34 @@ TEST(CliRecords, FormatsEscapeEndToEnd) {
     EXPECT_EQ(std::count(bodyLines[0].begin(), bodyLines[0].end(), '|'), 10);
     EXPECT_TRUE(bodyLines[0].starts_with("0|MSIE cache URL live: http://h/a%09b%0Ac\\d,\"e"));
     EXPECT_TRUE(bodyLines[0].ends_with("|1362900542|0|1362900542|0"));
+    for (const auto* run : {&tsv, &csv, &body}) {
+        EXPECT_EQ(run->out.find('\xff'), std::string::npos) << run->out;
+        EXPECT_NE(run->out.find("/bad\\xff/index.dat"), std::string::npos) << run->out;
+    }
+}
+
+// CSV defends a cell a spreadsheet would run as a formula with a leading
+// apostrophe; --csv-raw writes it as it is.
+TEST(CliRecords, CsvDefendsFormulasUnlessRaw) {
+    TempDir dir;
+    test::IndexDatEntry e;
+    e.location = "=cmd|' /C calc'!A0";
+    dir.write("index.dat", test::BuildIndexDat({e}));
+    struct Case {
+        std::vector<std::string> args;
+        std::string cell;
+    };
+    const Case cases[] = {
+        {{"records", dir.file("index.dat"), "--format", "csv"}, ",'=cmd|' /C calc'!A0,"},
+        {{"records", "--csv-raw", dir.file("index.dat"), "--format", "csv"},
+         ",=cmd|' /C calc'!A0,"},
+        {{"records", dir.file("index.dat"), "--csv-raw"}, "\t=cmd|' /C calc'!A0\t"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find(c.cell), std::string::npos) << run.out;
+    }
 }
 
 TEST(CliRecords, OutputFileNeverReplacesWhatIsReadOrADevice) {

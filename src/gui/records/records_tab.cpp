@@ -234,7 +234,7 @@ void RecordsTab::mnuCopyRows_Click() {
     std::ostringstream out;
     {
         const std::unique_ptr<RecordWriter> writer =
-            FindRecordExportFormat("tsv")->make(out, table.file());
+            FindRecordExportFormat("tsv")->make(out, table.file(), {});
         writer->begin();
         for (const std::size_t i : records) writer->write(table.at(i));
         writer->end();
@@ -285,7 +285,9 @@ void RecordsTab::mnuExportRecords_Click() {
     const bool saved = SaveOrSay(
         services_.toolkit, name,
         [&](std::ostream& out) {
-            const std::unique_ptr<RecordWriter> writer = chosen->make(out, list.table().file());
+            // CSV with its cells defended against a spreadsheet's formulas.
+            const std::unique_ptr<RecordWriter> writer =
+                chosen->make(out, list.table().file(), RecordExportOptions{});
             writer->begin();
             for (std::size_t row = 0; row < list.shown(); ++row)
                 writer->write(list.table().at(list.recordAt(row)));
