@@ -58,19 +58,7 @@ std::string_view EntryActions::offlineReason() const {
 }
 
 void EntryActions::lookUp(std::string_view entry, const MakeAddress& addressFor) {
-    // Read now, so that a switch set by hand a moment ago counts.
-    const LookupSwitches switches = ReadLookupSwitches(services_.settings);
-    if (switches.offline) {
-        openAddress(SwitchedOff());
-        return;
-    }
-    const AddressResult result = addressFor(entry);
-    if (result.kind == AddressResult::Kind::Open && switches.confirm &&
-        services_.toolkit.messageBox(LookUpQuestion(result.address), MsgIcon::Question,
-                                     MsgButtons::YesNo) != MsgAnswer::Yes) {
-        return;
-    }
-    openAddress(result);
+    run(EntryCommand::LookUp, entry, addressFor);
 }
 
 void EntryActions::lookUpWith(const LookupService& service, std::string_view entry) {
@@ -91,35 +79,33 @@ const LookupService* EntryActions::defaultService(UrlCommand command) {
     return nullptr;
 }
 
-// The question names the address that will be opened, so it is asked once
-// that address is known; an entry that is no address is not asked about.
 void EntryActions::launch(std::string_view entry) {
-    if (ReadLookupSwitches(services_.settings).offline) {
-        openAddress(SwitchedOff());
-        return;
-    }
-    const AddressResult result = AddressFor(UrlCommand::Launch, entry, {});
-    if (result.kind == AddressResult::Kind::Open &&
-        services_.toolkit.messageBox(std::string(texts::kLaunchQuestion) + "\r\n" + result.address,
-                                     MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) {
-        return;
-    }
-    openAddress(result);
+    run(EntryCommand::Launch, entry,
+        [](std::string_view e) { return AddressFor(UrlCommand::Launch, e, {}); });
 }
 
-void EntryActions::openAddress(const AddressResult& result) {
-    switch (result.kind) {
-        case AddressResult::Kind::Open:
-            services_.shell.open(result.address);
+void EntryActions::run(EntryCommand command, std::string_view entry,
+                       const MakeAddress& addressFor) {
+    // Read now, so that a switch set by hand a moment ago counts.
+    const LookupSwitches switches = ReadLookupSwitches(services_.settings);
+    const std::string_view refusal = switches.offline ? texts::kLookupsOff : std::string_view();
+    const AddressResult result = refusal.empty() ? addressFor(entry) : AddressResult{};
+    const EntryDecision decision = DecideEntry(command, result, refusal, switches.confirm);
+    switch (decision.kind) {
+        case EntryDecision::Kind::Ask:
+            if (services_.toolkit.messageBox(decision.text, MsgIcon::Question, MsgButtons::YesNo) !=
+                MsgAnswer::Yes) {
+                break;
+            }
+            [[fallthrough]];
+        case EntryDecision::Kind::Open:
+            services_.shell.open(decision.address);
             break;
-        case AddressResult::Kind::InvalidUrl:
-            services_.toolkit.messageBox(std::string(texts::kInvalidUrl), MsgIcon::Exclamation,
-                                         MsgButtons::Ok);
+        case EntryDecision::Kind::Refuse:
+        case EntryDecision::Kind::Say:
+            services_.toolkit.messageBox(decision.text, MsgIcon::Exclamation, MsgButtons::Ok);
             break;
-        case AddressResult::Kind::NotAnAddress:
-            services_.toolkit.messageBox(result.reason, MsgIcon::Exclamation, MsgButtons::Ok);
-            break;
-        case AddressResult::Kind::Nothing:
+        case EntryDecision::Kind::Nothing:
             break;
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/actions/addresses.h"
+#include "core/actions/entry_decision.h"
 #include "core/actions/lookup_services.h"
 #include "core/actions/url_command.h"
 #include "gui/window_services.h"
@@ -67,7 +68,9 @@ class EntryActions final : public QObject {
     void servicesChanged(const std::vector<tessaly::LookupService>& services);
 
   private:
-    void openAddress(const AddressResult& result);
+    // Decides (DecideEntry) and does what `command` comes to for `entry`;
+    // nothing is made of the entry while look-ups are switched off.
+    void run(EntryCommand command, std::string_view entry, const MakeAddress& addressFor);
     // Flips a [Lookups] switch from what the file says now; a switch that
     // cannot be written is said, and the menu shows what still holds.
     void toggleSwitch(std::string_view key, std::string_view onLine, std::string_view offLine);

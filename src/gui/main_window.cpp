@@ -17,6 +17,7 @@
 #include "core/app/identity.h"
 #include "core/app/install_layout.h"
 #include "core/app/startup.h"
+#include "core/records/raw_entry.h"
 #include "core/records/record_list.h"
 #include "core/search/index_search.h"
 #include "core/settings/app_log.h"
@@ -140,10 +141,12 @@ void MainWindow::buildWidgets() {
     });
     connect(contents_, &ContentsTab::popupRequested, this,
             [this](const QPoint& at) { popupOnList(ListKind::Contents, at); });
-    connect(contents_, &ContentsTab::findBarToggled, this, [this] {
-        Form_Resize();
-        render();
+    connect(contents_, &ContentsTab::findBarToggled, this, &MainWindow::Form_Resize);
+    connect(contents_, &ContentsTab::findBarOpenAsked, this, [this] {
+        apply(FindBarOpened{});
+        contents_->focusFindBar();
     });
+    connect(contents_, &ContentsTab::findBarCloseAsked, this, &MainWindow::closeFindBar);
     connect(records_, &RecordsTab::countChanged, this,
             [this](std::size_t count) { tabs_->setCount(ListKind::Records, count); });
     connect(records_, &RecordsTab::rawEntryWanted, this, &MainWindow::showRawEntry);
@@ -158,7 +161,7 @@ void MainWindow::buildWidgets() {
     statusBar()->addPermanentWidget(prgRead_);
     progressTimer_ = new QTimer(this);
     progressTimer_->setInterval(100);
-    connect(progressTimer_, &QTimer::timeout, this, &MainWindow::showProgress);
+    connect(progressTimer_, &QTimer::timeout, this, &MainWindow::pollProgress);
 
     controls_ = {&tabs_->shape(ListKind::Files),
                  &tabs_->label(ListKind::Files),
@@ -223,12 +226,13 @@ void MainWindow::apply(const Event& event) {
 
 void MainWindow::perform(const Effect& effect) {
     std::visit(Overloaded{
+                   [this](const ShowSearchRoot& e) { search_->field().setPath(e.root); },
                    [this](const StartWalk& e) { work_->startWalk(e.root); },
                    [this](const StartScan& e) {
                        // The load steps end before the scan fills the list.
                        ensureLoaded();
                        work_->startScan(e.path);
-                       showProgress();
+                       pollProgress();
                        progressTimer_->start();
                    },
                    [this](const StopWork& e) {
@@ -244,7 +248,6 @@ void MainWindow::perform(const Effect& effect) {
                                if (files_->model().rowCount() > 0) files_->model().clear();
                                break;
                            case ListKind::Contents:
-                               contents_->closeFindBar();
                                contents_->model().clear();
                                break;
                            case ListKind::Records:
@@ -262,7 +265,7 @@ void MainWindow::perform(const Effect& effect) {
 void MainWindow::render() {
     const Controls c = session_.controls();
     files_->show(c.list(ListKind::Files));
-    contents_->show(c.list(ListKind::Contents));
+    contents_->show(c.list(ListKind::Contents), c.findBarOpen, c.findBarVisible);
     records_->show(c.list(ListKind::Records));
     search_->show(c);
     if (c.status.empty()) {
@@ -272,6 +275,23 @@ void MainWindow::render() {
     }
     setWindowTitle(QString::fromStdString(title_ + Str(c.titleTag)));
     tabs_->select(c.selectedTab);
+    showProgress(c.progress);
+}
+
+void MainWindow::showProgress(const ProgressControls& p) {
+    prgRead_->setVisible(p.visible);
+    if (!p.visible) return;
+    // KiB, so that a file of any size fits the bar's int.
+    prgRead_->setRange(0, static_cast<int>(std::min<std::uint64_t>(p.total / 1024 + 1, INT_MAX)));
+    prgRead_->setValue(static_cast<int>(std::min<std::uint64_t>(p.done / 1024, INT_MAX)));
+    prgRead_->setFormat(UiText(p.records ? texts::kRecordsProgress : texts::kContentsProgress) +
+                        QStringLiteral("%L1 of %L2 KB").arg(p.done / 1024).arg(p.total / 1024));
+}
+
+void MainWindow::closeFindBar() {
+    if (!session_.controls().findBarOpen) return;
+    apply(FindBarClosed{});
+    contents_->list().setFocus();
 }
 
 // ---------------------------------------------------------------- start-up
@@ -335,16 +355,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::lblSearch_Click() {
     switch (session_.searchAction()) {
-        case SearchAction::Search: {
-            // A field too short to name a folder takes the stored root; the
-            // platform's root folder is short but whole.
-            const QString text = search_->field().text();
-            if (text.size() < 3 && text != PathText(DefaultSearchRoot())) {
-                search_->field().setPath(search_->storedRoot());
-            }
-            apply(SearchClicked{search_->field().path()});
+        case SearchAction::Search:
+            apply(SearchClicked{search_->field().path(), search_->storedRoot()});
             break;
-        }
         case SearchAction::Back:
             apply(BackClicked{});
             break;
@@ -369,24 +382,14 @@ void MainWindow::ExtractContents(const std::string& path, ExtractFrom from, bool
     }
 }
 
-void MainWindow::showProgress() {
+void MainWindow::pollProgress() {
     const BackgroundWork::Progress p = work_->progress();
-    if (!work_->busy() || p.total == 0) {
-        prgRead_->setVisible(false);
-        return;
-    }
-    // KiB, so that a file of any size fits the bar's int.
-    prgRead_->setRange(0, static_cast<int>(std::min<std::uint64_t>(p.total / 1024 + 1, INT_MAX)));
-    prgRead_->setValue(static_cast<int>(std::min<std::uint64_t>(p.done / 1024, INT_MAX)));
-    prgRead_->setFormat((p.records ? QStringLiteral("Records: ") : QStringLiteral("Contents: ")) +
-                        QStringLiteral("%L1 of %L2 KB").arg(p.done / 1024).arg(p.total / 1024));
-    prgRead_->setVisible(true);
+    apply(ReadProgressed{p.records, p.done, p.total});
 }
 
 void MainWindow::finishExtraction(const ScanOutcome& outcome, const std::string& seconds,
                                   bool listFull) {
     progressTimer_->stop();
-    prgRead_->setVisible(false);
     apply(ScanFinished{static_cast<std::size_t>(contents_->model().rowCount()), outcome.ok,
                        outcome.ok ? std::string() : outcome.error.ReportText(), seconds, listFull});
     if (!session_.closing()) emit workFinished();
@@ -479,14 +482,14 @@ void MainWindow::mnuProperties_Click() {
 }
 
 void MainWindow::showRawEntry(const Record& record) {
-    const std::optional<std::size_t> row = contents_->rawRowOf(record);
+    const std::optional<std::size_t> row = RawEntryOf(contents_->model().rows(), record);
     if (!row) {
         message("No raw entry of the contents list lies in this record (offset " +
                     OffsetText(record.offset) + ").",
                 MsgIcon::Information);
         return;
     }
-    contents_->closeFindBar();
+    closeFindBar();
     showTab(ListKind::Contents);
     contents_->selectRow(*row);
 }

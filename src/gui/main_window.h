@@ -100,8 +100,12 @@ class MainWindow final : public QMainWindow {
     void Form_Resize();
     void finishSearch(const std::string& seconds, bool listFull, int rootError);
     void finishExtraction(const ScanOutcome& outcome, const std::string& seconds, bool listFull);
-    // The progress bar of a running scan: bytes read of the file's size.
-    void showProgress();
+    // How far the running read has come, handed to the session.
+    void pollProgress();
+    // The progress bar of a running read: bytes read of the file's size.
+    void showProgress(const ProgressControls& progress);
+    // Escape in the find bar: every row again, the cursor back in the list.
+    void closeFindBar();
     // A tab clicked: its list in front, when it has rows to show.
     void showTab(ListKind list);
     std::size_t rowsIn(ListKind list) const;

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QShortcut>
-#include <algorithm>
 #include <ostream>
 
 #include "core/extract/codepage.h"
@@ -39,19 +38,24 @@ ContentsTab::ContentsTab(QWidget& parent, const MainWindowServices& services, En
     });
     auto* find = new QShortcut(QKeySequence::Find, list_);
     find->setContext(Qt::WidgetShortcut);
-    connect(find, &QShortcut::activated, this, &ContentsTab::openFindBar);
+    connect(find, &QShortcut::activated, this, &ContentsTab::findBarOpenAsked);
     auto* closeFind = new QShortcut(QKeySequence(Qt::Key_Escape), findBar_);
     closeFind->setContext(Qt::WidgetShortcut);
-    connect(closeFind, &QShortcut::activated, this, &ContentsTab::closeFindBar);
+    connect(closeFind, &QShortcut::activated, this, &ContentsTab::findBarCloseAsked);
 }
 
 ContentsTab::~ContentsTab() = default;
 
-void ContentsTab::show(const ListControls& shown) {
+void ContentsTab::show(const ListControls& shown, bool findBarOpen, bool findBarVisible) {
+    if (findBarOpen) {
+        openFindBar();
+    } else {
+        closeFindBar();
+    }
     list_->setEnabled(shown.enabled);
     list_->header()->setVisible(shown.headerVisible);
     list_->setVisible(shown.visible);
-    findBar_->setVisible(findOpen_ && !list_->isHidden());
+    findBar_->setVisible(findBarVisible);
 }
 
 void ContentsTab::place(const WindowPlacement& placement, TwipRect rect) const {
@@ -80,11 +84,13 @@ bool ContentsTab::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ContentsTab::openFindBar() {
-    if (!findOpen_) {
-        findOpen_ = true;
-        list_->setModel(findProxy_);
-        emit findBarToggled();  // the list's column too, which a new model resets
-    }
+    if (findOpen_) return;
+    findOpen_ = true;
+    list_->setModel(findProxy_);
+    emit findBarToggled();  // the list's column too, which a new model resets
+}
+
+void ContentsTab::focusFindBar() {
     findBar_->setFocus();
     findBar_->selectAll();
 }
@@ -107,7 +113,6 @@ void ContentsTab::closeFindBar() {
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         list_->scrollTo(index);
     }
-    list_->setFocus();
 }
 
 std::optional<std::string_view> ContentsTab::selectedEntry() const {
@@ -140,34 +145,6 @@ void ContentsTab::mnuUrlCommand_Click(UrlCommand command) {
 
 void ContentsTab::lookUpSelected(const LookupService& service) {
     if (const auto entry = selectedEntry()) entries_.lookUpWith(service, *entry);
-}
-
-std::optional<std::size_t> ContentsTab::rawRowOf(const Record& r) const {
-    const ContentsRows& rows = model_->rows();
-    // The raw rows lie in file order: those inside the record's blocks follow
-    // one another. The one whose text the location holds is the location's.
-    constexpr std::uint64_t kBlock = 0x80;
-    const std::uint64_t end = r.offset + std::max<std::uint64_t>(r.blocks, 1) * kBlock;
-    std::size_t lo = 0, hi = rows.size();
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (rows.position(mid) < r.offset) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
-    std::optional<std::size_t> found;
-    const std::string_view location = r.location.value_or(std::string_view());
-    for (std::size_t i = lo; i < rows.size() && rows.position(i) < end; ++i) {
-        const std::string_view shown = rows.shown(i);
-        if (!found) found = i;
-        if (!shown.empty() && location.find(shown) != std::string_view::npos) {
-            found = i;
-            break;
-        }
-    }
-    return found;
 }
 
 void ContentsTab::selectRow(std::size_t row) {

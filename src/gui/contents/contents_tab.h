@@ -10,7 +10,6 @@
 #include "core/actions/result_writer.h"
 #include "core/actions/url_command.h"
 #include "core/app/session.h"
-#include "core/records/record.h"
 #include "core/ui/layout.h"
 #include "gui/window_services.h"
 
@@ -41,12 +40,14 @@ class ContentsTab final : public QObject {
     ReportList& list() const { return *list_; }
     ContentsModel& model() const { return *model_; }
 
-    void show(const ListControls& shown);
+    // Shows the list and its find bar as the session says. The bar opened
+    // filters the list; closed, it is emptied and every row shows again, the
+    // row selected through it still selected.
+    void show(const ListControls& shown, bool findBarOpen, bool findBarVisible);
     // Places the list in `rect`, with the find bar under it while that is open.
     void place(const WindowPlacement& placement, TwipRect rect) const;
-
-    void openFindBar();
-    void closeFindBar();
+    // The cursor into the find bar, its text selected.
+    void focusFindBar();
 
     // The selected entry on the clipboard, launched, or looked up.
     void copySelected();
@@ -55,9 +56,6 @@ class ContentsTab final : public QObject {
     // (nothing when they hide it); Launch launches.
     void mnuUrlCommand_Click(UrlCommand command);
     void lookUpSelected(const LookupService& service);
-    // The row of the raw entry that lies in `record`'s blocks: the one whose
-    // text its location holds, else the first; none when no row lies there.
-    std::optional<std::size_t> rawRowOf(const Record& record) const;
     // Selects the row `row` of the model (every row shown) and scrolls it to
     // the middle of the list.
     void selectRow(std::size_t row);
@@ -66,6 +64,9 @@ class ContentsTab final : public QObject {
 
   signals:
     void popupRequested(const QPoint& globalPos);
+    // Ctrl+F on the list, Escape in the find bar.
+    void findBarOpenAsked();
+    void findBarCloseAsked();
     // The find bar opened or closed: the list's place changes.
     void findBarToggled();
 
@@ -73,6 +74,8 @@ class ContentsTab final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void openFindBar();
+    void closeFindBar();
     // The selected entry's bytes, if a row is selected.
     std::optional<std::string_view> selectedEntry() const;
 

@@ -257,37 +257,17 @@ void RecordsTab::mnuRecordProperties_Click() {
 void RecordsTab::mnuExportRecords_Click() {
     RecordsModel& model = panel_->model();
     if (model.rowCount() == 0) return;
-    // The formats of the export table a report is made of; TSV is Copy rows.
-    std::vector<const RecordExportFormat*> formats;
-    std::string filter;
-    for (const RecordExportFormat& format : RecordExportFormats()) {
-        if (format.name == "tsv") continue;
-        formats.push_back(&format);
-        if (!filter.empty()) filter += '|';
-        filter +=
-            Str(format.label) + " (*." + Str(format.extension) + ")|*." + Str(format.extension);
-    }
-    const std::string name =
-        services_.toolkit.saveFileName(Str(texts::kExportRecordsTitle), filter, exportFolder_());
+    const std::string name = services_.toolkit.saveFileName(Str(texts::kExportRecordsTitle),
+                                                            RecordExportFilter(), exportFolder_());
     if (name.empty()) return;
-    // The format follows the name's ending; a name without a known one is CSV.
-    const RecordExportFormat* chosen = FindRecordExportFormat("csv");
-    for (const RecordExportFormat* format : formats) {
-        std::string ending(1, '.');
-        ending += format->extension;
-        if (name.size() > ending.size() &&
-            QString::fromStdString(name).endsWith(QString::fromStdString(ending),
-                                                  Qt::CaseInsensitive)) {
-            chosen = format;
-        }
-    }
+    const RecordExportFormat& chosen = RecordExportFormatForFileName(name);
     const RecordList& list = model.list();
     const bool saved = SaveOrSay(
         services_.toolkit, name,
         [&](std::ostream& out) {
             // CSV with its cells defended against a spreadsheet's formulas.
             const std::unique_ptr<RecordWriter> writer =
-                chosen->make(out, list.table().file(), RecordExportOptions{});
+                chosen.make(out, list.table().file(), RecordExportOptions{});
             writer->begin();
             for (std::size_t row = 0; row < list.shown(); ++row)
                 writer->write(list.table().at(list.recordAt(row)));
@@ -296,7 +276,7 @@ void RecordsTab::mnuExportRecords_Click() {
         list.table().file());  // never over the file the records were read from
     if (!saved) return;
     services_.log.write("Records exported (" + std::to_string(list.shown()) + ", " +
-                        Str(chosen->name) + ") to " + name);
+                        Str(chosen.name) + ") to " + name);
     services_.toolkit.messageBox(Str(texts::kFileSavedAs) + name, MsgIcon::Information,
                                  MsgButtons::Ok);
 }
