@@ -1,5 +1,4 @@
 // tessaly-cli extract FILE [--format plain|html] [-o OUT] [--count]
-#include <atomic>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,36 +31,34 @@ constexpr std::string_view kHelp =
 
 class CountingSink final : public RowSink {
   public:
-    void row(std::uint64_t, std::string_view) override {}
+    bool take(const ScanRow&) override { return true; }
 };
 
 // Writes each row in the chosen layout the moment the scan finds it, so that
-// memory stays flat whatever the size of the file. When the output fails it
-// raises its stop flag and the scan ends.
+// memory stays flat whatever the size of the file. When the output fails the
+// scan ends.
 class StreamingSink final : public RowSink {
   public:
     StreamingSink(std::ostream& out, bool html, std::string_view file)
         : out_(out), html_(html), file_(file) {}
 
-    void row(std::uint64_t, std::string_view bytes) override {
-        if (stop_.load(std::memory_order_relaxed)) return;
+    bool take(const ScanRow& row) override {
         begin();
         if (html_) {
-            WriteHtmlLink(out_, Shown(out_, UpToNul(bytes), scratch_));
+            WriteHtmlLink(out_, Shown(out_, UpToNul(row.bytes), scratch_));
         } else {
-            WritePlainRow(out_, Shown(out_, bytes, scratch_));
+            WritePlainRow(out_, Shown(out_, row.bytes, scratch_));
         }
-        if (!out_) stop_.store(true, std::memory_order_relaxed);
+        return static_cast<bool>(out_);
     }
 
-    // After the whole file: what comes after the rows (and the head, when no
-    // row came).
-    void finish() {
+    // After a whole file read: what comes after the rows (and the head, when
+    // no row came).
+    void finish(const ScanOutcome& outcome) override {
+        if (!outcome.ok) return;
         begin();
         if (html_) WriteHtmlEnd(out_);
     }
-
-    const std::atomic<bool>* stop() const { return &stop_; }
 
   private:
     // The page's head goes out with the first row, so that a file that cannot
@@ -76,7 +73,6 @@ class StreamingSink final : public RowSink {
     const bool html_;
     const std::string_view file_;
     bool begun_ = false;
-    std::atomic<bool> stop_{false};
     std::string scratch_;
 };
 
@@ -152,8 +148,7 @@ int RunExtract(std::span<const std::string_view> args, std::ostream& out, std::o
             return outcome.ok;
         }
         StreamingSink sink(to, options.html, options.file);
-        outcome = ScanFile(options.file, sink, sink.stop());
-        if (outcome.ok) sink.finish();
+        outcome = ScanFile(options.file, sink);
         return outcome.ok;
     };
     auto readFailed = [&] {

@@ -129,7 +129,7 @@ Parsed ParseArgs(std::span<const std::string_view> args, RecordsArgs& a, std::os
 class WriterSink final : public RecordSink {
   public:
     explicit WriterSink(RecordWriter& writer) : writer_(writer) {}
-    bool record(const Record& record) override {
+    bool take(const Record& record) override {
         writer_.write(record);
         return true;
     }

@@ -284,7 +284,7 @@ void MainWindow::showProgress(const ProgressControls& p) {
     // KiB, so that a file of any size fits the bar's int.
     prgRead_->setRange(0, static_cast<int>(std::min<std::uint64_t>(p.total / 1024 + 1, INT_MAX)));
     prgRead_->setValue(static_cast<int>(std::min<std::uint64_t>(p.done / 1024, INT_MAX)));
-    prgRead_->setFormat(UiText(p.records ? texts::kRecordsProgress : texts::kContentsProgress) +
+    prgRead_->setFormat(UiText(texts::kReadProgress) +
                         QStringLiteral("%L1 of %L2 KB").arg(p.done / 1024).arg(p.total / 1024));
 }
 
@@ -384,7 +384,7 @@ void MainWindow::ExtractContents(const std::string& path, ExtractFrom from, bool
 
 void MainWindow::pollProgress() {
     const BackgroundWork::Progress p = work_->progress();
-    apply(ReadProgressed{p.records, p.done, p.total});
+    apply(ReadProgressed{p.done, p.total});
 }
 
 void MainWindow::finishExtraction(const ScanOutcome& outcome, const std::string& seconds,

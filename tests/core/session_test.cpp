@@ -440,8 +440,8 @@ TEST(Session, FindBarFollowsTheContentsList) {
 // The progress bar shows how far a running read has come in its file, and
 // only then.
 TEST(Session, ProgressShowsWhileAFileIsRead) {
-    const ReadProgressed halfContents{false, 512, 1024};
-    const ReadProgressed records{true, 256, 1024};
+    const ReadProgressed half{512, 1024};
+    const ReadProgressed more{768, 1024};
     const struct {
         const char* name;
         std::vector<Event> events;
@@ -449,12 +449,12 @@ TEST(Session, ProgressShowsWhileAFileIsRead) {
     } cases[] = {
         {"at start", {}, {}},
         {"reading, nothing polled yet", {kView}, {}},
-        {"contents", {kView, halfContents}, {true, false, 512, 1024}},
-        {"records", {kView, halfContents, records}, {true, true, 256, 1024}},
-        {"an empty file", {kView, ReadProgressed{false, 0, 0}}, {}},
-        {"read ended", {kView, halfContents, kFound4}, {}},
-        {"walking", {kSearch, halfContents}, {}},
-        {"next read starts afresh", {kView, halfContents, kFound4, kBack, kView}, {}},
+        {"half", {kView, half}, {true, 512, 1024}},
+        {"further", {kView, half, more}, {true, 768, 1024}},
+        {"an empty file", {kView, ReadProgressed{0, 0}}, {}},
+        {"read ended", {kView, half, kFound4}, {}},
+        {"walking", {kSearch, half}, {}},
+        {"next read starts afresh", {kView, half, kFound4, kBack, kView}, {}},
     };
     for (const auto& c : cases) {
         Session s;

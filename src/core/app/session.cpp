@@ -302,7 +302,7 @@ Effects Session::on(const FindBarClosed&) {
 }
 
 Effects Session::on(const ReadProgressed& e) {
-    if (activity_ == Activity::Scanning) progress_ = {true, e.records, e.done, e.total};
+    if (activity_ == Activity::Scanning) progress_ = {true, e.done, e.total};
     return {};
 }
 

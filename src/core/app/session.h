@@ -40,10 +40,9 @@ struct ListControls {
 };
 
 // The status line's progress bar while a file is read: how far the read has
-// come in its file (`records`: the second pass, the records), in bytes.
+// come in its file, in bytes.
 struct ProgressControls {
     bool visible = false;
-    bool records = false;
     std::uint64_t done = 0;
     std::uint64_t total = 0;
     bool operator==(const ProgressControls&) const = default;
@@ -128,7 +127,6 @@ struct FindBarOpened {};
 struct FindBarClosed {};
 // How far the running read has come (polled while it runs).
 struct ReadProgressed {
-    bool records = false;
     std::uint64_t done = 0;
     std::uint64_t total = 0;
 };

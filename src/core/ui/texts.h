@@ -66,9 +66,8 @@ inline constexpr std::string_view kAllStatuses = "Any status";
 inline constexpr std::string_view kAllTypes = "Any type";
 inline constexpr std::string_view kOfRecords = " of ";
 inline constexpr std::string_view kRecordsWord = " records";
-// Before "N of M KB" on the progress bar of a read.
-inline constexpr std::string_view kContentsProgress = "Contents: ";
-inline constexpr std::string_view kRecordsProgress = "Records: ";
+// Before "N of M KB" on the progress bar of a read (entries and records at once).
+inline constexpr std::string_view kReadProgress = "Reading: ";
 
 // Commands on entries
 inline constexpr std::string_view kInvalidUrl = "Invalid URL";
