@@ -1,7 +1,6 @@
 #include "gui/main_window.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <utility>
 #include <variant>
 
 #include "core/app/identity.h"
@@ -310,10 +310,24 @@ void MainWindow::startUp(const std::string& commandLineText) {
             message(CouldNotLocateText(title_, path), MsgIcon::Exclamation);
         } else if (message(Str(texts::kWarnMayTakeAMoment), MsgIcon::Exclamation,
                            MsgButtons::OkCancel) == MsgAnswer::Ok) {
-            ExtractContents(path, ExtractFrom::StartUp, /*wait=*/true);
+            // Read once the window shows (showEvent), so that it can be
+            // watched and stopped.
+            startupRead_ = path;
+            if (isVisible()) startReadWhenShown();
         }
     }
     ensureLoaded();
+}
+
+void MainWindow::startReadWhenShown() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (const auto path = std::exchange(startupRead_, std::nullopt)) {
+                ExtractContents(*path, ExtractFrom::StartUp);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::ensureLoaded() {
@@ -336,7 +350,9 @@ void MainWindow::Form_Load() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Closing stops a running walk or scan first and waits for its thread.
+    // Closing stops a running walk or scan first and waits for its thread;
+    // a start-up read not begun yet is dropped.
+    startupRead_.reset();
     apply(WindowClosing{});
 
     auto& log = services_.log;
@@ -373,13 +389,8 @@ void MainWindow::finishSearch(const std::string& seconds, bool listFull, int roo
     if (!session_.closing()) emit workFinished();
 }
 
-void MainWindow::ExtractContents(const std::string& path, ExtractFrom from, bool wait) {
+void MainWindow::ExtractContents(const std::string& path, ExtractFrom from) {
     apply(ExtractRequested{path, from});
-    if (wait && busy()) {
-        QEventLoop loop;
-        connect(this, &MainWindow::workFinished, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
 }
 
 void MainWindow::pollProgress() {
@@ -528,6 +539,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     Form_Resize();
+    if (startupRead_) startReadWhenShown();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/app/session.h"
@@ -41,13 +42,13 @@ class MainWindow final : public QMainWindow {
     ~MainWindow() override;
 
     // Start-up: logs the start and, for a path on the command line, checks it
-    // and (after the user confirms) extracts it before the window is shown.
+    // and asks the user to confirm; the file is then read once the window
+    // shows, on the worker like any other read, with its progress and Stop.
     void startUp(const std::string& commandLineText);
 
-    // Scans one file into the contents list. `wait` runs the scan to its end
-    // before returning (start-up); otherwise it returns at once.
-    void ExtractContents(const std::string& path, ExtractFrom from = ExtractFrom::StartUp,
-                         bool wait = false);
+    // Starts the read of one file into the contents and records lists and
+    // returns at once.
+    void ExtractContents(const std::string& path, ExtractFrom from = ExtractFrom::StartUp);
 
     // The most rows a list takes before the walk or the scan stops with a
     // report, as memory would run short; set from the usable memory, and
@@ -57,7 +58,8 @@ class MainWindow final : public QMainWindow {
     // Program-wide state the commands read.
     int currentView() const { return static_cast<int>(session_.view()); }
     const std::string& contentsFile() const { return session_.contentsFile(); }
-    bool busy() const { return work_->busy(); }
+    // A walk or a read runs, or the start-up read waits for the window to show.
+    bool busy() const { return work_->busy() || startupRead_.has_value(); }
 
     FilesTab& files() const { return *files_; }
     ContentsTab& contents() const { return *contents_; }
@@ -100,6 +102,9 @@ class MainWindow final : public QMainWindow {
     void Form_Resize();
     void finishSearch(const std::string& seconds, bool listFull, int rootError);
     void finishExtraction(const ScanOutcome& outcome, const std::string& seconds, bool listFull);
+    // Starts the confirmed start-up read from the event loop, once the
+    // window has shown.
+    void startReadWhenShown();
     // How far the running read has come, handed to the session.
     void pollProgress();
     // The progress bar of a running read: bytes read of the file's size.
@@ -126,6 +131,8 @@ class MainWindow final : public QMainWindow {
 
     MainWindowServices services_;
     std::string title_;
+    // The file named on the command line, confirmed, until the window shows.
+    std::optional<std::string> startupRead_;
     Session session_;
     BackgroundWork* work_ = nullptr;
 

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/records/records_reader.h"
@@ -57,19 +60,31 @@ TEST(CliRecords, OneFileGivesAHeaderAndARowPerRecordInFileOrder) {
 TEST(CliRecords, FailuresAndBadUsage) {
     TempDir dir;
     dir.write("gif.dat", "GIF89a\x01");
+    dir.write("signature.dat", test::BuildIndexDat({}).substr(0, 28));
     ASSERT_EQ(::mkfifo(dir.file("fifo.dat").c_str(), 0644), 0);
     struct Case {
         std::string path;
         std::string err;
     };
+    // Nothing is written, no header nor page head, and -o leaves OUT as it was.
+    dir.write("out.txt", "old");
     for (const Case& c :
          {Case{dir.file("gif.dat"), "not an MSIE cache file (signature \"GIF89a\\x01\")"},
+          Case{dir.file("signature.dat"), "not readable as an index file (header cut at 28 bytes)"},
           Case{dir.file("absent.dat"), "No such file or directory"},
           Case{dir.file("fifo.dat"), "Not a regular file"}}) {
-        const auto run = RunCli({"records", c.path, "--format", "jsonl"});
-        EXPECT_EQ(run.exitCode, 1) << c.path;
-        EXPECT_EQ(run.err, c.path + ": " + c.err + "\n");
-        EXPECT_EQ(run.out, "");
+        for (const char* format : {"tsv", "html", "jsonl"}) {
+            SCOPED_TRACE(c.path + " " + format);
+            const auto run = RunCli({"records", c.path, "--format", format});
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, c.path + ": " + c.err + "\n");
+            EXPECT_EQ(run.out, "");
+            const auto saved =
+                RunCli({"records", c.path, "--format", format, "-o", dir.file("out.txt")});
+            EXPECT_EQ(saved.exitCode, 1);
+            EXPECT_EQ(saved.err, c.path + ": " + c.err + "\n");
+            EXPECT_EQ(dir.read("out.txt"), "old");
+        }
     }
     dir.write("index.dat", test::BuildIndexDat({}));
     for (const std::vector<std::string>& args :
@@ -86,9 +101,62 @@ TEST(CliRecords, FailuresAndBadUsage) {
     }
     const auto help = RunCli({"records", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* says :
-         {"last accessed", "last modified", "last visited", "visited (UTC)", "local time"}) {
+    for (const char* says : {"last accessed", "last modified", "last visited", "visited (UTC)",
+                             "local time", "expiry_time in version 5.2 files"}) {
         EXPECT_NE(help.out.find(says), std::string::npos) << says;
+    }
+}
+
+// Damage to the file's own structure is warned about on standard error; the
+// records are all written and the read counts as a success.
+TEST(CliRecords, BrokenChainIsAWarning) {
+    TempDir dir;
+    test::IndexDatOptions looping;
+    looping.hashChainLoop = true;
+    const std::string bytes =
+        test::BuildIndexDat(test::GenerateIndexDatEntries(40, 9), {}, looping);
+    dir.write("index.dat", bytes);
+    const auto run = RunCli({"records", dir.file("index.dat")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "Warning: " + dir.file("index.dat") +
+                           ": the hash table chain leads from offset 16384 to offset 16384, back "
+                           "to a table already read (a loop)\n");
+    EXPECT_EQ(Lines(run.out).size(), test::ReadAll(bytes).records.size() + 1);
+}
+
+// A file that another program grows or cuts while it is read: the rows read
+// are written, the change is said, and the exit status is 1. The output
+// goes into a pipe the test empties only once it has changed the file, so
+// the read is still going on then.
+TEST(CliRecords, FileThatChangesSizeWhileReadIsReported) {
+    TempDir dir;
+    const std::string bytes = test::BuildIndexDat(test::GenerateIndexDatEntries(6000, 4));
+    for (const std::uint64_t later : {std::uint64_t{0x8000}, bytes.size() + 0x4000}) {
+        dir.write("index.dat", bytes);
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        test::CliRun run;
+        std::thread cli([&] {
+            test::CliSetup setup;
+            setup.stdoutFd = pipe[1];
+            run = RunCli({"records", dir.file("index.dat")}, setup);
+            ::close(pipe[1]);
+        });
+        std::string out(1, '\0');
+        const bool started = ::read(pipe[0], out.data(), 1) == 1;
+        const bool changed =
+            ::truncate(dir.file("index.dat").c_str(), static_cast<off_t>(later)) == 0;
+        char buf[65536];
+        for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;) out.append(buf, n);
+        cli.join();
+        ::close(pipe[0]);
+        ASSERT_TRUE(started && changed);
+        EXPECT_EQ(run.exitCode, 1) << later;
+        EXPECT_EQ(run.err, dir.file("index.dat") +
+                               " changed size while being read: " + std::to_string(bytes.size()) +
+                               " -> " + std::to_string(later) + " bytes\n");
+        EXPECT_GT(Lines(out).size(), 1u);
+        EXPECT_GT(out.size(), std::size_t{1} << 20);  // far more than the pipe holds
     }
 }
 
@@ -127,6 +195,12 @@ TEST(CliRecords, FolderIsReadInWalkOrderIntoOneOutput) {
 
     dir.write("b/index.dat", test::BuildIndexDat({}));
     EXPECT_EQ(RunCli({"records", dir.path()}).exitCode, 0);
+    // A folder without index files is no failure: the header alone.
+    std::filesystem::create_directories(dir.file("empty"));
+    const auto empty = RunCli({"records", dir.file("empty")});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_TRUE(empty.out.starts_with("file\toffset\t")) << empty.out;
+    EXPECT_EQ(Lines(empty.out).size(), 1u);
 }
 
 // Texts with what each format must escape, from the file to the output, and a

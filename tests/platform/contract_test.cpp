@@ -82,7 +82,11 @@ class Recorder final : public FolderVisitor {
         found.push_back(path);
         sizes.push_back(size);
     }
+    void folderNotListed(const std::string& path, const SystemError&) override {
+        notListed.push_back(path);
+    }
     std::vector<std::string> entered;
+    std::vector<std::string> notListed;
     std::vector<std::string> found;
     std::vector<std::uint64_t> sizes;
 };
@@ -109,6 +113,7 @@ TEST(PlatformWalk, DepthFirstFilesBeforeSubfoldersRulesFromTheVisitor) {
         EXPECT_EQ(visitor.found, (std::vector<std::string>{base + "a.dat", root.file("x/b.dat"),
                                                            root.file("x/y/c.dat")}));
         EXPECT_EQ(visitor.sizes, (std::vector<std::uint64_t>{5, 0, 3}));
+        EXPECT_TRUE(visitor.notListed.empty());
         // Called with the base of the folder being walked, before each descent
         // (the visitor's refusals included, "skipped" is not entered).
         for (const std::string& entered : visitor.entered) {
@@ -292,6 +297,32 @@ TEST(PlatformFiles, SaveAtomicallyReplacesWholeOrLeavesTheTargetAsItWas) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"fresh.txt", "out.txt"}));
 }
+
+#ifdef _WIN32
+// A disk, a volume or another device named by its device path is refused
+// before anything is opened for writing; a file's path behind the same
+// prefix is a file. The writer writes nothing, so a wrong save harms nothing.
+TEST(PlatformFiles, SaveAtomicallyNeverWritesADevicePath) {
+    const std::string refusal =
+        "It names a device (a disk, a volume or another); Tessaly never writes a device that may "
+        "be a disk";
+    for (const std::string target :
+         {R"(\\.\PhysicalDrive0)", R"(//./physicaldrive0)", R"(\\.\C:)", R"(\\?\C:)",
+          R"(\\.\HarddiskVolume1)", R"(\\?\Volume{00000000-0000-0000-0000-000000000000})",
+          R"(\\?\GLOBALROOT\Device\Harddisk0\Partition1)", R"(\\.\Tape0)"}) {
+        bool written = false;
+        const SaveResult r = SaveAtomically(target, [&](std::ostream&) { written = true; });
+        EXPECT_FALSE(r.ok) << target;
+        EXPECT_EQ(r.reason, refusal) << target;
+        EXPECT_FALSE(written) << target;
+    }
+    Folder root;
+    const SaveResult r =
+        SaveAtomically(R"(\\?\)" + root.file("out.txt"), [](std::ostream& out) { out << "new"; });
+    EXPECT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(root.read("out.txt"), "new");
+}
+#endif
 
 TEST(PlatformFiles, ShortPathNamesTheSameFile) {
     Folder root;

@@ -16,12 +16,20 @@ struct CliRun {
 struct CliSetup {
     std::string folder;                    // the working folder; empty: the tests' own
     int stdoutFd = -1;                     // its standard output; -1: captured into CliRun::out
+    int stderrFd = -1;                     // its standard error; -1: captured into CliRun::err
     std::vector<std::string> environment;  // NAME=VALUE pairs added to the tests' own
+    // Run by root: as the unprivileged user 65534 instead, so that permission
+    // checks apply (exit code 125 when the rights cannot be dropped).
+    bool asNobody = false;
 };
 
 // Runs tessaly-cli (TESSALY_CLI_PATH) with `args` and waits for it,
 // capturing both output streams.
 CliRun RunCli(const std::vector<std::string>& args);
 CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup);
+// Runs tessaly-cli with its standard output open on `path`, opened for
+// writing with the further open(2) `flags` (O_CREAT, O_APPEND, ...) as a
+// shell's redirection opens it; exitCode -1 when `path` cannot be opened.
+CliRun RunCliWritingTo(const std::vector<std::string>& args, const std::string& path, int flags);
 
 }  // namespace tessaly::test

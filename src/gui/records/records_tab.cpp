@@ -184,6 +184,14 @@ void RecordsTab::popup(const QPoint& globalPos) {
 }
 
 void RecordsTab::take(const RecordsRead& records) {
+    // The notes first: setTable shows the count with them.
+    notes_.clear();
+    if (records.table) {
+        for (const std::string& line : records.outcome.fileNotes(records.table->file())) {
+            services_.log.write(line);
+            notes_ += QStringLiteral("; ") + PathText(line);
+        }
+    }
     panel_->setTable(records.table, records.timeline);
     const std::size_t count = records.table ? records.table->size() : 0;
     emit countChanged(count);
@@ -196,7 +204,7 @@ void RecordsTab::take(const RecordsRead& records) {
     services_.log.write("Records found: " + std::to_string(count));
 }
 
-void RecordsTab::showCount() { count_->setText(panel_->countText()); }
+void RecordsTab::showCount() { count_->setText(panel_->countText() + notes_); }
 
 void RecordsTab::mnuLocalTime_Click() {
     const bool local = !panel_->model().localZone();

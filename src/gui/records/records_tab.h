@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -85,6 +86,8 @@ class RecordsTab final : public QObject {
     std::vector<QAction*> serviceActions_;
     std::vector<QAction*> addressActions_;
     QAction* localTime_ = nullptr;
+    // What the last read said of its file as a whole, after the count.
+    QString notes_;
 };
 
 }  // namespace tessaly
