@@ -32,6 +32,7 @@
 #include "gui/files/files_model.h"
 #include "gui/files/files_tab.h"
 #include "gui/help_menu.h"
+#include "gui/lists_menu.h"
 #include "gui/records/records_panel.h"
 #include "gui/records/records_tab.h"
 #include "gui/save_file.h"
@@ -133,14 +134,10 @@ void MainWindow::buildWidgets() {
                               [this] { return search_->field().path(); });
     for (ReportList* list : {&files_->list(), &contents_->list(), &records_->panel().table()})
         tabs_->resetHoverOver(*list->viewport());
-    connect(files_, &FilesTab::popupRequested, this,
-            [this](const QPoint& at) { popupOnList(ListKind::Files, at); });
     connect(files_, &FilesTab::readRequested, this, [this](const std::string& path) {
         // The search row stays disabled until the scan ends.
         ExtractContents(path, ExtractFrom::FilesList);
     });
-    connect(contents_, &ContentsTab::popupRequested, this,
-            [this](const QPoint& at) { popupOnList(ListKind::Contents, at); });
     connect(contents_, &ContentsTab::findBarToggled, this, &MainWindow::Form_Resize);
     connect(contents_, &ContentsTab::findBarOpenAsked, this, [this] {
         apply(FindBarOpened{});
@@ -201,16 +198,8 @@ void MainWindow::buildMenus() {
 
     help_ = new HelpMenu(*menuBar(), services_, *this);
 
-    // The lists' shared context menu, never shown in the menu bar.
-    mnuMain_ = std::make_unique<ContextMenu>(
-        *this, [this](const MenuRow& row) { runMenuCommand(row); },
-        [this](const LookupService& service) { contents_->lookUpSelected(service); });
-    connect(
-        entries_, &EntryActions::servicesChanged, this,
-        [this](const std::vector<LookupService>& services) { mnuMain_->setServices(services); });
+    listsMenu_ = new ListsMenu(*this, services_, session_, *entries_, *files_, *contents_);
 }
-
-QMenu* MainWindow::contextMenu() const { return mnuMain_->menu(); }
 
 MsgAnswer MainWindow::message(const std::string& text, MsgIcon icon, MsgButtons buttons) {
     return services_.toolkit.messageBox(text, icon, buttons);
@@ -424,73 +413,6 @@ void MainWindow::showTab(ListKind list) { apply(TabClicked{list, rowsIn(list)});
 void MainWindow::lblFiles_Click() { showTab(ListKind::Files); }
 void MainWindow::lblContent_Click() { showTab(ListKind::Contents); }
 void MainWindow::lblRecords_Click() { showTab(ListKind::Records); }
-
-void MainWindow::popupOnList(ListKind list, const QPoint& globalPos) {
-    const ReportList& view = list == ListKind::Files ? files_->list() : contents_->list();
-    if (!OpensPopup(true, static_cast<std::size_t>(view.model()->rowCount()))) return;
-    entries_->refreshLookups();
-    mnuMain_->prepareFor(list, entries_->offlineReason(), SelectedSourceRow(view) >= 0);
-    services_.popper.popup(*mnuMain_->menu(), globalPos);
-}
-
-void MainWindow::runMenuCommand(const MenuRow& row) {
-    switch (row.command) {
-        case MenuCommand::ViewFileContents:
-            files_->mnuView_Click();
-            break;
-        case MenuCommand::LookUp:
-            contents_->mnuUrlCommand_Click(row.url);
-            break;
-        case MenuCommand::SaveResults:
-            mnuSaveResults_Click();
-            break;
-        case MenuCommand::Copy:
-            mnuCopy_Click();
-            break;
-        case MenuCommand::Launch:
-            mnuOpen_Click();
-            break;
-        case MenuCommand::Properties:
-            mnuProperties_Click();
-            break;
-        case MenuCommand::None:
-            break;
-    }
-}
-
-void MainWindow::mnuSaveResults_Click() {
-    const int view = currentView();
-    if (view != 1 && view != 2) {
-        message(Str(texts::kSaveInvalidView), MsgIcon::Exclamation);
-        services_.log.write(Str(texts::kSaveInvalidView));
-        return;
-    }
-    const bool files = view == 1;
-    SaveResults(services_, files ? texts::kSaveResultsTitle : texts::kSaveContentsTitle,
-                contentsFile(), [&](std::ostream& out, SaveLayout layout) {
-                    if (files) {
-                        files_->writeResults(out, layout, contentsFile());
-                    } else {
-                        contents_->writeResults(out, layout, contentsFile());
-                    }
-                });
-}
-
-void MainWindow::mnuCopy_Click() {
-    if (currentView() == 1) {
-        files_->copySelected();
-    } else if (currentView() == 2) {
-        contents_->copySelected();
-    }
-}
-
-void MainWindow::mnuOpen_Click() {
-    if (currentView() != 1) contents_->launchSelected();
-}
-
-void MainWindow::mnuProperties_Click() {
-    if (currentView() != 2) files_->showProperties();
-}
 
 void MainWindow::showRawEntry(const Record& record) {
     const std::optional<std::size_t> row = RawEntryOf(contents_->model().rows(), record);

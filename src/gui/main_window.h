@@ -17,15 +17,14 @@ class QTimer;
 namespace tessaly {
 
 class ContentsTab;
-class ContextMenu;
 class EntryActions;
 class FilesTab;
 class HelpMenu;
+class ListsMenu;
 class RecordsTab;
 class SearchRow;
 class TabStrip;
 class WindowPlacement;
-struct MenuRow;
 struct Record;
 
 // The main window: the frame. It builds the window from its features (the
@@ -66,19 +65,13 @@ class MainWindow final : public QMainWindow {
     RecordsTab& records() const { return *records_; }
     EntryActions& entryActions() const { return *entries_; }
     SearchRow& searchRow() const { return *search_; }
-    // The Files and Contents lists' shared popup menu.
-    QMenu* contextMenu() const;
+    ListsMenu& listsMenu() const { return *listsMenu_; }
 
     // Event handlers, public so that tests can drive them as a user would.
     void lblSearch_Click();
     void lblFiles_Click();
     void lblContent_Click();
     void lblRecords_Click();
-    // The commands of the lists' shared menu, on the list showing.
-    void mnuSaveResults_Click();
-    void mnuCopy_Click();
-    void mnuOpen_Click();
-    void mnuProperties_Click();
     void Form_MouseMove();
 
   signals:
@@ -123,10 +116,6 @@ class MainWindow final : public QMainWindow {
     void perform(const Effect& effect);
     void render();
 
-    void runMenuCommand(const MenuRow& row);
-    // Opens the lists' shared popup for `list` at a screen position, its
-    // items set for that list and its selection.
-    void popupOnList(ListKind list, const QPoint& globalPos);
     MsgAnswer message(const std::string& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok);
 
     MainWindowServices services_;
@@ -148,7 +137,7 @@ class MainWindow final : public QMainWindow {
     HelpMenu* help_ = nullptr;
     QProgressBar* prgRead_ = nullptr;
     QTimer* progressTimer_ = nullptr;
-    std::unique_ptr<ContextMenu> mnuMain_;
+    ListsMenu* listsMenu_ = nullptr;
     std::unique_ptr<WindowPlacement> placement_;
     ControlRects rects_;
     // The widget of each control the layout places, in Control's order.

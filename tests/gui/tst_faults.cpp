@@ -166,7 +166,7 @@ void TestFaults::fullDiskLosesNothing() {
 
     // A save that cannot be written names the file and the reason, and keeps the old file.
     h.toolkit.saveNames = {h.dir.file("results.txt")};
-    h.window().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
     const Prompt& p = h.toolkit.prompts.back();
     QVERIFY(p.icon == MsgIcon::Exclamation);
     QVERIFY2(p.text.find(h.dir.file("results.txt")) != std::string::npos, p.text.c_str());
@@ -289,7 +289,7 @@ void TestFaults::saveOntoADiskIsRefused() {
         h.window().lblRecords_Click();
         h.window().records().mnuExportRecords_Click();
     } else {
-        h.window().mnuSaveResults_Click();
+        h.window().listsMenu().mnuSaveResults_Click();
     }
     QVERIFY(h.toolkit.saveNames.empty());
     const Prompt& p = h.toolkit.prompts.back();

@@ -47,7 +47,7 @@ void RightClickEntry(Harness& h) {
 // The object names of the submenu's items, in order.
 QStringList SubmenuItems(Harness& h) {
     QStringList names;
-    const auto* sub = h.window().contextMenu()->findChild<QMenu*>("mnuURLCheckSite");
+    const auto* sub = h.window().listsMenu().menu()->findChild<QMenu*>("mnuURLCheckSite");
     for (const QAction* a : sub->actions()) {
         if (a->isVisible()) names << a->objectName();
     }
@@ -173,7 +173,7 @@ void TestLookups::offlineSwitchesEveryLookUpAndLaunchOff() {
     const std::string before = h.settingsText();
     h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
     h.window().contents().mnuUrlCommand_Click(UrlCommand::Wendel);
-    h.window().mnuOpen_Click();
+    h.window().listsMenu().mnuOpen_Click();
     QVERIFY(h.shell.opened.empty());
     QCOMPARE(h.toolkit.prompts.size(), std::size_t{3});
     for (std::size_t i = 0; i < 3; ++i) {
@@ -247,7 +247,7 @@ void TestLookups::confirmAsksWithTheAddress() {
     // Launch asks its own question, which already names the address: once.
     const std::size_t asked = h.toolkit.prompts.size();
     h.toolkit.answers = {MsgAnswer::Yes};
-    h.window().mnuOpen_Click();
+    h.window().listsMenu().mnuOpen_Click();
     QCOMPARE(h.toolkit.prompts.size(), asked + 1);
     QCOMPARE(h.shell.opened.back(), std::string("http://www.c.example"));
 }

@@ -539,7 +539,7 @@ void TestMainWindow::copyAndLaunchUseTheSelectedRow() {
     h.toolkit.choose = "mnuCopy";
     PressOnList(Child<ReportList>(h.window(), "lvwFiles"), Qt::RightButton, Qt::RightButton, 0);
     QCOMPARE(h.toolkit.clipboard.back(), h.dir.file("t/index.dat") + "\t0.70 KB");
-    h.window().mnuOpen_Click();  // files view: nothing, no question
+    h.window().listsMenu().mnuOpen_Click();  // files view: nothing, no question
     QVERIFY(h.toolkit.prompts.empty());
 
     h.toolkit.answers = {MsgAnswer::Ok};
@@ -551,10 +551,10 @@ void TestMainWindow::copyAndLaunchUseTheSelectedRow() {
     QCOMPARE(h.toolkit.clipboard.back(), std::string("Visited: bob@http://b.example/two"));
 
     h.toolkit.answers = {MsgAnswer::No};
-    h.window().mnuOpen_Click();
+    h.window().listsMenu().mnuOpen_Click();
     QVERIFY(h.shell.opened.empty());
     h.toolkit.answers = {MsgAnswer::Yes};
-    h.window().mnuOpen_Click();
+    h.window().listsMenu().mnuOpen_Click();
     QCOMPARE(h.shell.opened.size(), std::size_t{1});
     QCOMPARE(h.shell.opened[0], std::string("http://b.example/two"));
     // The question names the address it will open, on a line of its own.
@@ -585,7 +585,7 @@ void TestMainWindow::propertiesForTheSelectedFile() {
     h.dir.write("t/index.dat", "x");
     h.window().startUp("");
     h.window().show();
-    h.window().mnuProperties_Click();  // empty list: nothing
+    h.window().listsMenu().mnuProperties_Click();  // empty list: nothing
     QVERIFY(h.shell.properties.empty());
     SearchInto(h, "t");
     h.toolkit.choose = "mnuProperties";
@@ -686,7 +686,7 @@ void TestMainWindow::saveWritesTheShowingList() {
     h.toolkit.answers = {MsgAnswer::Ok};
     QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     h.toolkit.saveNames = {h.dir.file("out.txt"), h.dir.file("out.HTML"), ""};
-    h.window().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
     QCOMPARE(h.toolkit.saveCalls.back().title, std::string("Save File Contents"));
     // The first save dialog opens in the documents folder, not in the
     // evidence; the next where the user saved last, which the settings keep.
@@ -695,7 +695,7 @@ void TestMainWindow::saveWritesTheShowingList() {
     const std::string plain = h.dir.read("out.txt");
     QCOMPARE(plain.size(), std::size_t{4 * 152});
     QCOMPARE(plain.substr(0, 20), std::string("http://a.example/one"));
-    h.window().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
     QCOMPARE(h.toolkit.saveCalls.back().initialFolder, h.dir.path());
     QCOMPARE(h.settings.read("Paths", "SaveFolder", ""), h.dir.path());
     const std::string html = h.dir.read("out.HTML");
@@ -707,7 +707,7 @@ void TestMainWindow::saveWritesTheShowingList() {
             "<a href=\"http://a.example/one\" target=\"_blank\">http://a.example/one</a><br>") !=
         std::string::npos);
     const auto promptsBefore = h.toolkit.prompts.size();
-    h.window().mnuSaveResults_Click();  // cancelled: nothing written, nothing said
+    h.window().listsMenu().mnuSaveResults_Click();  // cancelled: nothing written, nothing said
     QCOMPARE(h.toolkit.prompts.size(), promptsBefore);
 }
 
@@ -716,7 +716,7 @@ void TestMainWindow::saveFailureKeepsOldFile() {
     h.window().startUp("");
     h.dir.write("blocker", "not a folder");
     h.toolkit.saveNames = {h.dir.file("blocker/out.txt")};
-    h.window().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
     QCOMPARE(h.toolkit.saveCalls.back().title, std::string("Save Results"));
     const Prompt& p = h.toolkit.prompts.back();
     QVERIFY(p.icon == MsgIcon::Exclamation);
@@ -738,7 +738,7 @@ void TestMainWindow::saveRefusesTheFileBeingRead() {
                            h.dir.file("case/../case/index.dat")};
     for (int i = 0; i < 4; ++i) {
         if (i == 2) h.window().lblSearch_Click();  // "<< Back": the files view
-        h.window().mnuSaveResults_Click();
+        h.window().listsMenu().mnuSaveResults_Click();
         const Prompt& p = h.toolkit.prompts.back();
         QVERIFY(p.icon == MsgIcon::Exclamation);
         QVERIFY(p.text.find("It is the file being read (" + evidence + ")") != std::string::npos);
@@ -847,11 +847,11 @@ void TestMainWindow::highBytesReadAlikeInListClipboardLaunchAndSave() {
     QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), shown);
 
     PressOnList(Child<ReportList>(h.window(), "lvwContents"), Qt::RightButton, Qt::RightButton, 0);
-    h.window().mnuCopy_Click();
+    h.window().listsMenu().mnuCopy_Click();
     QCOMPARE(QString::fromStdString(h.toolkit.clipboard.back()), shown);
 
     h.toolkit.answers = {MsgAnswer::Yes};
-    h.window().mnuOpen_Click();
+    h.window().listsMenu().mnuOpen_Click();
     QCOMPARE(h.shell.opened.size(), std::size_t{1});
     const std::string address = h.shell.opened[0];
     QCOMPARE(address, std::string("http://caf\xC3\xA9.example/men%C3%BC?%E2%82%AC=%C5%B8%C3%BF"));
@@ -859,8 +859,8 @@ void TestMainWindow::highBytesReadAlikeInListClipboardLaunchAndSave() {
     QCOMPARE(h.toolkit.prompts.back().text, std::string(texts::kLaunchQuestion) + "\r\n" + address);
 
     h.toolkit.saveNames = {h.dir.file("out.html"), h.dir.file("out.txt")};
-    h.window().mnuSaveResults_Click();
-    h.window().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
     const std::string page = h.dir.read("out.html");
     const std::string utf8 = shown.toStdString();
     QVERIFY(page.find("<a href=\"" + utf8 + "\" target=\"_blank\">" + utf8 + "</a>") !=
@@ -876,7 +876,7 @@ void TestMainWindow::entriesWithoutAWebHostAreNeitherLaunchedNorLookedUp() {
 
     // Launch says why nothing opens, without asking first.
     const auto promptsBefore = h.toolkit.prompts.size();
-    h.window().mnuOpen_Click();
+    h.window().listsMenu().mnuOpen_Click();
     QCOMPARE(h.toolkit.prompts.size(), promptsBefore + 1);
     QCOMPARE(h.toolkit.prompts.back().text, std::string(texts::kLaunchNotAnAddress));
     QVERIFY(h.toolkit.prompts.back().icon == MsgIcon::Exclamation);
@@ -917,8 +917,8 @@ void TestMainWindow::searchRootThatIsNotTextStaysBytes() {
     QCOMPARE(h.window().files().model().row(0).location, root + "/index.dat");
     // Saved into that folder, the next save dialog opens there, byte for byte.
     h.toolkit.saveNames = {root + "/out.txt", ""};
-    h.window().mnuSaveResults_Click();
-    h.window().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
     QCOMPARE(h.toolkit.saveCalls.back().initialFolder, root);
     h.window().close();
     QCOMPARE(h.settings.read("Search", "Path", ""), walked);

@@ -440,7 +440,7 @@ void TestRecords::findBarFiltersTheRawRows() {
     contents->selectionModel()->setCurrentIndex(
         contents->model()->index(0, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    l.h.window().mnuCopy_Click();
+    l.h.window().listsMenu().mnuCopy_Click();
     QCOMPARE(l.h.toolkit.clipboard.back(), std::string("http://charlie.example/c"));
     bar->setText(QStringLiteral("\u20ac\u4e00"));  // no Windows-1252 byte for the second
     QCOMPARE(contents->model()->rowCount(), 0);

@@ -12,6 +12,7 @@
 #include "gui/contents/contents_tab.h"
 #include "gui/entry_actions.h"
 #include "gui/files/files_tab.h"
+#include "gui/lists_menu.h"
 #include "gui/main_window.h"
 #include "gui/records/records_tab.h"
 #include "gui/search_row.h"
