@@ -42,7 +42,7 @@ SettingsStore WindowSettings() { return SettingsStore(FindAppFolder(ExecutableFo
 
 // The viewer prefix stored in the settings, or the built-in one.
 std::string WendelPrefix(const SettingsStore& settings) {
-    std::string prefix = settings.read("Paths", "Wendel", "");
+    std::string prefix = settings.read(settings::kWendelPrefix, "");
     return prefix.empty() ? DefaultWendelPrefix() : prefix;
 }
 
@@ -90,7 +90,7 @@ int RunAddress(CommandLine& line, std::ostream& out, std::ostream& err) {
             err << "Error: the look-up service '" << Shown(err, name, scratch)
                 << "' is hidden by the settings ("
                 << Shown(err, settings.settingsFilePath(), scratch) << ", section ["
-                << kServicesSection << "])\n";
+                << settings::kServicesSection << "])\n";
             return 1;
         }
         return line.mistake(err, "unknown command '" + name + "'");

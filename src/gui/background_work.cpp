@@ -9,6 +9,7 @@
 #include "core/records/records_reader.h"
 #include "core/search/index_search.h"
 #include "core/settings/app_log.h"
+#include "core/ui/texts.h"
 #include "platform/dos_path.h"
 #include "platform/memory.h"
 
@@ -150,14 +151,16 @@ class FilesBatcher final : public WalkSink {
         }
         const std::string size = FormatSizeKB(file.size);
         batch_.rows.push_back({file.location, size, file.size});
-        log_.write("File found: " + file.location + "(" + size + " KB)");
-        log_.write("Converting [ " + file.location + " ] to DOS compatable path");
-        log_.write("DOS Path: " + GetDosPath(file.location) + "(" + size + " KB)");
+        log_.write(std::string(texts::kLogFileFound) + file.location + "(" + size + " KB)");
+        log_.write(std::string(texts::kLogConverting) + file.location +
+                   std::string(texts::kLogToDosPath));
+        log_.write(std::string(texts::kLogDosPath) + GetDosPath(file.location) + "(" + size +
+                   " KB)");
         if (batch_.rows.size() >= kFilesBatchRows || Clock::now() - last_ >= kBatchInterval)
             flush();
     }
     void folderNotListed(const std::string& folder, const SystemError& reason) override {
-        log_.write("Could not list folder " + folder + ": " + reason.description);
+        log_.write(std::string(texts::kLogNotListed) + folder + ": " + reason.description);
     }
     void flush() {
         last_ = Clock::now();

@@ -14,6 +14,12 @@
 
 namespace tessaly {
 
+namespace {
+
+std::string Str(std::string_view s) { return std::string(s); }
+
+}  // namespace
+
 EntryActions::EntryActions(const MainWindowServices& services, QWidget& owner)
     : QObject(&owner), services_(services), owner_(owner) {}
 
@@ -119,7 +125,7 @@ void EntryActions::mnuServices_Click() {
     auto* dialog = new ServicesDialog(services_.settings, services_.toolkit, &owner_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
-        services_.log.write("Look-up services saved in the settings file");
+        services_.log.write(Str(texts::kLogServicesSaved));
         refreshLookups();
     });
     servicesDialog_ = dialog;
@@ -127,23 +133,21 @@ void EntryActions::mnuServices_Click() {
 }
 
 void EntryActions::mnuOffline_Click() {
-    toggleSwitch(kOfflineKey, "Look-ups and launches switched off",
-                 "Look-ups and launches switched on");
+    toggleSwitch(settings::kOffline, texts::kLogOffline, texts::kLogOnline);
 }
 
 void EntryActions::mnuConfirm_Click() {
-    toggleSwitch(kConfirmKey, "Look-ups now ask before opening",
-                 "Look-ups no longer ask before opening");
+    toggleSwitch(settings::kConfirm, texts::kLogConfirmOn, texts::kLogConfirmOff);
 }
 
-void EntryActions::toggleSwitch(std::string_view key, std::string_view onLine,
+void EntryActions::toggleSwitch(const SettingKey& key, std::string_view onLine,
                                 std::string_view offLine) {
     const LookupSwitches now = ReadLookupSwitches(services_.settings);
-    const bool on = !(key == kOfflineKey ? now.offline : now.confirm);
-    if (!services_.settings.write(kLookupsSection, key, on ? "1" : "0")) {
+    const bool on = !(key.key == settings::kOffline.key ? now.offline : now.confirm);
+    if (!services_.settings.write(key, on ? "1" : "0")) {
         services_.toolkit.messageBox(
-            "Could not write " + std::string(key) + "=" + (on ? "1" : "0") + " to " +
-                services_.settings.settingsFilePath() + "\r\n\r\nThe setting stays as it was.",
+            CouldNotWriteText(key, on ? "1" : "0", services_.settings.settingsFilePath()) +
+                Str(texts::kSettingStays),
             MsgIcon::Exclamation, MsgButtons::Ok);
     } else {
         services_.log.write(std::string(on ? onLine : offLine));

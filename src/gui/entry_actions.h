@@ -12,6 +12,7 @@
 #include "core/actions/entry_decision.h"
 #include "core/actions/lookup_services.h"
 #include "core/actions/url_command.h"
+#include "core/settings/setting_keys.h"
 #include "gui/window_services.h"
 
 class QAction;
@@ -73,7 +74,7 @@ class EntryActions final : public QObject {
     void run(EntryCommand command, std::string_view entry, const MakeAddress& addressFor);
     // Flips a [Lookups] switch from what the file says now; a switch that
     // cannot be written is said, and the menu shows what still holds.
-    void toggleSwitch(std::string_view key, std::string_view onLine, std::string_view offLine);
+    void toggleSwitch(const SettingKey& key, std::string_view onLine, std::string_view offLine);
     void showSwitches();
 
     MainWindowServices services_;

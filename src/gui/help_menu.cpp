@@ -9,26 +9,28 @@
 #include "core/app/install_layout.h"
 #include "core/ui/texts.h"
 #include "gui/about_dialog.h"
+#include "gui/ui_text.h"
 
 namespace tessaly {
 
 HelpMenu::HelpMenu(QMenuBar& bar, const MainWindowServices& services, QWidget& owner)
     : QObject(&owner), services_(services), owner_(owner) {
-    auto* help = bar.addMenu(QStringLiteral("&Help"));
+    auto* help = bar.addMenu(UiText(texts::kHelpMenu));
     auto add = [&](const char* name, const QString& caption, void (HelpMenu::*slot)()) {
         auto* action = help->addAction(caption);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    auto* contents = add("mnuContent", QStringLiteral("Contents"), &HelpMenu::mnuContent_Click);
+    auto* contents =
+        add("mnuContent", UiText(texts::kHelpContentsItem), &HelpMenu::mnuContent_Click);
     contents->setShortcut(QKeySequence(Qt::Key_F1));
     contents->setShortcutContext(Qt::WindowShortcut);
     help->addSeparator();
-    add("mnuHomepage", QStringLiteral("Homepage"), &HelpMenu::mnuHomepage_Click);
-    add("mnuSupport", QStringLiteral("Online Support"), &HelpMenu::mnuSupport_Click);
+    add("mnuHomepage", UiText(texts::kHomepageItem), &HelpMenu::mnuHomepage_Click);
+    add("mnuSupport", UiText(texts::kSupportItem), &HelpMenu::mnuSupport_Click);
     help->addSeparator();
-    add("mnuAbout", QStringLiteral("About"), &HelpMenu::mnuAbout_Click);
+    add("mnuAbout", UiText(texts::kAboutItem), &HelpMenu::mnuAbout_Click);
 }
 
 void HelpMenu::mnuContent_Click() {

@@ -22,12 +22,10 @@
 #include "core/search/index_search.h"
 #include "core/settings/app_log.h"
 #include "core/settings/settings_store.h"
-#include "core/ui/menu_state.h"
 #include "core/ui/texts.h"
 #include "gui/app_icon.h"
 #include "gui/contents/contents_model.h"
 #include "gui/contents/contents_tab.h"
-#include "gui/context_menu.h"
 #include "gui/entry_actions.h"
 #include "gui/files/files_model.h"
 #include "gui/files/files_tab.h"
@@ -35,7 +33,6 @@
 #include "gui/lists_menu.h"
 #include "gui/records/records_panel.h"
 #include "gui/records/records_tab.h"
-#include "gui/save_file.h"
 #include "gui/search_row.h"
 #include "gui/tab_strip.h"
 #include "gui/ui_text.h"
@@ -180,15 +177,15 @@ void MainWindow::buildWidgets() {
 }
 
 void MainWindow::buildMenus() {
-    auto* file = menuBar()->addMenu(QStringLiteral("&File"));
+    auto* file = menuBar()->addMenu(UiText(texts::kFileMenu));
     records_->addFileItems(*file);
     file->addSeparator();
-    auto* exit = file->addAction(QStringLiteral("&Exit"));
+    auto* exit = file->addAction(UiText(texts::kExitItem));
     exit->setObjectName("mnuExit");
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
-    auto* view = menuBar()->addMenu(QStringLiteral("&View"));
+    auto* view = menuBar()->addMenu(UiText(texts::kViewMenu));
     view->setObjectName("mnuViewMenu");
     records_->addViewItems(*view);
 
@@ -274,7 +271,7 @@ void MainWindow::showProgress(const ProgressControls& p) {
     prgRead_->setRange(0, static_cast<int>(std::min<std::uint64_t>(p.total / 1024 + 1, INT_MAX)));
     prgRead_->setValue(static_cast<int>(std::min<std::uint64_t>(p.done / 1024, INT_MAX)));
     prgRead_->setFormat(UiText(texts::kReadProgress) +
-                        QStringLiteral("%L1 of %L2 KB").arg(p.done / 1024).arg(p.total / 1024));
+                        UiText(texts::kProgressOf).arg(p.done / 1024).arg(p.total / 1024));
 }
 
 void MainWindow::closeFindBar() {
@@ -286,8 +283,9 @@ void MainWindow::closeFindBar() {
 // ---------------------------------------------------------------- start-up
 
 void MainWindow::startUp(const std::string& commandLineText) {
-    services_.log.write("Initializing " + title_ + " v." + std::to_string(kVersion.major) + "." +
-                        std::to_string(kVersion.minor) + "." + std::to_string(kVersion.revision));
+    services_.log.write(Str(texts::kLogInitializing) + title_ + " v." +
+                        std::to_string(kVersion.major) + "." + std::to_string(kVersion.minor) +
+                        "." + std::to_string(kVersion.revision));
     if (!commandLineText.empty()) {
         const std::string path = StartupPath(commandLineText);
         if (FolderExists(path)) {
@@ -330,10 +328,10 @@ void MainWindow::Form_Load() {
 
     search_->load();
     const WindowPlacement::Restored placed = placement_->restore(services_.settings);
-    services_.log.write("Position Top: " + FormatSingle(placed.top));
-    services_.log.write("Position Left: " + FormatSingle(placed.left));
-    services_.log.write("Height: " + FormatSingle(placed.height));
-    services_.log.write("Width: " + FormatSingle(placed.width));
+    services_.log.write(Str(texts::kLogTop) + FormatSingle(placed.top));
+    services_.log.write(Str(texts::kLogLeft) + FormatSingle(placed.left));
+    services_.log.write(Str(texts::kLogHeight) + FormatSingle(placed.height));
+    services_.log.write(Str(texts::kLogWidth) + FormatSingle(placed.width));
     entries_->refreshLookups();
     records_->load();
 }
@@ -346,12 +344,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
     auto& log = services_.log;
     auto& settings = services_.settings;
-    log.write("Preparing to close " + title_);
-    log.write("Saving " + title_ + " settings");
+    log.write(Str(texts::kLogPreparingToClose) + title_);
+    log.write(Str(texts::kLogSaving) + title_ + Str(texts::kLogSettingsWord));
     search_->save();
-    settings.write("Main", "Ver", VersionText());
+    settings.write(settings::kVersion, VersionText());
     placement_->save(settings);
-    log.write("Settings saved, preparing to close");
+    log.write(Str(texts::kLogSettingsSaved));
     help_->closeAbout();
     event->accept();
 }
@@ -417,8 +415,7 @@ void MainWindow::lblRecords_Click() { showTab(ListKind::Records); }
 void MainWindow::showRawEntry(const Record& record) {
     const std::optional<std::size_t> row = RawEntryOf(contents_->model().rows(), record);
     if (!row) {
-        message("No raw entry of the contents list lies in this record (offset " +
-                    OffsetText(record.offset) + ").",
+        message(Str(texts::kNoRawEntry) + OffsetText(record.offset) + Str(texts::kNoRawEntryEnd),
                 MsgIcon::Information);
         return;
     }

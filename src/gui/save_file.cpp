@@ -14,9 +14,9 @@ bool SaveOrSay(Toolkit& toolkit, const std::string& name,
                const std::function<void(std::ostream&)>& write, const std::string& readFrom) {
     const SaveResult result = SaveAtomically(name, write, {.readFrom = {readFrom}});
     if (!result.ok) {
-        toolkit.messageBox(
-            "Could not save " + name + "\r\n\r\n" + result.reason + "\r\n\r\nNothing was changed.",
-            MsgIcon::Exclamation, MsgButtons::Ok);
+        toolkit.messageBox(std::string(texts::kCouldNotSave) + name + "\r\n\r\n" + result.reason +
+                               std::string(texts::kNothingChanged),
+                           MsgIcon::Exclamation, MsgButtons::Ok);
     }
     return result.ok;
 }
@@ -24,7 +24,7 @@ bool SaveOrSay(Toolkit& toolkit, const std::string& name,
 void SaveResults(const MainWindowServices& services, std::string_view title,
                  const std::string& readFrom,
                  const std::function<void(std::ostream&, SaveLayout)>& write) {
-    const std::string last = services.settings.read(kSaveFolderSection, kSaveFolderKey, "");
+    const std::string last = services.settings.read(settings::kSaveFolder, "");
     const std::string name = services.toolkit.saveFileName(
         std::string(title), std::string(texts::kSaveFilter),
         !last.empty() && FolderExists(last) ? last : services.toolkit.documentsFolder());
@@ -34,8 +34,8 @@ void SaveResults(const MainWindowServices& services, std::string_view title,
             services.toolkit, name, [&](std::ostream& out) { write(out, layout); }, readFrom)) {
         return;
     }
-    if (!services.settings.write(kSaveFolderSection, kSaveFolderKey, FolderOf(name))) {
-        services.log.write("Could not remember the save folder in " +
+    if (!services.settings.write(settings::kSaveFolder, FolderOf(name))) {
+        services.log.write(std::string(texts::kLogSaveFolderNotKept) +
                            services.settings.settingsFilePath());
     }
     services.toolkit.messageBox(std::string(texts::kFileSavedAs) + name, MsgIcon::Information,

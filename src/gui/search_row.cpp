@@ -13,7 +13,7 @@ namespace tessaly {
 
 SearchRow::SearchRow(QWidget& parent, const MainWindowServices& services)
     : QObject(&parent), services_(services) {
-    label_ = new QLabel(QStringLiteral("Search in:"), &parent);
+    label_ = new QLabel(UiText(texts::kSearchInLabel), &parent);
     label_->setObjectName("lblSearchIn");
     QFont verdana("Verdana");
     verdana.setPointSizeF(8.25);
@@ -21,7 +21,7 @@ SearchRow::SearchRow(QWidget& parent, const MainWindowServices& services)
     field_ = new PathField(&parent);
     field_->setObjectName("txtSearchIn");
     field_->setFont(verdana);
-    browse_ = MakeClickLabel(parent, "lblBrowse", QStringLiteral("..."), 9.75, true);
+    browse_ = MakeClickLabel(parent, "lblBrowse", UiText(texts::kBrowseCaption), 9.75, true);
     search_ = MakeClickLabel(parent, "lblSearch", UiText(texts::kSearch), 12, true);
     browse_->makeButton(UiText(texts::kBrowseName), UiText(texts::kBrowseDescription));
     search_->makeButton({}, UiText(texts::kSearchDescription));  // named by its caption
@@ -41,22 +41,22 @@ void SearchRow::load() {
     const std::string root = storedRoot();
     if (!root.empty()) {
         field_->setPath(root);
-        services_.log.write("Search path: " + root);
+        services_.log.write(std::string(texts::kLogSearchPath) + root);
     } else {
         field_->setPath(DefaultSearchRoot());
-        services_.log.write("Invalid search path, resetting to default");
+        services_.log.write(std::string(texts::kLogInvalidSearchPath));
     }
 }
 
 void SearchRow::save() {
-    services_.log.write("Saving Search path");
+    services_.log.write(std::string(texts::kLogSavingSearchPath));
     const std::string root = field_->path();
-    services_.settings.write("Search", "Path", root);
-    services_.log.write("Search path: " + root + " saved");
+    services_.settings.write(settings::kSearchPath, root);
+    services_.log.write(std::string(texts::kLogSearchPath) + root + std::string(texts::kLogSaved));
 }
 
 std::string SearchRow::storedRoot() const {
-    return services_.settings.read("Search", "Path", DefaultSearchRoot());
+    return services_.settings.read(settings::kSearchPath, DefaultSearchRoot());
 }
 
 void SearchRow::show(const Controls& controls) {

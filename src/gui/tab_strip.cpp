@@ -29,9 +29,9 @@ QFrame* MakeShape(QWidget& parent, const char* name) {
 QString CaptionOf(ListKind list) {
     switch (list) {
         case ListKind::Files:
-            return QStringLiteral("Files");
+            return UiText(texts::kFilesTab);
         case ListKind::Contents:
-            return QStringLiteral("Contents");
+            return UiText(texts::kContentsTab);
         case ListKind::Records:
             break;
     }
@@ -70,7 +70,7 @@ TabStrip::TabStrip(QWidget& parent, std::function<void(ListKind)> clicked)
 
 void TabStrip::setCount(ListKind list, std::size_t rows) {
     const QString caption = CaptionOf(list);
-    tabs_[Index(list)].label->setText(rows > 0 ? caption + QStringLiteral(" (%L1)").arg(rows)
+    tabs_[Index(list)].label->setText(rows > 0 ? caption + UiText(texts::kTabCount).arg(rows)
                                                : caption);
 }
 

@@ -105,8 +105,8 @@ WindowPlacement::Restored WindowPlacement::restore(const SettingsStore& settings
     const double width = outerWidth();
     const double defTop = toTwips(avail.height()) / 2 - height / 2;
     const double defLeft = toTwips(avail.width()) / 2 - width / 2;
-    double top = ParseSetting(settings.read("Position", "T", FormatSingle(defTop)), defTop);
-    double left = ParseSetting(settings.read("Position", "L", FormatSingle(defLeft)), defLeft);
+    double top = ParseSetting(settings.read(settings::kTop, FormatSingle(defTop)), defTop);
+    double left = ParseSetting(settings.read(settings::kLeft, FormatSingle(defLeft)), defLeft);
     // A position that would put the window off every screen (one stored while
     // minimised, or from a screen since removed) opens the window centred.
     const QRect frame = window_.frameGeometry();
@@ -124,8 +124,9 @@ WindowPlacement::Restored WindowPlacement::restore(const SettingsStore& settings
     window_.move(toPixels(left), toPixels(top));
 
     const double defF1 = toTwips(filesList_.width()) - 1150;
-    const double f1 = ParseSetting(settings.read("Position", "f1", FormatSingle(defF1)), defF1);
-    const double f2 = ParseSetting(settings.read("Position", "f2", "1000"), 1000);
+    const double f1 =
+        ParseSetting(settings.read(settings::kFilesLocationWidth, FormatSingle(defF1)), defF1);
+    const double f2 = ParseSetting(settings.read(settings::kFilesSizeWidth, "1000"), 1000);
     setFilesColumn(0, f1);
     setFilesColumn(1, f2);
     return {top, left, height, width};
@@ -136,10 +137,10 @@ void WindowPlacement::save(SettingsStore& settings) const {
     // minimised or maximised.
     const QRect frame = (window_.isMinimized() || window_.isMaximized()) ? window_.normalGeometry()
                                                                          : window_.frameGeometry();
-    settings.write("Position", "T", FormatSingle(toTwips(frame.top())));
-    settings.write("Position", "L", FormatSingle(toTwips(frame.left())));
-    settings.write("Position", "f1", FormatSingle(filesColumnTwips(0)));
-    settings.write("Position", "f2", FormatSingle(filesColumnTwips(1)));
+    settings.write(settings::kTop, FormatSingle(toTwips(frame.top())));
+    settings.write(settings::kLeft, FormatSingle(toTwips(frame.left())));
+    settings.write(settings::kFilesLocationWidth, FormatSingle(filesColumnTwips(0)));
+    settings.write(settings::kFilesSizeWidth, FormatSingle(filesColumnTwips(1)));
 }
 
 }  // namespace tessaly

@@ -237,13 +237,13 @@ LookupServices LookupServicesFrom(std::span<const ini::KeyValue> keys) {
 }
 
 LookupServices ReadLookupServices(const SettingsStore& settings) {
-    const std::vector<ini::KeyValue> keys = settings.readSection(kServicesSection);
+    const std::vector<ini::KeyValue> keys = settings.readSection(settings::kServicesSection);
     return LookupServicesFrom(keys);
 }
 
 std::string IgnoredServiceLine(const IgnoredService& ignored) {
-    return "Look-up service \"" + ignored.entry.key + "\" in [" + std::string(kServicesSection) +
-           "] ignored: " + ignored.reason;
+    return "Look-up service \"" + ignored.entry.key + "\" in [" +
+           std::string(settings::kServicesSection) + "] ignored: " + ignored.reason;
 }
 
 AddressResult LookUpAddress(const LookupService& service, std::string_view entry) {
@@ -261,8 +261,8 @@ bool SwitchIsOn(std::string_view value) {
 }
 
 LookupSwitches ReadLookupSwitches(const SettingsStore& settings) {
-    return {SwitchIsOn(settings.read(kLookupsSection, kOfflineKey, "0")),
-            SwitchIsOn(settings.read(kLookupsSection, kConfirmKey, "0"))};
+    return {SwitchIsOn(settings.read(settings::kOffline, "0")),
+            SwitchIsOn(settings.read(settings::kConfirm, "0"))};
 }
 
 AddressResult SwitchedOff() {

@@ -1,6 +1,7 @@
 #include "gui/contents/contents_model.h"
 
 #include "core/app/ascii_case.h"
+#include "core/ui/texts.h"
 #include "gui/ui_text.h"
 
 namespace tessaly {
@@ -20,7 +21,7 @@ QVariant ContentsModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || section != 0) return {};
     if (role == kLongestTextRole) return rows_.empty() ? QString() : EntryText(rows_.row(longest_));
     if (role != Qt::DisplayRole) return {};
-    return QStringLiteral("File contents");
+    return UiText(texts::kContentsHeader);
 }
 
 void ContentsModel::appendRows(ContentsRows&& batch) {

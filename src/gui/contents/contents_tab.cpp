@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "core/extract/codepage.h"
+#include "core/ui/texts.h"
 #include "gui/contents/contents_model.h"
 #include "gui/entry_actions.h"
 #include "gui/ui_text.h"
@@ -28,7 +29,7 @@ ContentsTab::ContentsTab(QWidget& parent, const MainWindowServices& services, En
 
     findBar_ = new QLineEdit(&parent);
     findBar_->setObjectName("txtFindContents");
-    findBar_->setPlaceholderText(QStringLiteral("Find in the contents (Esc closes)"));
+    findBar_->setPlaceholderText(UiText(texts::kFindPlaceholder));
     findBar_->setClearButtonEnabled(true);
     findBar_->hide();
     findProxy_ = new ContentsFindProxy(*model_, this);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ui/size_text.h"
+#include "core/ui/texts.h"
 #include "gui/ui_text.h"
 
 namespace tessaly {
@@ -32,7 +33,7 @@ QVariant FilesModel::data(const QModelIndex& index, int role) const {
 
 QVariant FilesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return section == 0 ? QStringLiteral("Location") : QStringLiteral("Size (KB)");
+    return UiText(section == 0 ? texts::kLocationHeader : texts::kSizeHeader);
 }
 
 void FilesModel::appendRows(std::vector<IndexFileRow> rows) {

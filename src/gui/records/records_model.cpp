@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+#include "core/ui/texts.h"
 #include "gui/ui_text.h"
 
 namespace tessaly {
@@ -63,10 +64,8 @@ QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int 
     const QString name = UiText(RecordColumnName(column, kind_));
     if (role == Qt::DisplayRole) return name;
     if (role != Qt::ToolTipRole || !IsTimeColumn(column)) return {};
-    if (name.endsWith(QStringLiteral("(local)")))
-        return QStringLiteral("The writer's local time, as stored (its zone is unknown)");
-    return showsLocal(column) ? QStringLiteral("In this computer's local time (View menu)")
-                              : QStringLiteral("In UTC");
+    if (name.endsWith(QStringLiteral("(local)"))) return UiText(texts::kWritersLocalTime);
+    return UiText(showsLocal(column) ? texts::kThisComputersTime : texts::kInUtc);
 }
 
 bool RecordsModel::showsLocal(RecordColumn column) const {

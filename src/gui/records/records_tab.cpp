@@ -31,10 +31,6 @@ namespace {
 
 std::string Str(std::string_view s) { return std::string(s); }
 
-// Where the records list keeps its time zone switch in the settings file.
-constexpr std::string_view kRecordsSection = "Records";
-constexpr std::string_view kLocalTimeKey = "LocalTime";
-
 // The address a record hands to a look-up or a launch: its URL, or its
 // location when it has none.
 std::string_view RecordEntry(const Record& record) {
@@ -87,7 +83,7 @@ void RecordsTab::addViewItems(QMenu& view) {
 }
 
 void RecordsTab::load() {
-    const bool local = services_.settings.read(kRecordsSection, kLocalTimeKey, "0") == "1";
+    const bool local = services_.settings.read(settings::kLocalTime, "0") == "1";
     if (localTime_) localTime_->setChecked(local);
     panel_->model().setLocalZone(local);
 }
@@ -117,12 +113,11 @@ void RecordsTab::buildMenu() {
         add(*menu_, "mnuRecordWendel", UiText(Caption(UrlCommand::Wendel)), [this] {
             withCurrentEntry([this](std::string_view entry) { entries_.viewWithWendel(entry); });
         }));
-    servicesMenu_ = menu_->addMenu(QStringLiteral("Check this site with"));
+    servicesMenu_ = menu_->addMenu(UiText(texts::kCheckSiteMenu));
     servicesMenu_->setObjectName("mnuRecordURLCheckSite");
     servicesMenu_->setToolTipsVisible(true);
     menu_->addSeparator();
-    add(*menu_, "mnuRecordCopy", QStringLiteral("&Copy selected URL"),
-        &RecordsTab::mnuRecordCopy_Click);
+    add(*menu_, "mnuRecordCopy", UiText(texts::kCopyUrlItem), &RecordsTab::mnuRecordCopy_Click);
     add(*menu_, "mnuCopyRows", UiText(texts::kCopyRowsItem), &RecordsTab::mnuCopyRows_Click);
     addressActions_.push_back(add(*menu_, "mnuRecordOpen", UiText(Caption(UrlCommand::Launch)),
                                   &RecordsTab::mnuRecordLaunch_Click));
@@ -197,23 +192,22 @@ void RecordsTab::take(const RecordsRead& records) {
     emit countChanged(count);
     if (!records.table) return;
     if (!records.outcome.ok()) {
-        services_.log.write("Records not read: " + records.outcome.failureText());
+        services_.log.write(Str(texts::kLogRecordsNotRead) + records.outcome.failureText());
     } else if (records.full) {
         services_.log.write(ListFullReport(count));
     }
-    services_.log.write("Records found: " + std::to_string(count));
+    services_.log.write(Str(texts::kLogRecordsFound) + std::to_string(count));
 }
 
 void RecordsTab::showCount() { count_->setText(panel_->countText() + notes_); }
 
 void RecordsTab::mnuLocalTime_Click() {
     const bool local = !panel_->model().localZone();
-    if (!services_.settings.write(kRecordsSection, kLocalTimeKey, local ? "1" : "0")) {
-        services_.toolkit.messageBox(
-            "Could not write " + Str(kLocalTimeKey) + "=" + (local ? "1" : "0") + " to " +
-                services_.settings.settingsFilePath() +
-                "\r\n\r\nTimes are shown in the new zone until Tessaly closes.",
-            MsgIcon::Exclamation, MsgButtons::Ok);
+    if (!services_.settings.write(settings::kLocalTime, local ? "1" : "0")) {
+        services_.toolkit.messageBox(CouldNotWriteText(settings::kLocalTime, local ? "1" : "0",
+                                                       services_.settings.settingsFilePath()) +
+                                         Str(texts::kZoneUntilClose),
+                                     MsgIcon::Exclamation, MsgButtons::Ok);
     }
     panel_->model().setLocalZone(local);
     if (localTime_) localTime_->setChecked(local);
@@ -283,7 +277,7 @@ void RecordsTab::mnuExportRecords_Click() {
         },
         list.table().file());  // never over the file the records were read from
     if (!saved) return;
-    services_.log.write("Records exported (" + std::to_string(list.shown()) + ", " +
+    services_.log.write(Str(texts::kLogRecordsExported) + std::to_string(list.shown()) + ", " +
                         Str(chosen.name) + ") to " + name);
     services_.toolkit.messageBox(Str(texts::kFileSavedAs) + name, MsgIcon::Information,
                                  MsgButtons::Ok);

@@ -7,6 +7,9 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "core/ui/texts.h"
+#include "gui/ui_text.h"
+
 namespace tessaly {
 
 TimelineBar::TimelineBar(QWidget* parent) : QWidget(parent) {
@@ -60,11 +63,11 @@ QString TimelineBar::barText(std::size_t bar) const {
     const QDateTime at = QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc());
     const QString when =
         timeline_.step == 3600
-            ? at.toString(QStringLiteral("yyyy-MM-dd HH:00")) + QStringLiteral(" UTC")
+            ? at.toString(QStringLiteral("yyyy-MM-dd HH:00")) + UiText(texts::kTimelineUtc)
             : at.toString(QStringLiteral("yyyy-MM-dd")) +
-                  (timeline_.step > 86400 ? QStringLiteral(" (%1 days)").arg(timeline_.step / 86400)
+                  (timeline_.step > 86400 ? UiText(texts::kTimelineDays).arg(timeline_.step / 86400)
                                           : QString());
-    return when + QStringLiteral(": %1 records").arg(timeline_.counts[bar]);
+    return when + UiText(texts::kTimelineRecords).arg(timeline_.counts[bar]);
 }
 
 void TimelineBar::paintEvent(QPaintEvent*) {
@@ -106,8 +109,8 @@ void TimelineBar::paintEvent(QPaintEvent*) {
     const QRect text = rect().adjusted(4, 2, -4, -2);
     p.drawText(text, Qt::AlignLeft | Qt::AlignTop, day(timeline_.start));
     p.drawText(text, Qt::AlignRight | Qt::AlignTop,
-               day(end) + (timeline_.step == 3600 ? QStringLiteral(" (UTC, per hour)")
-                                                  : QStringLiteral(" (UTC, per day)")));
+               day(end) + UiText(timeline_.step == 3600 ? texts::kTimelinePerHour
+                                                        : texts::kTimelinePerDay));
 }
 
 void TimelineBar::mousePressEvent(QMouseEvent* event) {
