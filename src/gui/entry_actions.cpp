@@ -21,7 +21,14 @@ std::string Str(std::string_view s) { return std::string(s); }
 }  // namespace
 
 EntryActions::EntryActions(const MainWindowServices& services, QWidget& owner)
-    : QObject(&owner), services_(services), owner_(owner) {}
+    : QObject(&owner),
+      services_(services),
+      owner_(owner),
+      gate_(services.settings, services.log, services.shell) {
+    gate_.onRefused = [this](const std::string& reason) {
+        services_.toolkit.messageBox(reason, MsgIcon::Exclamation, MsgButtons::Ok);
+    };
+}
 
 void EntryActions::addToolsItems(QMenu& tools) {
     auto* servicesItem = tools.addAction(UiText(texts::kServicesItem));
@@ -59,9 +66,7 @@ void EntryActions::refreshLookups() {
     if (changed) emit servicesChanged(lookups_->services);
 }
 
-std::string_view EntryActions::offlineReason() const {
-    return ReadLookupSwitches(services_.settings).offline ? texts::kLookupsOff : std::string_view();
-}
+std::string EntryActions::refusal() const { return gate_.refusal(); }
 
 void EntryActions::lookUp(std::string_view entry, const MakeAddress& addressFor) {
     run(EntryCommand::LookUp, entry, addressFor);
@@ -72,10 +77,14 @@ void EntryActions::lookUpWith(const LookupService& service, std::string_view ent
 }
 
 void EntryActions::viewWithWendel(std::string_view entry) {
-    lookUp(entry, [this](std::string_view e) {
-        return AddressFor(UrlCommand::Wendel, e,
-                          services_.settings.viewerPrefix(DefaultWendelPrefix()));
-    });
+    lookUp(entry, [this](std::string_view e) { return viewerAddress(e); });
+}
+
+AddressResult EntryActions::viewerAddress(std::string_view entry) {
+    const std::string prefix = gate_.refusal().empty()
+                                   ? services_.settings.viewerPrefix(DefaultWendelPrefix())
+                                   : StoredViewerPrefix(services_.settings);
+    return ViewerAddress(prefix, entry);
 }
 
 const LookupService* EntryActions::defaultService(UrlCommand command) {
@@ -94,9 +103,10 @@ void EntryActions::run(EntryCommand command, std::string_view entry,
                        const MakeAddress& addressFor) {
     // Read now, so that a switch set by hand a moment ago counts.
     const LookupSwitches switches = ReadLookupSwitches(services_.settings);
-    const std::string_view refusal = switches.offline ? texts::kLookupsOff : std::string_view();
-    const AddressResult result = refusal.empty() ? addressFor(entry) : AddressResult{};
-    const EntryDecision decision = DecideEntry(command, result, refusal, switches.confirm);
+    // Worked out also when refused: the log names what was kept in.
+    const AddressResult result = addressFor(entry);
+    const EntryDecision decision =
+        DecideEntry(command, result, switches.refusal(), switches.confirm);
     switch (decision.kind) {
         case EntryDecision::Kind::Ask:
             if (services_.toolkit.messageBox(decision.text, MsgIcon::Question, MsgButtons::YesNo) !=
@@ -105,9 +115,14 @@ void EntryActions::run(EntryCommand command, std::string_view entry,
             }
             [[fallthrough]];
         case EntryDecision::Kind::Open:
-            services_.shell.open(decision.address);
+            gate_.open(decision.address);
             break;
         case EntryDecision::Kind::Refuse:
+            if (!decision.address.empty()) {
+                gate_.refuse(decision.address, decision.text);  // logged; onRefused says why
+                break;
+            }
+            [[fallthrough]];
         case EntryDecision::Kind::Say:
             services_.toolkit.messageBox(decision.text, MsgIcon::Exclamation, MsgButtons::Ok);
             break;

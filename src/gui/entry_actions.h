@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/actions/address_gate.h"
 #include "core/actions/addresses.h"
 #include "core/actions/entry_decision.h"
 #include "core/actions/lookup_services.h"
@@ -22,10 +23,12 @@ class QWidget;
 namespace tessaly {
 
 // What every list does with an entry that leaves the machine: the look-ups,
-// Wendel and Launch, the one path by which an address reaches the shell.
-// It keeps the look-up services as the settings give them and the switches
-// of the Tools menu (Work offline, Ask before each look-up), read anew each
-// time so that a switch set by hand a moment ago counts.
+// Wendel and Launch. It holds the one gate by which every address and file
+// reaches the desktop shell, also those of the Help menu and the About box:
+// each is logged, opened or refused (AddressGate). It keeps the look-up
+// services as the settings give them and the switches of the Tools menu
+// (Work offline, Ask before each look-up), read anew each time so that a
+// switch set by hand a moment ago counts.
 class EntryActions final : public QObject {
     Q_OBJECT
   public:
@@ -43,16 +46,22 @@ class EntryActions final : public QObject {
     // Reads the look-up services anew; when they changed, servicesChanged()
     // says so and each key they ignore is logged once.
     void refreshLookups();
-    // Why the items that open an address are switched off; empty while
-    // look-ups are allowed.
-    std::string_view offlineReason() const;
+    // Why the items that open an address are switched off (Work offline, or
+    // a settings file that cannot be read); empty while look-ups are allowed.
+    std::string refusal() const;
 
-    // Refused with the reason while look-ups are switched off, asked about
-    // with the exact address while Confirm is on, then opened (or refused as
-    // `addressFor` says).
+    // The gate every address and file passes on its way to the shell; a
+    // refusal is said over the owner.
+    AddressGate& gate() { return gate_; }
+
+    // Refused with the reason while look-ups are refused (the address it
+    // would have opened is logged as refused), asked about with the exact
+    // address while Confirm is on, then opened (or refused as `addressFor`
+    // says).
     void lookUp(std::string_view entry, const MakeAddress& addressFor);
     void lookUpWith(const LookupService& service, std::string_view entry);
-    // Wendel, with the viewer prefix of the settings.
+    // Wendel, with the viewer prefix of the settings (refused when it
+    // cannot be used).
     void viewWithWendel(std::string_view entry);
     // The default service of `command` as the settings now give it; null
     // when they hide it.
@@ -76,9 +85,13 @@ class EntryActions final : public QObject {
     // cannot be written is said, and the menu shows what still holds.
     void toggleSwitch(const SettingKey& key, std::string_view onLine, std::string_view offLine);
     void showSwitches();
+    // The Wendel viewer's address for an entry. The default prefix is stored
+    // on first use only when it may be used.
+    AddressResult viewerAddress(std::string_view entry);
 
     MainWindowServices services_;
     QWidget& owner_;
+    AddressGate gate_;
     std::optional<LookupServices> lookups_;  // as last read
     QPointer<QWidget> servicesDialog_;
     QAction* mnuOffline_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include "core/actions/address_gate.h"
 #include "core/actions/addresses.h"
 #include "core/app/install_layout.h"
 #include "core/ui/texts.h"
@@ -13,8 +14,9 @@
 
 namespace tessaly {
 
-HelpMenu::HelpMenu(QMenuBar& bar, const MainWindowServices& services, QWidget& owner)
-    : QObject(&owner), services_(services), owner_(owner) {
+HelpMenu::HelpMenu(QMenuBar& bar, const MainWindowServices& services, AddressGate& gate,
+                   QWidget& owner)
+    : QObject(&owner), services_(services), gate_(gate), owner_(owner) {
     auto* help = bar.addMenu(UiText(texts::kHelpMenu));
     auto add = [&](const char* name, const QString& caption, void (HelpMenu::*slot)()) {
         auto* action = help->addAction(caption);
@@ -36,18 +38,18 @@ HelpMenu::HelpMenu(QMenuBar& bar, const MainWindowServices& services, QWidget& o
 void HelpMenu::mnuContent_Click() {
     const std::string help = FindHelpPage(services_.applicationFolder);
     if (!help.empty()) {
-        services_.shell.open(help);
+        gate_.openFile(help);
     } else if (services_.toolkit.messageBox(std::string(texts::kNoHelpFiles), MsgIcon::Exclamation,
                                             MsgButtons::YesNo) == MsgAnswer::Yes) {
-        services_.shell.open(KnowledgeBaseAddress());
+        gate_.open(KnowledgeBaseAddress());
     }
 }
 
-void HelpMenu::mnuHomepage_Click() { services_.shell.open(ProductPageAddress()); }
-void HelpMenu::mnuSupport_Click() { services_.shell.open(KnowledgeBaseAddress()); }
+void HelpMenu::mnuHomepage_Click() { gate_.open(ProductPageAddress()); }
+void HelpMenu::mnuSupport_Click() { gate_.open(KnowledgeBaseAddress()); }
 
 void HelpMenu::mnuAbout_Click() {
-    if (!about_) about_ = CreateAboutDialog(&owner_, services_.shell);
+    if (!about_) about_ = CreateAboutDialog(&owner_, gate_);
     about_->show();
     about_->raise();
     about_->activateWindow();

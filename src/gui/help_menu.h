@@ -10,12 +10,15 @@ class QWidget;
 
 namespace tessaly {
 
+class AddressGate;
+
 // The Help menu: the user guide (F1 from anywhere in the window), the maker's
-// pages and the About box, which opens over `owner` and stays one.
+// pages and the About box, which opens over `owner` and stays one. Every page
+// and the About box's link pass through `gate` (the entry actions' one).
 class HelpMenu final : public QObject {
     Q_OBJECT
   public:
-    HelpMenu(QMenuBar& bar, const MainWindowServices& services, QWidget& owner);
+    HelpMenu(QMenuBar& bar, const MainWindowServices& services, AddressGate& gate, QWidget& owner);
 
     void mnuContent_Click();
     void mnuHomepage_Click();
@@ -26,6 +29,7 @@ class HelpMenu final : public QObject {
 
   private:
     MainWindowServices services_;
+    AddressGate& gate_;
     QWidget& owner_;
     QPointer<QWidget> about_;
 };

@@ -42,7 +42,7 @@ void ListsMenu::popupOn(ListKind list, const QPoint& globalPos) {
     const ReportList& view = list == ListKind::Files ? files_.list() : contents_.list();
     if (!OpensPopup(true, static_cast<std::size_t>(view.model()->rowCount()))) return;
     entries_.refreshLookups();
-    menu_->prepareFor(list, entries_.offlineReason(), SelectedSourceRow(view) >= 0);
+    menu_->prepareFor(list, entries_.refusal(), SelectedSourceRow(view) >= 0);
     services_.popper.popup(*menu_->menu(), globalPos);
 }
 

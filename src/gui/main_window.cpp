@@ -14,6 +14,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/actions/lookup_services.h"
 #include "core/app/identity.h"
 #include "core/app/install_layout.h"
 #include "core/app/startup.h"
@@ -193,7 +194,7 @@ void MainWindow::buildMenus() {
     tools->setObjectName("mnuTools");
     entries_->addToolsItems(*tools);
 
-    help_ = new HelpMenu(*menuBar(), services_, *this);
+    help_ = new HelpMenu(*menuBar(), services_, entries_->gate(), *this);
 
     listsMenu_ = new ListsMenu(*this, services_, session_, *entries_, *files_, *contents_);
 }
@@ -326,6 +327,13 @@ void MainWindow::ensureLoaded() {
 void MainWindow::Form_Load() {
     placement_->setFirstColumns();
 
+    // A settings file that exists and cannot be read is said at once: its
+    // values do not count, and it is never rewritten.
+    if (const std::string unreadable = ReadLookupSwitches(services_.settings).unreadable;
+        !unreadable.empty()) {
+        services_.log.write(unreadable);
+        message(unreadable + "\r\n\r\n" + Str(texts::kSettingsUnreadable), MsgIcon::Exclamation);
+    }
     search_->load();
     const WindowPlacement::Restored placed = placement_->restore(services_.settings);
     services_.log.write(Str(texts::kLogTop) + FormatSingle(placed.top));
@@ -346,10 +354,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     auto& settings = services_.settings;
     log.write(Str(texts::kLogPreparingToClose) + title_);
     log.write(Str(texts::kLogSaving) + title_ + Str(texts::kLogSettingsWord));
-    search_->save();
-    settings.write(settings::kVersion, VersionText());
-    placement_->save(settings);
-    log.write(Str(texts::kLogSettingsSaved));
+    // The log says what really happened: a write that failed is named with
+    // its reason (the first one's), and only a close that stored every key
+    // says the settings were saved.
+    std::string failure = search_->save();
+    std::string why;
+    if (!settings.write(settings::kVersion, VersionText(), &why) && failure.empty()) failure = why;
+    why = placement_->save(settings);
+    if (failure.empty()) failure = why;
+    log.write(failure.empty() ? Str(texts::kLogSettingsSaved)
+                              : Str(texts::kLogSettingsNotSaved) + settings.settingsFilePath() +
+                                    ": " + failure + Str(texts::kLogNotSavedEnd));
     help_->closeAbout();
     event->accept();
 }

@@ -48,11 +48,18 @@ void SearchRow::load() {
     }
 }
 
-void SearchRow::save() {
+std::string SearchRow::save() {
     services_.log.write(std::string(texts::kLogSavingSearchPath));
     const std::string root = field_->path();
-    services_.settings.write(settings::kSearchPath, root);
-    services_.log.write(std::string(texts::kLogSearchPath) + root + std::string(texts::kLogSaved));
+    std::string why;
+    if (services_.settings.write(settings::kSearchPath, root, &why)) {
+        services_.log.write(std::string(texts::kLogSearchPath) + root +
+                            std::string(texts::kLogSaved));
+    } else {
+        services_.log.write(std::string(texts::kLogSearchPath) + root +
+                            std::string(texts::kLogNotSaved) + why);
+    }
+    return why;
 }
 
 std::string SearchRow::storedRoot() const {

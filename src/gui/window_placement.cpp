@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/app/startup.h"
 #include "core/settings/settings_store.h"
@@ -132,15 +133,24 @@ WindowPlacement::Restored WindowPlacement::restore(const SettingsStore& settings
     return {top, left, height, width};
 }
 
-void WindowPlacement::save(SettingsStore& settings) const {
+std::string WindowPlacement::save(SettingsStore& settings) const {
     // The position kept is the window's normal one, also when it closes
     // minimised or maximised.
     const QRect frame = (window_.isMinimized() || window_.isMaximized()) ? window_.normalGeometry()
                                                                          : window_.frameGeometry();
-    settings.write(settings::kTop, FormatSingle(toTwips(frame.top())));
-    settings.write(settings::kLeft, FormatSingle(toTwips(frame.left())));
-    settings.write(settings::kFilesLocationWidth, FormatSingle(filesColumnTwips(0)));
-    settings.write(settings::kFilesSizeWidth, FormatSingle(filesColumnTwips(1)));
+    const std::pair<const SettingKey*, double> keys[] = {
+        {&settings::kTop, toTwips(frame.top())},
+        {&settings::kLeft, toTwips(frame.left())},
+        {&settings::kFilesLocationWidth, filesColumnTwips(0)},
+        {&settings::kFilesSizeWidth, filesColumnTwips(1)}};
+    std::string firstFailure;
+    for (const auto& [key, twips] : keys) {
+        std::string why;
+        if (!settings.write(*key, FormatSingle(twips), &why) && firstFailure.empty()) {
+            firstFailure = why;
+        }
+    }
+    return firstFailure;
 }
 
 }  // namespace tessaly

@@ -46,9 +46,19 @@ TEST(DecideEntry, RefuseAskOrOpen) {
          "",
          true,
          {Kind::Ask, open.address, launchQuestion}},
-        // Refused first, whatever the entry gives.
-        {"look-up refused", EntryCommand::LookUp, open, off, true, {Kind::Refuse, {}, off}},
-        {"launch refused", EntryCommand::Launch, open, off, false, {Kind::Refuse, {}, off}},
+        // Refused first, whatever the entry gives, naming the address kept in.
+        {"look-up refused",
+         EntryCommand::LookUp,
+         open,
+         off,
+         true,
+         {Kind::Refuse, open.address, off}},
+        {"launch refused",
+         EntryCommand::Launch,
+         open,
+         off,
+         false,
+         {Kind::Refuse, open.address, off}},
         {"refused, no address", EntryCommand::LookUp, invalid, off, false, {Kind::Refuse, {}, off}},
         // An entry that gives no address says why, asked about or not.
         {"invalid", EntryCommand::LookUp, invalid, "", true, {Kind::Say, {}, "Invalid URL"}},

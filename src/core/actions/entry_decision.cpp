@@ -8,7 +8,10 @@ namespace tessaly {
 EntryDecision DecideEntry(EntryCommand command, const AddressResult& result,
                           std::string_view refusal, bool confirm) {
     using Kind = EntryDecision::Kind;
-    if (!refusal.empty()) return {Kind::Refuse, {}, std::string(refusal)};
+    if (!refusal.empty()) {
+        const bool open = result.kind == AddressResult::Kind::Open;
+        return {Kind::Refuse, open ? result.address : std::string(), std::string(refusal)};
+    }
     switch (result.kind) {
         case AddressResult::Kind::Open:
             if (command == EntryCommand::Launch) {

@@ -15,7 +15,8 @@ struct EntryDecision {
     enum class Kind {
         Open,     // hand `address` to the shell
         Ask,      // ask `text` (Yes or No); Yes opens `address`
-        Refuse,   // say `text`, why nothing may leave the computer now
+        Refuse,   // say `text`, why nothing may leave the computer now; `address`
+                  // is what would have been opened (logged as refused), if any
         Say,      // say `text`, why the entry gives nothing to open
         Nothing,  // the entry gives nothing to open, and nothing is said
     };
@@ -28,9 +29,9 @@ struct EntryDecision {
 // `result` is the address the command makes of the entry; `refusal` why
 // look-ups and launches may not leave the computer now (empty when they
 // may); `confirm` the switch that asks before each look-up. A refusal comes
-// first, whatever the entry. A launch always asks, naming the address; a
-// look-up asks only while `confirm` is on. An entry that gives no address
-// says why (InvalidUrl: "Invalid URL"), or nothing.
+// first, whatever the entry, and names the address it keeps in. A launch always asks, naming the
+// address; a look-up asks only while `confirm` is on. An entry that gives no address says why
+// (InvalidUrl: "Invalid URL"), or nothing.
 EntryDecision DecideEntry(EntryCommand command, const AddressResult& result,
                           std::string_view refusal, bool confirm);
 

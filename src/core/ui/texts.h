@@ -132,6 +132,8 @@ inline constexpr std::string_view kLaunchNotAnAddress =
 // Look-ups the user controls
 inline constexpr std::string_view kLookupsOff =
     "Look-ups are switched off (Offline=1 in Tessaly.ini)";
+inline constexpr std::string_view kSettingsUnreadable =
+    "Tessaly starts with its defaults and leaves the file as it is.";
 inline constexpr std::string_view kLookUpQuestion = "Are you sure you want to open this look-up?";
 inline constexpr std::string_view kToolsMenu = "&Tools";
 inline constexpr std::string_view kServicesItem = "Look-up services...";
@@ -229,11 +231,15 @@ inline constexpr std::string_view kLogPreparingToClose = "Preparing to close ";
 inline constexpr std::string_view kLogSaving = "Saving ";
 inline constexpr std::string_view kLogSettingsWord = " settings";
 inline constexpr std::string_view kLogSettingsSaved = "Settings saved, preparing to close";
+// "Settings not saved to PATH: REASON; preparing to close"
+inline constexpr std::string_view kLogSettingsNotSaved = "Settings not saved to ";
+inline constexpr std::string_view kLogNotSavedEnd = "; preparing to close";
 inline constexpr std::string_view kLogSearchPath = "Search path: ";
 inline constexpr std::string_view kLogInvalidSearchPath =
     "Invalid search path, resetting to default";
 inline constexpr std::string_view kLogSavingSearchPath = "Saving Search path";
 inline constexpr std::string_view kLogSaved = " saved";
+inline constexpr std::string_view kLogNotSaved = " not saved: ";
 inline constexpr std::string_view kLogFileFound = "File found: ";
 inline constexpr std::string_view kLogConverting = "Converting [ ";
 inline constexpr std::string_view kLogToDosPath = " ] to DOS compatable path";

@@ -168,11 +168,11 @@ void RecordsTab::popup(const QPoint& globalPos) {
         *servicesMenu_, nullptr, lookups.services, [this](const LookupService& service) {
             withCurrentEntry([&](std::string_view entry) { entries_.lookUpWith(service, entry); });
         });
-    const std::string_view offlineReason = entries_.offlineReason();
+    const std::string refusal = entries_.refusal();
     for (const auto* actions : {&serviceActions_, &addressActions_}) {
         for (QAction* action : *actions) {
             action->setEnabled(true);
-            ApplyOffline(*action, offlineReason);
+            ApplyOffline(*action, refusal);
         }
     }
     services_.popper.popup(*menu_, globalPos);
