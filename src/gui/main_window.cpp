@@ -5,11 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QStatusBar>
-#include <QTimer>
-#include <algorithm>
-#include <climits>
 #include <new>
 #include <utility>
 #include <variant>
@@ -32,6 +28,7 @@
 #include "gui/files/files_tab.h"
 #include "gui/help_menu.h"
 #include "gui/lists_menu.h"
+#include "gui/read_progress.h"
 #include "gui/records/records_panel.h"
 #include "gui/records/records_tab.h"
 #include "gui/search_row.h"
@@ -149,14 +146,10 @@ void MainWindow::buildWidgets() {
     search_ = new SearchRow(*central, services_);
     connect(search_, &SearchRow::searchClicked, this, &MainWindow::lblSearch_Click);
 
-    prgRead_ = new QProgressBar(statusBar());
-    prgRead_->setObjectName("prgRead");
-    prgRead_->setMaximumWidth(260);
-    prgRead_->setVisible(false);
-    statusBar()->addPermanentWidget(prgRead_);
-    progressTimer_ = new QTimer(this);
-    progressTimer_->setInterval(100);
-    connect(progressTimer_, &QTimer::timeout, this, &MainWindow::pollProgress);
+    progress_ = new ReadProgress(*statusBar(), [this] {
+        const BackgroundWork::Progress p = work_->progress();
+        apply(ReadProgressed{p.done, p.total});
+    });
 
     controls_ = {&tabs_->shape(ListKind::Files),
                  &tabs_->label(ListKind::Files),
@@ -219,8 +212,7 @@ void MainWindow::perform(const Effect& effect) {
                        // The load steps end before the scan fills the list.
                        ensureLoaded();
                        work_->startScan(e.path);
-                       pollProgress();
-                       progressTimer_->start();
+                       progress_->start();
                    },
                    [this](const StopWork& e) {
                        if (e.wait) {
@@ -262,17 +254,7 @@ void MainWindow::render() {
     }
     setWindowTitle(QString::fromStdString(title_ + Str(c.titleTag)));
     tabs_->select(c.selectedTab);
-    showProgress(c.progress);
-}
-
-void MainWindow::showProgress(const ProgressControls& p) {
-    prgRead_->setVisible(p.visible);
-    if (!p.visible) return;
-    // KiB, so that a file of any size fits the bar's int.
-    prgRead_->setRange(0, static_cast<int>(std::min<std::uint64_t>(p.total / 1024 + 1, INT_MAX)));
-    prgRead_->setValue(static_cast<int>(std::min<std::uint64_t>(p.done / 1024, INT_MAX)));
-    prgRead_->setFormat(UiText(texts::kReadProgress) +
-                        UiText(texts::kProgressOf).arg(p.done / 1024).arg(p.total / 1024));
+    progress_->show(c.progress);
 }
 
 void MainWindow::closeFindBar() {
@@ -395,14 +377,9 @@ void MainWindow::ExtractContents(const std::string& path, ExtractFrom from) {
     apply(ExtractRequested{path, from});
 }
 
-void MainWindow::pollProgress() {
-    const BackgroundWork::Progress p = work_->progress();
-    apply(ReadProgressed{p.done, p.total});
-}
-
 void MainWindow::finishExtraction(const ScanOutcome& outcome, const std::string& seconds,
                                   bool listFull) {
-    progressTimer_->stop();
+    progress_->stop();
     apply(ScanFinished{static_cast<std::size_t>(contents_->model().rowCount()), outcome.ok,
                        outcome.ok ? std::string() : outcome.error.ReportText(), seconds, listFull});
     if (!session_.closing()) emit workFinished();

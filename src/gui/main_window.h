@@ -11,9 +11,6 @@
 #include "gui/background_work.h"
 #include "gui/window_services.h"
 
-class QProgressBar;
-class QTimer;
-
 namespace tessaly {
 
 class ContentsTab;
@@ -21,6 +18,7 @@ class EntryActions;
 class FilesTab;
 class HelpMenu;
 class ListsMenu;
+class ReadProgress;
 class RecordsTab;
 class SearchRow;
 class TabStrip;
@@ -98,10 +96,6 @@ class MainWindow final : public QMainWindow {
     // Starts the confirmed start-up read from the event loop, once the
     // window has shown.
     void startReadWhenShown();
-    // How far the running read has come, handed to the session.
-    void pollProgress();
-    // The progress bar of a running read: bytes read of the file's size.
-    void showProgress(const ProgressControls& progress);
     // Escape in the find bar: every row again, the cursor back in the list.
     void closeFindBar();
     // A tab clicked: its list in front, when it has rows to show.
@@ -135,8 +129,7 @@ class MainWindow final : public QMainWindow {
     RecordsTab* records_ = nullptr;
     SearchRow* search_ = nullptr;
     HelpMenu* help_ = nullptr;
-    QProgressBar* prgRead_ = nullptr;
-    QTimer* progressTimer_ = nullptr;
+    ReadProgress* progress_ = nullptr;
     ListsMenu* listsMenu_ = nullptr;
     std::unique_ptr<WindowPlacement> placement_;
     ControlRects rects_;
