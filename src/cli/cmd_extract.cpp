@@ -1,5 +1,4 @@
 // tessaly-cli extract FILE [--format plain|html] [-o OUT] [--count]
-#include <atomic>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -38,36 +37,34 @@ constexpr std::string_view kHelp =
 
 class CountingSink final : public RowSink {
   public:
-    void row(std::uint64_t, std::string_view) override {}
+    bool take(const ScanRow&) override { return true; }
 };
 
 // Writes each row in the chosen layout the moment the scan finds it, so that
-// memory stays flat whatever the size of the file. When the output fails it
-// raises its stop flag and the scan ends.
+// memory stays flat whatever the size of the file. When the output fails the
+// scan ends.
 class StreamingSink final : public RowSink {
   public:
     StreamingSink(std::ostream& out, bool html, std::string_view file)
         : out_(out), html_(html), file_(file) {}
 
-    void row(std::uint64_t, std::string_view bytes) override {
-        if (stop_.load(std::memory_order_relaxed)) return;
+    bool take(const ScanRow& row) override {
         begin();
         if (html_) {
-            WriteHtmlLink(out_, Shown(out_, UpToNul(bytes), scratch_));
+            WriteHtmlLink(out_, Shown(out_, UpToNul(row.bytes), scratch_));
         } else {
-            WritePlainRow(out_, Shown(out_, bytes, scratch_));
+            WritePlainRow(out_, Shown(out_, row.bytes, scratch_));
         }
-        if (!out_) stop_.store(true, std::memory_order_relaxed);
+        return static_cast<bool>(out_);
     }
 
-    // After the whole file: what comes after the rows (and the head, when no
-    // row came).
-    void finish() {
+    // After a whole file read: what comes after the rows (and the head, when
+    // no row came).
+    void finish(const ScanOutcome& outcome) override {
+        if (!outcome.ok) return;
         begin();
         if (html_) WriteHtmlEnd(out_);
     }
-
-    const std::atomic<bool>* stop() const { return &stop_; }
 
   private:
     // The page's head goes out with the first row, so that a file that cannot
@@ -82,7 +79,6 @@ class StreamingSink final : public RowSink {
     const bool html_;
     const std::string_view file_;
     bool begun_ = false;
-    std::atomic<bool> stop_{false};
     std::string scratch_;
 };
 
@@ -124,28 +120,28 @@ int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err) {
     // Scans the file into `to` in the chosen layout; false when the file
     // could not be read (`outcome` says why).
     ScanOutcome outcome;
-    auto scan = [&](RowSink& sink, const std::atomic<bool>* stop) {
-        if (!inImage) return ScanFile(options.file, sink, stop);
+    auto scan = [&](RowSink& sink) {
+        if (!inImage) return ScanFile(options.file, sink);
         const auto source = inImage->tree->open(*inImage->file);
         if (!source) {
             ScanOutcome failed;
             failed.ok = false;
             failed.error = ScanError::From(source.error());
+            sink.finish(failed);
             return failed;
         }
-        return ScanSource(**source, sink, stop);
+        return ScanSource(**source, sink);
     };
     auto produce = [&](std::ostream& to) {
         const Doing doing("reading " + options.file);
         if (options.count) {
             CountingSink discard;
-            outcome = scan(discard, nullptr);
+            outcome = scan(discard);
             if (outcome.ok) to << outcome.rows << "\n";
             return outcome.ok;
         }
         StreamingSink sink(to, html, options.file);
-        outcome = scan(sink, sink.stop());
-        if (outcome.ok) sink.finish();
+        outcome = scan(sink);
         return outcome.ok;
     };
     auto readFailed = [&] {

@@ -120,7 +120,7 @@ std::vector<std::string> FormatNames() {
 class Output final : public RecordSink {
   public:
     Output(RecordWriter& writer, std::ostream& into) : writer_(writer), into_(into) {}
-    bool record(const Record& record) override {
+    bool take(const Record& record) override {
         begin();
         writer_.write(record);
         return ok();

@@ -385,5 +385,30 @@ TEST(RecordExport, TablesOfOtherRows) {
     EXPECT_EQ(MakeTableWriter("xml", out, kNames), nullptr);
 }
 
+// The window's export writes the format whose ending the name has, by the
+// rule Save Results chooses its layout by; TSV is the clipboard's only.
+TEST(RecordExport, TheWindowsFormatFollowsTheFileName) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"/out/a.csv", "csv"},
+        {"/out/a.JSONL", "jsonl"},
+        {"/out/a.Body", "bodyfile"},
+        {"/out/a.html", "html"},
+        {"/out/a.tsv", "csv"},
+        {"/out/a.txt", "csv"},
+        {"/out/a.htm", "csv"},
+        {"/out/a.jsonl.bak", "csv"},
+        {"/out/abody", "csv"},
+        {"/x.html/a", "csv"},
+        {"a", "csv"},
+        {".html", "csv"},
+    };
+    for (const auto& [name, format] : cases) {
+        EXPECT_EQ(RecordExportFormatForFileName(name).name, format) << name;
+    }
+    EXPECT_EQ(RecordExportFilter(),
+              "Comma-separated values (*.csv)|*.csv|JSON Lines (*.jsonl)|*.jsonl|"
+              "Sleuth Kit body file (mactime) (*.body)|*.body|HTML report (*.html)|*.html");
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -111,10 +111,10 @@ TEST(RecordTable, GivesBackEveryFieldAsRead) {
     test::CollectingSink expected, got;
     for (const Record* r : {&full, &outside, &bare}) {
         table.append(*r);
-        expected.record(*r);
+        expected.take(*r);
     }
     ASSERT_EQ(table.size(), 3u);
-    for (std::size_t i = 0; i < table.size(); ++i) got.record(table.at(i));
+    for (std::size_t i = 0; i < table.size(); ++i) got.take(table.at(i));
     EXPECT_EQ(got.records, expected.records);
 }
 

@@ -20,8 +20,9 @@
 
 #include "core/export/record_export.h"
 #include "core/ui/texts.h"
-#include "gui/models.h"
-#include "gui/records_view.h"
+#include "gui/contents/contents_model.h"
+#include "gui/files/files_model.h"
+#include "gui/records/records_panel.h"
 #include "support/fakes.h"
 #include "support/index_dat_writer.h"
 
@@ -70,7 +71,7 @@ struct Loaded {
         if (!h.startUpShown("\"" + path + "\"")) qFatal("the sample was not read");
         h.window().lblRecords_Click();
     }
-    RecordsPanel& panel() { return h.window().recordsPanel(); }
+    RecordsPanel& panel() { return h.window().records().panel(); }
     RecordsModel& model() { return panel().model(); }
     QString cell(int row, RecordColumn column) {
         return model().index(row, static_cast<int>(column)).data().toString();
@@ -175,7 +176,7 @@ void TestRecords::timesInUtcOrLocalTimeRemembered() {
         MainWindow second(
             MainWindowServices{l.h.settings, l.h.log, l.h.toolkit, l.h.shell, l.h.toolkit, {}});
         second.startUp("");
-        QVERIFY(second.recordsPanel().model().localZone());
+        QVERIFY(second.records().panel().model().localZone());
         QVERIFY(Child<QAction>(second, "mnuLocalTime")->isChecked());
     }
     qunsetenv("TZ");
@@ -194,7 +195,7 @@ void TestRecords::aColumnNamedForItsZoneKeepsIt() {
         h.dir.write("index.dat", BuildIndexDat({daily}));
         h.toolkit.answers = {MsgAnswer::Ok};
         QVERIFY(h.startUpShown(h.dir.file("index.dat")));
-        RecordsModel& model = h.window().recordsPanel().model();
+        RecordsModel& model = h.window().records().panel().model();
         auto header = [&](RecordColumn c) {
             return model.headerData(static_cast<int>(c), Qt::Horizontal, Qt::DisplayRole)
                 .toString();
@@ -232,7 +233,7 @@ void TestRecords::sortAndFilterKeepCommandsOnTheRightRecord() {
 
     // Copy, a look-up through the menu and Launch take the row shown.
     l.select(1);
-    l.h.window().mnuRecordCopy_Click();
+    l.h.window().records().mnuRecordCopy_Click();
     QCOMPARE(l.h.toolkit.clipboard.back(), std::string("http://alpha.example/a"));
     // A look-up service of the settings, from the records' own submenu.
     l.h.toolkit.choose = QStringLiteral("mnuURLCheckSafeWeb");
@@ -255,7 +256,7 @@ void TestRecords::sortAndFilterKeepCommandsOnTheRightRecord() {
         l.panel().statusChoice().findText(QStringLiteral("recovered")));
     QCOMPARE(l.urls(), QStringList{"http://bravo.example/B"});
     l.select(0);
-    l.h.window().mnuRecordCopy_Click();
+    l.h.window().records().mnuRecordCopy_Click();
     QCOMPARE(l.h.toolkit.clipboard.back(), std::string("http://bravo.example/B"));
     l.panel().typeChoice().setCurrentIndex(l.panel().typeChoice().findText(QStringLiteral("LEAK")));
     QCOMPARE(l.model().rowCount(), 0);
@@ -296,7 +297,7 @@ void TestRecords::copyRowsTakesTheSelectedRowsWithAHeader() {
         selection->select(l.model().index(row, 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    l.h.window().mnuCopyRows_Click();
+    l.h.window().records().mnuCopyRows_Click();
     const std::string copied = l.h.toolkit.clipboard.back();
     std::istringstream lines(copied);
     std::string header, first, second, more;
@@ -316,13 +317,13 @@ void TestRecords::showRawEntrySelectsTheRawRowOfTheRecord() {
     l.select(2);  // charlie
     const std::size_t record = l.model().list().recordAt(2);
     const std::uint64_t offset = l.model().list().table().offset(record);
-    l.h.window().mnuShowRawEntry_Click();
+    l.h.window().records().mnuShowRawEntry_Click();
     auto* contents = Child<ReportList>(l.h.window(), "lvwContents");
     QVERIFY(!contents->isHidden());
     QVERIFY(l.panel().isHidden());
     const int row = SelectedSourceRow(*contents);
     QVERIFY(row >= 0);
-    const ContentsRows& rows = l.h.window().contentsModel().rows();
+    const ContentsRows& rows = l.h.window().contents().model().rows();
     QCOMPARE(std::string(rows.shown(static_cast<std::size_t>(row))),
              std::string("http://charlie.example/c"));
     QVERIFY(rows.position(static_cast<std::size_t>(row)) > offset);
@@ -379,7 +380,7 @@ void TestRecords::exportWritesTheShownRowsInOrder() {
     l.panel().filterField().setText(QStringLiteral("a.example"));
     const std::string target = l.h.dir.file(name.toStdString());
     l.h.toolkit.saveNames = {target};
-    l.h.window().mnuExportRecords_Click();
+    l.h.window().records().mnuExportRecords_Click();
     QCOMPARE(l.h.toolkit.prompts.back().text, "File saved as: " + target);
     const std::string written = l.read(target);
     QVERIFY2(written.rfind(firstLine.toStdString(), 0) == 0, written.substr(0, 80).c_str());
@@ -396,7 +397,7 @@ void TestRecords::exportNeverReplacesTheFileRead() {
     Loaded l;
     const std::string before = l.read(l.path);
     l.h.toolkit.saveNames = {l.path};
-    l.h.window().mnuExportRecords_Click();
+    l.h.window().records().mnuExportRecords_Click();
     QVERIFY(l.h.toolkit.prompts.back().text.rfind("Could not save " + l.path, 0) == 0);
     QVERIFY(l.h.toolkit.prompts.back().text.find("Nothing was changed.") != std::string::npos);
     QCOMPARE(l.read(l.path), before);
@@ -405,7 +406,7 @@ void TestRecords::exportNeverReplacesTheFileRead() {
 void TestRecords::propertiesListEveryFieldAndTheHeaders() {
     Loaded l;
     l.select(0);
-    l.h.window().mnuRecordProperties_Click();
+    l.h.window().records().mnuRecordProperties_Click();
     auto* dialog = l.h.window().findChild<QDialog*>(QStringLiteral("dlgRecordProperties"));
     QVERIFY(dialog);
     auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("tblRecordFields"));
@@ -440,7 +441,7 @@ void TestRecords::findBarFiltersTheRawRows() {
     contents->selectionModel()->setCurrentIndex(
         contents->model()->index(0, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    l.h.window().mnuCopy_Click();
+    l.h.window().listsMenu().mnuCopy_Click();
     QCOMPARE(l.h.toolkit.clipboard.back(), std::string("http://charlie.example/c"));
     bar->setText(QStringLiteral("\u20ac\u4e00"));  // no Windows-1252 byte for the second
     QCOMPARE(contents->model()->rowCount(), 0);

@@ -9,7 +9,7 @@ std::optional<std::string> Copy(std::optional<std::string_view> s) {
 
 }  // namespace
 
-bool CollectingSink::record(const Record& r) {
+bool CollectingSink::take(const Record& r) {
     CollectedRecord c;
     c.file = std::string(r.file);
     c.offset = r.offset;

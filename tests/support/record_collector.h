@@ -35,7 +35,7 @@ struct CollectedRecord {
 class CollectingSink final : public RecordSink {
   public:
     explicit CollectingSink(std::size_t limit = SIZE_MAX) : limit_(limit) {}
-    bool record(const Record& r) override;
+    bool take(const Record& r) override;
     std::vector<CollectedRecord> records;
 
   private:

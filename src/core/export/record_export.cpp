@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/actions/result_writer.h"
+#include "core/app/ascii_case.h"
 #include "core/app/identity.h"
 #include "core/extract/codepage.h"
 
@@ -471,6 +472,31 @@ const RecordExportFormat* FindRecordExportFormat(std::string_view name) {
         if (f.name == name) return &f;
     }
     return nullptr;
+}
+
+bool OfferedForExport(const RecordExportFormat& format) { return format.name != "tsv"; }
+
+std::string RecordExportFilter() {
+    std::string filter;
+    for (const RecordExportFormat& format : kFormats) {
+        if (!OfferedForExport(format)) continue;
+        if (!filter.empty()) filter += '|';
+        filter += std::string(format.label) + " (*." + std::string(format.extension) + ")|*." +
+                  std::string(format.extension);
+    }
+    return filter;
+}
+
+const RecordExportFormat& RecordExportFormatForFileName(std::string_view fileName) {
+    for (const RecordExportFormat& format : kFormats) {
+        // A name that is the ending alone (".csv") has no name before it.
+        const std::string ending = "." + std::string(format.extension);
+        if (OfferedForExport(format) && fileName.size() > ending.size() &&
+            EndsWithNoCase(fileName, ending)) {
+            return format;
+        }
+    }
+    return *FindRecordExportFormat("csv");
 }
 
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& r) {

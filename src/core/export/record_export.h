@@ -100,6 +100,16 @@ std::unique_ptr<TableWriter> MakeTableWriter(std::string_view format, std::ostre
                                              std::string_view what = {},
                                              std::string_view source = {},
                                              const RecordExportOptions& options = {});
+// The formats the window's Export records offers: every format but TSV, which
+// the window writes only to the clipboard (Copy rows).
+bool OfferedForExport(const RecordExportFormat& format);
+// The save dialog's filter for them, in table order:
+// "Comma-separated values (*.csv)|*.csv|JSON Lines (*.jsonl)|*.jsonl|...".
+std::string RecordExportFilter();
+// The format a file of the window's export is written in: the one offered
+// whose ending the name has ("a.JSONL" is JSON Lines; the rule of Save
+// Results, EndsWithNoCase), else CSV.
+const RecordExportFormat& RecordExportFormatForFileName(std::string_view fileName);
 
 // The fields of a record, in the order and with the names every format uses
 // (the JSON keys, the header line of TSV and CSV).

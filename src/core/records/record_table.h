@@ -115,7 +115,7 @@ class RecordTable {
 class RecordTableSink final : public RecordSink {
   public:
     explicit RecordTableSink(RecordTable& table) : table_(table) {}
-    bool record(const Record& record) override {
+    bool take(const Record& record) override {
         table_.append(record);
         return true;
     }

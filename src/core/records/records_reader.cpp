@@ -24,6 +24,8 @@ constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{1} << 20;
 // twice the most a record is read, each refill reads at least half of it
 // anew.
 constexpr std::size_t kWindowBytes = std::size_t{2} << 20;
+// The sink hears how far the walk has come at least this often.
+constexpr std::uint64_t kReachStep = 64 * 1024;
 // Hash entries are read in pieces of this size.
 constexpr std::size_t kHashReadBytes = 64 * 1024;
 // Offsets in the file's structures are 32-bit.
@@ -124,22 +126,29 @@ class Window {
 
 class Reader;
 
-// Hands the raw scan's rows that lie in no record to the reader.
-class FragmentSink final : public RowSink {
+// The raw scan in turn with the records: its rows go to the caller's row sink,
+// if any, and those that lie in no record to the reader as fragments.
+class ScanTurns final : public RowSink {
   public:
-    explicit FragmentSink(Reader& reader) : reader_(reader) {}
-    void row(std::uint64_t position, std::string_view bytes) override;
+    ScanTurns(Reader& reader, RowSink* rows) : reader_(reader), rows_(rows) {}
+    bool take(const ScanRow& row) override;
+    bool reached(std::uint64_t position) override { return !rows_ || rows_->reached(position); }
 
   private:
     Reader& reader_;
+    RowSink* rows_;
 };
 
 class Reader {
   public:
-    Reader(ByteSource& source, RecordSink& sink, const RecordsOptions& options)
+    // `rows`, if any, takes every row of the raw scan, read in turn with the
+    // records.
+    Reader(ByteSource& source, RecordSink& sink, const RecordsOptions& options,
+           RowSink* rows = nullptr)
         : source_(source),
           sink_(sink),
           options_(options),
+          rows_(rows),
           end_(source.size()),
           window_(source, end_),
           blocks_(end_ > fmt::kDataStart
@@ -149,40 +158,21 @@ class Reader {
           live_(blocks_),
           listed_(blocks_),
           tables_(blocks_),
-          fragments_(*this) {}
+          turns_(*this, rows) {}
 
     RecordsOutcome run() {
-        if (!readHeader() || !readHashTables() || !readLeakList()) return outcome_;
-        std::unique_ptr<ProgressiveScan> scan;
-        if (options_.fragments) {
-            scan = std::make_unique<ProgressiveScan>(
-                source_, fragments_,
+        if (options_.fragments || rows_) {
+            scan_ = std::make_unique<ProgressiveScan>(
+                source_, turns_,
                 static_cast<std::size_t>(std::min<std::uint64_t>(end_, kDefaultBlockSize)));
         }
-        for (std::uint64_t at = fmt::kDataStart; at < end_ && !outcome_.stopped;) {
-            const std::string_view head = window_.view(at, 8);
-            if (head.empty()) {
-                if (window_.error().number != 0) return fail(window_.error());
-                break;
-            }
-            const Signature signature = SignatureAt(head);
-            if (signature == Signature::None) {
-                at += fmt::kBlockSize;
-                continue;
-            }
-            if (scan && !scan->advanceTo(at)) return fail(ScanFailure(*scan));
-            if (outcome_.stopped) break;  // a fragment before this record was the last
-            const std::uint64_t length = readRecord(at, signature, head);
-            if (window_.error().number != 0) return fail(window_.error());
-            if (outcome_.failure != RecordsOutcome::Failure::None) return outcome_;
-            // At least a block on, even when the file shrank under the read.
-            at += std::max<std::uint64_t>(fmt::kBlockSize, (length + fmt::kBlockSize - 1) /
-                                                               fmt::kBlockSize * fmt::kBlockSize);
+        const bool readToTheEnd = readRecords();
+        // The rows go on to the end of the file, whatever ended the records.
+        recordsDone_ = true;
+        if (rows_ && !scan_->ended()) {
+            scan_->advanceTo(std::numeric_limits<std::uint64_t>::max());
         }
-        if (scan && !outcome_.stopped &&
-            !scan->advanceTo(std::numeric_limits<std::uint64_t>::max())) {
-            return fail(ScanFailure(*scan));
-        }
+        if (!readToTheEnd) return outcome_;
         // Another program may have written to the file meanwhile.
         const Result<std::uint64_t> now = source_.currentSize();
         if (!now) return fail(now.error());
@@ -190,8 +180,14 @@ class Reader {
         return outcome_;
     }
 
+    // The outcome of the raw scan, when there is one.
+    ScanOutcome scanOutcome() const { return scan_ ? scan_->outcome() : ScanOutcome{}; }
+
     void fragment(std::uint64_t position, std::string_view bytes) {
-        if (outcome_.stopped || (position >= spanStart_ && position < spanEnd_)) return;
+        if (!options_.fragments || recordsDone_ || outcome_.stopped ||
+            (position >= spanStart_ && position < spanEnd_)) {
+            return;
+        }
         // An entry inside the text of the fragment before it (the address 13
         // bytes into "Visited: bob@http://...") is part of that fragment.
         if (position < fragmentEnd_) return;
@@ -210,10 +206,66 @@ class Reader {
         r.url = parts.url;
         r.kind = parts.kind;
         ++outcome_.fragments;
-        if (!sink_.record(r)) outcome_.stopped = true;
+        if (!sink_.take(r)) outcome_.stopped = true;
     }
 
   private:
+    // The records, in file order; false when the read ended early: a file
+    // that is no index file, or a read that failed.
+    bool readRecords() {
+        if (!readHeader() || !readHashTables() || !readLeakList()) return false;
+        std::uint64_t reach = fmt::kDataStart;
+        for (std::uint64_t at = fmt::kDataStart; at < end_ && !outcome_.stopped;) {
+            if (at >= reach) {
+                if (!sink_.reached(at)) {
+                    outcome_.stopped = true;
+                    break;
+                }
+                reach = at + kReachStep;
+            }
+            const std::string_view head = window_.view(at, 8);
+            if (head.empty()) {
+                if (window_.error().number == 0) break;
+                fail(window_.error());
+                return false;
+            }
+            const Signature signature = SignatureAt(head);
+            if (signature == Signature::None) {
+                at += fmt::kBlockSize;
+                continue;
+            }
+            if (scan_ && !advanceScan(at)) return outcome_.stopped;
+            if (outcome_.stopped) break;  // a fragment before this record was the last
+            const std::uint64_t length = readRecord(at, signature, head);
+            if (window_.error().number != 0) {
+                fail(window_.error());
+                return false;
+            }
+            if (outcome_.failure != RecordsOutcome::Failure::None) return false;
+            // At least a block on, even when the file shrank under the read.
+            at += std::max<std::uint64_t>(fmt::kBlockSize, (length + fmt::kBlockSize - 1) /
+                                                               fmt::kBlockSize * fmt::kBlockSize);
+        }
+        if (scan_ && !outcome_.stopped) {
+            return advanceScan(std::numeric_limits<std::uint64_t>::max()) || outcome_.stopped;
+        }
+        return true;
+    }
+
+    // The raw scan's turn, up to `position`; false when it failed (the read
+    // fails with it) or its rows stopped it (the records stop with it).
+    bool advanceScan(std::uint64_t position) {
+        if (!scan_->advanceTo(position)) {
+            fail(ScanFailure(*scan_));
+            return false;
+        }
+        if (scan_->outcome().stopped) {
+            outcome_.stopped = true;
+            return false;
+        }
+        return true;
+    }
+
     RecordsOutcome fail(SystemError error) {
         outcome_.failure = RecordsOutcome::Failure::Unreadable;
         outcome_.error = std::move(error);
@@ -557,7 +609,7 @@ class Reader {
         ++outcome_.records;
         spanStart_ = at;
         spanEnd_ = at + rec.size();
-        if (!sink_.record(r)) outcome_.stopped = true;
+        if (!sink_.take(r)) outcome_.stopped = true;
         return rec.size();
     }
 
@@ -809,11 +861,14 @@ class Reader {
     ByteSource& source_;
     RecordSink& sink_;
     const RecordsOptions& options_;
+    RowSink* rows_;
     std::uint64_t end_;
     Window window_;
     std::uint64_t blocks_;
     BlockBits live_, listed_, tables_;
-    FragmentSink fragments_;
+    ScanTurns turns_;
+    std::unique_ptr<ProgressiveScan> scan_;
+    bool recordsDone_ = false;  // the records have ended; the rows may go on
     RecordsOutcome outcome_;
     const fmt::UrlLayout* layout_ = nullptr;
     std::vector<unsigned char> header_;
@@ -827,8 +882,10 @@ class Reader {
     std::uint64_t fragmentEnd_ = 0;  // where the text of the last fragment ends
 };
 
-void FragmentSink::row(std::uint64_t position, std::string_view bytes) {
-    reader_.fragment(position, bytes);
+bool ScanTurns::take(const ScanRow& row) {
+    if (rows_ && !rows_->take(row)) return false;
+    reader_.fragment(row.position, row.bytes);
+    return true;
 }
 
 void AppendEscaped(std::string& out, std::string_view bytes) {
@@ -882,7 +939,20 @@ std::vector<std::string> RecordsOutcome::fileNotes(std::string_view path) const 
 }
 
 RecordsOutcome ReadRecords(ByteSource& source, RecordSink& sink, const RecordsOptions& options) {
-    return Reader(source, sink, options).run();
+    const RecordsOutcome outcome = Reader(source, sink, options).run();
+    sink.finish(outcome);
+    return outcome;
+}
+
+IndexFileRead ReadIndexFile(ByteSource& source, RowSink& rows, RecordSink& records,
+                            const RecordsOptions& options) {
+    Reader reader(source, records, options, &rows);
+    IndexFileRead read;
+    read.records = reader.run();
+    read.rows = reader.scanOutcome();
+    rows.finish(read.rows);
+    records.finish(read.records);
+    return read;
 }
 
 RecordsOutcome ReadRecordsFile(const std::string& path, RecordSink& sink, RecordsOptions options) {
@@ -892,6 +962,7 @@ RecordsOutcome ReadRecordsFile(const std::string& path, RecordSink& sink, Record
         RecordsOutcome outcome;
         outcome.failure = RecordsOutcome::Failure::Unreadable;
         outcome.error = source.error();
+        sink.finish(outcome);
         return outcome;
     }
     return ReadRecords(**source, sink, options);

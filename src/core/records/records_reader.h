@@ -6,18 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/extract/scanner.h"
+#include "core/io/sink.h"
 #include "core/records/record.h"
 #include "platform/byte_source.h"
 
 namespace tessaly {
-
-// Receives the records of a file in file order, on the reading thread.
-class RecordSink {
-  public:
-    virtual ~RecordSink() = default;
-    // Returns whether to go on: false ends the read after this record.
-    virtual bool record(const Record& record) = 0;
-};
 
 struct RecordsOptions {
     std::string_view file;       // what Record::file says
@@ -61,6 +55,10 @@ struct RecordsOutcome {
     std::vector<std::string> fileNotes(std::string_view path) const;
 };
 
+// Receives the records of a file in file order, on the reading thread (see
+// Sink): false from take() ends the read after that record.
+using RecordSink = Sink<Record, RecordsOutcome>;
+
 // Reads the records of the index file in `source` (versions 5.2 and 4.7) and
 // hands them to `sink` in file order.
 //
@@ -92,5 +90,22 @@ RecordsOutcome ReadRecords(ByteSource& source, RecordSink& sink, const RecordsOp
 // defaults to `path`.
 RecordsOutcome ReadRecordsFile(const std::string& path, RecordSink& sink,
                                RecordsOptions options = {});
+
+// The raw scan and the records of one index file.
+struct IndexFileRead {
+    ScanOutcome rows;
+    RecordsOutcome records;
+};
+
+// Reads the index file in `source` once, front to back, for both of its
+// lists: its raw rows go to `rows` as ScanFile gives them, its records to
+// `records` as ReadRecords gives them, the scan and the reader taking turns
+// (the scan goes as far as each record before the record is read). The rows
+// go on to the end of the file when the records end early (a file that is no
+// index file, a record that could not be read, records stops them); when
+// `rows` stops, both end, the records saying they were stopped. A read error
+// of the scan ends both. Both sinks are finished, the rows first.
+IndexFileRead ReadIndexFile(ByteSource& source, RowSink& rows, RecordSink& records,
+                            const RecordsOptions& options);
 
 }  // namespace tessaly
