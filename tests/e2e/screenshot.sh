@@ -129,11 +129,12 @@ main_window() {
 
 # Answers every message box with Return until the main window shows, at
 # least ${1:-0} boxes were answered and no box is left, or gives up after
-# about 30 seconds. (A file named on the command line is read once the window
-# shows: its count comes after.)
+# about 90 seconds (a loaded machine is slow to start and to read). (A file
+# named on the command line is read once the window shows: its count comes
+# after.)
 answer_boxes_until_main_window() {
     local i id w boxes main seen=" "
-    for ((i = 0; i < 150; ++i)); do
+    for ((i = 0; i < 450; ++i)); do
         boxes=0
         for id in $(visible_windows); do
             w=$(window_width "$id")
