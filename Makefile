@@ -93,14 +93,17 @@ test-asan: test-deps
 
 # The walk, the scan and the stop flag run on worker threads: the core tests,
 # among them a walk and a scan stopped from another thread, under
-# ThreadSanitizer (the 4 GiB scan is left to the plain build). The window's
+# ThreadSanitizer (the 4 GiB scan is left to the plain build, and so is the
+# save ended by each signal: ThreadSanitizer holds a signal back until its
+# own safe point, which a child waiting in pause() may never reach). The window's
 # tests are not run here: Qt is not instrumented, so every hand-over through
 # its event queue shows up as a race.
 test-tsan: test-deps
 	cmake --preset tsan -B $(BUILD_TSAN)
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target tessaly_core_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  $(BUILD_TSAN)/tests/tessaly_core_tests --gtest_filter=-Scanner.PositionsPastFourGibibytes
+	  $(BUILD_TSAN)/tests/tessaly_core_tests \
+	  --gtest_filter=-Scanner.PositionsPastFourGibibytes:SaveAtomically.NoTemporaryFileSurvivesAnInterruptedSave
 
 # Every fuzz target for FUZZ_SECONDS from its seed corpus.
 fuzz-smoke: test-deps
