@@ -490,7 +490,8 @@ std::string RecordExportFilter() {
 const RecordExportFormat& RecordExportFormatForFileName(std::string_view fileName) {
     for (const RecordExportFormat& format : kFormats) {
         // A name that is the ending alone (".csv") has no name before it.
-        const std::string ending = "." + std::string(format.extension);
+        // Appended: GCC 12 at -O3 takes "." + string for an overlapping copy.
+        const std::string ending = std::string(".").append(format.extension);
         if (OfferedForExport(format) && fileName.size() > ending.size() &&
             EndsWithNoCase(fileName, ending)) {
             return format;
