@@ -75,7 +75,7 @@ bool MakeFat(const std::string& image, std::string& why) {
     // frees room a later copy takes.
     for (const PlacedSample& s : kXpProfile) {
         std::string path(s.path);
-        if (s.deleted) path.replace(path.rfind('/') + 1, 1, "I");
+        if (s.deleted) path[path.rfind('/') + 1] = 'I';
         FatFolders(image, path, env);
         if (!Tool("mcopy", {"-i", image, Sample(s.sample), "::/" + path}, why, env)) return false;
     }
@@ -85,7 +85,7 @@ bool MakeFat(const std::string& image, std::string& why) {
     for (const PlacedSample& s : kXpProfile) {
         if (!s.deleted) continue;
         std::string path(s.path);
-        path.replace(path.rfind('/') + 1, 1, "I");
+        path[path.rfind('/') + 1] = 'I';
         if (!Tool("mdel", {"-i", image, "::/" + path}, why, env)) return false;
     }
     return Tool("mdel", {"-i", image, "::/" + decoy}, why, env);
