@@ -779,8 +779,9 @@ TEST(ReadIndexFile, GivesTheRowsAndTheRecordsOfTwoReadsInTurns) {
         for (const auto& [kind, offset] : read.events) {
             if (kind == 'r') ++rowsSoFar;
             if (kind != 'R') continue;
+            const auto at = offset;  // clang 14 lets no lambda capture a structured binding
             const auto before = std::count_if(read.rows.begin(), read.rows.end(),
-                                              [&](const auto& r) { return r.position < offset; });
+                                              [at](const auto& r) { return r.position < at; });
             EXPECT_GE(rowsSoFar, static_cast<std::size_t>(before)) << name << " at " << offset;
         }
         // Turns, not one read after the other: rows come after the first record.
