@@ -123,13 +123,7 @@ int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err) {
     auto scan = [&](RowSink& sink) {
         if (!inImage) return ScanFile(options.file, sink);
         const auto source = inImage->tree->open(*inImage->file);
-        if (!source) {
-            ScanOutcome failed;
-            failed.ok = false;
-            failed.error = ScanError::From(source.error());
-            sink.finish(failed);
-            return failed;
-        }
+        if (!source) return ScanNotOpened(source.error(), sink);
         return ScanSource(**source, sink);
     };
     auto produce = [&](std::ostream& to) {

@@ -226,15 +226,17 @@ void ScanBytes(std::string_view data, RowSink& sink) {
     ScanSource(source, sink, std::max<std::size_t>(1, std::min(data.size(), kDefaultBlockSize)));
 }
 
+ScanOutcome ScanNotOpened(const SystemError& error, RowSink& sink) {
+    ScanOutcome failed;
+    failed.ok = false;
+    failed.error = ScanError::From(error);
+    sink.finish(failed);
+    return failed;
+}
+
 ScanOutcome ScanFile(const std::string& path, RowSink& sink, std::size_t blockSize) {
     const auto source = OpenFileSource(path);
-    if (!source) {
-        ScanOutcome failed;
-        failed.ok = false;
-        failed.error = ScanError::From(source.error());
-        sink.finish(failed);
-        return failed;
-    }
+    if (!source) return ScanNotOpened(source.error(), sink);
     return ScanSource(**source, sink, blockSize);
 }
 

@@ -73,6 +73,10 @@ ScanOutcome ScanFile(const std::string& path, RowSink& sink,
 ScanOutcome ScanSource(ByteSource& source, RowSink& sink,
                        std::size_t blockSize = kDefaultBlockSize);
 
+// The scan of a source that could not be opened: it fails with `error`, and
+// the sink is finished with that outcome as after any scan.
+ScanOutcome ScanNotOpened(const SystemError& error, RowSink& sink);
+
 // A scan of a byte source that goes forward a stretch at a time, so that
 // another reader of the same file can take turns with it. Together the
 // stretches deliver exactly the rows of the whole scan, in order: a row may
