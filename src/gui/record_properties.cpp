@@ -46,7 +46,9 @@ QDialog* ShowRecordProperties(QWidget* parent, const Record& record) {
     headers->setObjectName("txtRecordHeaders");
     headers->setReadOnly(true);
     headers->setLineWrapMode(QPlainTextEdit::NoWrap);
-    headers->setPlainText(record.headers ? EntryText(*record.headers) : QStringLiteral("(none)"));
+    headers->setPlainText(!record.headers                         ? QStringLiteral("(none)")
+                          : record.encoding == TextEncoding::Utf8 ? UiText(*record.headers)
+                                                                  : EntryText(*record.headers));
     layout->addWidget(headers, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);

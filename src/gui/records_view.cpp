@@ -46,8 +46,10 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const {
     const RecordTable& table = list_.table();
     const RecordColumn column = ColumnOf(index.column());
     switch (role) {
-        case Qt::DisplayRole:
-            return EntryText(RecordCellText(table, record, column, showsLocal(column)));
+        case Qt::DisplayRole: {
+            const std::string text = RecordCellText(table, record, column, showsLocal(column));
+            return table.encoding(record) == TextEncoding::Utf8 ? UiText(text) : EntryText(text);
+        }
         case Qt::BackgroundRole:
             // The Status column says it in words; the colour only helps the eye.
             switch (table.status(record)) {

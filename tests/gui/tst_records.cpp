@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/export/record_export.h"
 #include "core/ui/texts.h"
 #include "gui/models.h"
 #include "gui/records_view.h"
@@ -406,7 +407,7 @@ void TestRecords::propertiesListEveryFieldAndTheHeaders() {
     auto* dialog = l.h.window().findChild<QDialog*>(QStringLiteral("dlgRecordProperties"));
     QVERIFY(dialog);
     auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("tblRecordFields"));
-    QCOMPARE(table->rowCount(), 21);
+    QCOMPARE(table->rowCount(), static_cast<int>(kRecordFieldNames.size()));
     QCOMPARE(table->item(8, 0)->text(), QStringLiteral("url"));
     QCOMPARE(table->item(8, 1)->text(), QStringLiteral("http://delta.example/d"));
     QVERIFY(dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtRecordHeaders"))

@@ -32,6 +32,15 @@ bool CollectingSink::record(const Record& r) {
     c.headers = Copy(r.headers);
     c.redirectTo = Copy(r.redirectTo);
     c.damage = std::string(r.damage);
+    c.encoding = r.encoding;
+    c.table = Copy(r.table);
+    c.container = Copy(r.container);
+    c.containerFolder = Copy(r.containerFolder);
+    c.entryId = r.entryId;
+    c.creationTime = r.creationTime;
+    c.postCheckTime = r.postCheckTime;
+    c.cookieName = Copy(r.cookieName);
+    c.cookieValue = Copy(r.cookieValue);
     records.push_back(std::move(c));
     return records.size() < limit_;
 }

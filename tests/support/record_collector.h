@@ -27,6 +27,11 @@ struct CollectedRecord {
     std::optional<std::uint64_t> cachedSize;
     std::optional<std::string> headers, redirectTo;
     std::string damage;
+    TextEncoding encoding = TextEncoding::Cp1252;
+    std::optional<std::string> table, container, containerFolder;
+    std::optional<std::uint64_t> entryId;
+    StoredTime creationTime, postCheckTime;
+    std::optional<std::string> cookieName, cookieValue;
     bool operator==(const CollectedRecord&) const = default;
 };
 

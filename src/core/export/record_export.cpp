@@ -19,8 +19,9 @@ RecordField Field(Kind kind, std::string_view text = {}, std::uint64_t number = 
                   StoredTime time = {}) {
     return {kind, text, number, time};
 }
-RecordField Text(std::optional<std::string_view> text) {
-    return text ? Field(Kind::Stored, *text) : RecordField{};
+RecordField Text(std::optional<std::string_view> text, TextEncoding encoding) {
+    if (!text) return {};
+    return Field(encoding == TextEncoding::Utf8 ? Kind::Utf8 : Kind::Stored, *text);
 }
 RecordField Word(std::string_view word) { return Field(Kind::Word, word); }
 RecordField Number(std::optional<std::uint64_t> n) {
@@ -232,11 +233,13 @@ class JsonLinesWriter final : public BufferedWriter {
 // The Sleuth Kit's body format 3.x, for mactime:
 // MD5|name|inode|mode|UID|GID|size|atime|mtime|ctime|crtime, times in whole
 // seconds since 1970 UTC (0 for none). The name says what the record is and
-// where it lies; '|' and control bytes in it are written %7C, %0A and so on.
-// atime is the primary time (last access or visit), mtime the secondary when
-// it is UTC, ctime the last check; a weekly history file's primary time (when
-// that file was made) goes to crtime instead. Local times (the secondary time
-// of daily and weekly history) have no place here.
+// where it lies (a file offset, or a database row's table and entry id); '|'
+// and control bytes in it are written %7C, %0A and so on. atime is the
+// primary time (last access or visit), mtime the secondary when it is UTC,
+// ctime the last check, crtime a database row's creation time; a weekly
+// history file's primary time (when that file was made) goes to crtime
+// instead. Local times (the secondary time of daily and weekly history) have
+// no place here.
 class BodyfileWriter final : public BufferedWriter {
   public:
     using BufferedWriter::BufferedWriter;
@@ -252,19 +255,31 @@ class BodyfileWriter final : public BufferedWriter {
             buf_ += StatusName(record.status);
         }
         buf_ += ": ";
+        const auto fields = RecordFields(record);
         scratch_.clear();
-        if (record.location) AppendCp1252AsUtf8(scratch_, *record.location);
+        AppendRecordFieldText(scratch_, fields[kLocationField]);
         appendName(scratch_);
         buf_ += " (";
         appendName(record.file);
-        buf_ += " offset ";
-        AppendNumber(buf_, record.offset);
+        if (record.table) {
+            buf_ += " table ";
+            scratch_.clear();
+            AppendRecordFieldText(scratch_, fields[kTableField]);
+            appendName(scratch_);
+            if (record.entryId) {
+                buf_ += " entry ";
+                AppendNumber(buf_, *record.entryId);
+            }
+        } else {
+            buf_ += " offset ";
+            AppendNumber(buf_, record.offset);
+        }
         buf_ += ")|0|0|0|0|";
         AppendNumber(buf_, record.cachedSize.value_or(0));
         const bool weekly = record.kind == RecordKind::WeeklyHistory;
         for (const StoredTime* t :
              {weekly ? nullptr : &record.primaryTime, &record.secondaryTime,
-              &record.lastCheckedTime, weekly ? &record.primaryTime : nullptr}) {
+              &record.lastCheckedTime, weekly ? &record.primaryTime : &record.creationTime}) {
             buf_ += '|';
             const auto seconds = t != nullptr ? UnixSeconds(*t) : std::nullopt;
             AppendSigned(buf_, std::max<std::int64_t>(0, seconds.value_or(0)));
@@ -274,6 +289,11 @@ class BodyfileWriter final : public BufferedWriter {
     }
 
   private:
+    static constexpr std::size_t kLocationField = 6;
+    static constexpr std::size_t kTableField = 21;
+    static_assert(kRecordFieldNames[kLocationField] == "location");
+    static_assert(kRecordFieldNames[kTableField] == "table");
+
     void appendName(std::string_view text) {
         for (const char c : text) {
             const auto u = static_cast<unsigned char>(c);
@@ -370,6 +390,9 @@ bool AppendRecordFieldText(std::string& out, const RecordField& f) {
         case RecordField::Kind::Stored:
             AppendCp1252AsUtf8(out, f.text);
             return true;
+        case RecordField::Kind::Utf8:
+            AppendValidUtf8(out, f.text);
+            return true;
         case RecordField::Kind::Path:
         case RecordField::Kind::Word:
             out.append(f.text);
@@ -394,28 +417,38 @@ const RecordExportFormat* FindRecordExportFormat(std::string_view name) {
 
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& r) {
     const bool fragment = r.status == RecordStatus::Fragment;
+    const bool row = r.table.has_value();
+    const TextEncoding e = r.encoding;
     return {
         Field(Kind::Path, r.file),
-        Number(r.offset),
+        row ? RecordField{} : Number(r.offset),
         fragment ? RecordField{} : Word(TypeName(r.type)),
         Word(StatusName(r.status)),
-        Word(AllocationName(r.allocated)),
-        fragment ? RecordField{} : Number(r.blocks),
-        Text(r.location),
-        Field(Kind::Stored, r.user),
-        Text(r.url),
+        row ? RecordField{} : Word(AllocationName(r.allocated)),
+        fragment || row ? RecordField{} : Number(r.blocks),
+        Text(r.location, e),
+        Text(r.user, e),
+        Text(r.url, e),
         Word(KindName(r.kind)),
         Time(r.primaryTime),
         Time(r.secondaryTime),
         Time(r.expiryTime),
         Time(r.lastCheckedTime),
         Number(r.hits),
-        Text(r.cacheFolder),
-        Text(r.cacheFile),
+        Text(r.cacheFolder, e),
+        Text(r.cacheFile, e),
         Number(r.cachedSize),
-        Text(r.headers),
-        Text(r.redirectTo),
+        Text(r.headers, e),
+        Text(r.redirectTo, e),
         r.damage.empty() ? RecordField{} : Word(r.damage),
+        Text(r.table, e),
+        Text(r.container, e),
+        Text(r.containerFolder, e),
+        Number(r.entryId),
+        Time(r.creationTime),
+        Time(r.postCheckTime),
+        Text(r.cookieName, e),
+        Text(r.cookieValue, e),
     };
 }
 

@@ -41,25 +41,26 @@ std::span<const RecordExportFormat> RecordExportFormats();
 const RecordExportFormat* FindRecordExportFormat(std::string_view name);
 
 // The fields of a record, in the order and with the names every format uses
-// (the JSON keys, the header line of TSV and CSV).
-inline constexpr std::array<std::string_view, 21> kRecordFieldNames{
-    "file",         "offset",
-    "type",         "status",
-    "allocated",    "blocks",
-    "location",     "user",
-    "url",          "kind",
-    "primary_time", "secondary_time",
-    "expiry_time",  "last_checked_time",
-    "hits",         "cache_folder",
-    "cache_file",   "cached_size",
-    "headers",      "redirect_to",
-    "damage"};
+// (the JSON keys, the header line of TSV and CSV). The fields from "table" on
+// are a WebCache row's; an index file's record has none of them.
+// clang-format off
+inline constexpr std::array<std::string_view, 29> kRecordFieldNames{
+    "file", "offset", "type", "status",
+    "allocated", "blocks", "location", "user",
+    "url", "kind", "primary_time", "secondary_time",
+    "expiry_time", "last_checked_time", "hits", "cache_folder",
+    "cache_file", "cached_size", "headers", "redirect_to",
+    "damage", "table", "container", "container_folder",
+    "entry_id", "creation_time", "post_check_time", "cookie_name",
+    "cookie_value"};
+// clang-format on
 
 // One field's value as the writers see it.
 struct RecordField {
     enum class Kind : std::uint8_t {
         Null,    // missing
         Stored,  // bytes from the index file: Windows-1252, shown as UTF-8
+        Utf8,    // text from a database, already UTF-8
         Path,    // a path of this system: native bytes
         Word,    // ASCII text of our own
         Number,
@@ -73,7 +74,8 @@ struct RecordField {
 
 // The values of kRecordFieldNames for `record`. Unset times (!HasTime) and
 // absent texts are Null; an empty user is an empty text; a record without
-// damage has a Null damage.
+// damage has a Null damage; a database row has a Null offset, blocks and
+// allocated.
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& record);
 
 // A field's value as UTF-8 text (paths as they are), as the plain formats

@@ -151,6 +151,7 @@ std::string RecordCellText(const RecordTable& table, std::size_t i, RecordColumn
         case RecordColumn::CacheFile:
             return std::string(table.cacheFile(i));
         case RecordColumn::Offset: {
+            if (table.isRow(i)) return {};  // a database row has no offset
             char buf[24];
             std::snprintf(buf, sizeof buf, "0x%08llx",
                           static_cast<unsigned long long>(table.offset(i)));
