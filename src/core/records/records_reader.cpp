@@ -10,6 +10,7 @@
 #include "core/extract/contents_rows.h"
 #include "core/extract/scanner.h"
 #include "core/records/index_dat_format.h"
+#include "core/records/record_readers.h"
 
 namespace tessaly {
 namespace {
@@ -657,6 +658,12 @@ std::string RecordsOutcome::failureText() const {
             AppendEscaped(text, signature);
             return text + "\")";
         }
+        case Failure::NotDatabase:
+            return "not an ESE database";
+        case Failure::DamagedDatabase:
+            return "cannot read the ESE database: " + reason;
+        case Failure::NotInThisBuild:
+            return "an ESE database (WebCache): WebCache reading is not in this build";
     }
     return {};
 }
@@ -666,15 +673,7 @@ RecordsOutcome ReadRecords(ByteSource& source, RecordSink& sink, const RecordsOp
 }
 
 RecordsOutcome ReadRecordsFile(const std::string& path, RecordSink& sink, RecordsOptions options) {
-    if (options.file.empty()) options.file = path;
-    const auto source = OpenFileSource(path);
-    if (!source) {
-        RecordsOutcome outcome;
-        outcome.failure = RecordsOutcome::Failure::Unreadable;
-        outcome.error = source.error();
-        return outcome;
-    }
-    return ReadRecords(**source, sink, options);
+    return ReadRecordsFileWith({&kIndexFileReader, 1}, path, sink, options);
 }
 
 }  // namespace tessaly

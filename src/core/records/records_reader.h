@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/records/record.h"
 #include "platform/byte_source.h"
@@ -23,18 +24,32 @@ struct RecordsOptions {
 };
 
 struct RecordsOutcome {
-    enum class Failure { None, Unreadable, NotCacheFile };
+    enum class Failure {
+        None,
+        Unreadable,       // the file could not be opened or read
+        NotCacheFile,     // no index file (and no database)
+        NotDatabase,      // a WebCache file that is no ESE database
+        DamagedDatabase,  // an ESE database whose header or catalog cannot be read
+        NotInThisBuild,   // an ESE database, in a build without the WebCache reader
+    };
     Failure failure = Failure::None;
     SourceError error;      // Unreadable: why the file could not be opened or read
     std::string signature;  // NotCacheFile: the file's first bytes up to a NUL (at most 28)
+    std::string reason;     // DamagedDatabase: what the ESE library found
     bool stopped = false;   // the sink asked to stop
     std::uint64_t records = 0;
     std::uint64_t fragments = 0;
+    // Said of a file that was read (ok()): the state of a database that was
+    // not shut down cleanly, and every table or row that could not be read,
+    // with why ("table Container_4: page 426: ..."). The rest was read.
+    std::vector<std::string> notes;
+    bool partial = false;  // some of the file could not be read (the notes say what)
 
     bool ok() const { return failure == Failure::None; }
-    // "not an MSIE cache file (signature \"GIF89a\")", or the system's reason
-    // ("No such file or directory"); empty when ok(). Bytes of the signature
-    // outside printable ASCII are written as \xNN.
+    // "not an MSIE cache file (signature \"GIF89a\")", "not an ESE database",
+    // "cannot read the ESE database: ...", or the system's reason ("No such
+    // file or directory"); empty when ok(). Bytes of the signature outside
+    // printable ASCII are written as \xNN.
     std::string failureText() const;
 };
 

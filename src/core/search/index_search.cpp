@@ -15,6 +15,18 @@ bool QualifiesAsIndexFile(std::string_view name) {
     return false;
 }
 
+bool QualifiesAsWebCacheFile(std::string_view name) {
+    constexpr std::string_view kStart = "webcachev";
+    constexpr std::string_view kEnd = ".dat";
+    return name.size() >= kStart.size() + kEnd.size() &&
+           EqualNoCase(name.substr(0, kStart.size()), kStart) &&
+           EqualNoCase(name.substr(name.size() - kEnd.size()), kEnd);
+}
+
+bool QualifiesForSearch(std::string_view name) {
+    return QualifiesAsIndexFile(name) || QualifiesAsWebCacheFile(name);
+}
+
 std::string AddBackslash(std::string path) {
     if (path.empty() || path.back() != kSeparator) path += kSeparator;
     return path;
@@ -46,12 +58,12 @@ std::string FormatSizeKB(std::uint64_t bytes) { return FormatHundredths(Hundredt
 
 namespace {
 
-// The walk's rules: index.dat files are sought, hidden folders (a name
-// beginning with '.') are not entered.
+// The walk's rules: index files and WebCache databases are sought, hidden
+// folders (a name beginning with '.') are not entered.
 class IndexFileVisitor final : public FolderVisitor {
   public:
     explicit IndexFileVisitor(WalkSink& sink) : sink_(sink) {}
-    bool wantsFile(std::string_view name) const override { return QualifiesAsIndexFile(name); }
+    bool wantsFile(std::string_view name) const override { return QualifiesForSearch(name); }
     bool entersFolder(std::string_view name) const override { return name.front() != '.'; }
     void enteringFolder(const std::string& base) override { sink_.enteringFolder(base); }
     void fileFound(const std::string& path, std::uint64_t size) override {

@@ -12,6 +12,15 @@ namespace tessaly {
 // ".dat". So Index.dat and oldindex.dat qualify; INDEX.DAT and index.dat.bak do not.
 bool QualifiesAsIndexFile(std::string_view name);
 
+// True when `name` is taken for a WebCache database: it begins with "WebCacheV" and
+// ends in ".dat", both compared without regard to ASCII letter case (WebCacheV01.dat,
+// webcachev24.DAT; not WebCacheV01.jfm).
+bool QualifiesAsWebCacheFile(std::string_view name);
+
+// The name rule of every search for files to read, folders and disk images alike: an
+// index file's name or a WebCache database's.
+bool QualifiesForSearch(std::string_view name);
+
 // `path` followed by the folder separator unless it already ends in one; "" gives the
 // separator alone.
 std::string AddBackslash(std::string path);
@@ -45,7 +54,8 @@ class WalkSink {
     virtual void fileFound(const FoundFile& file) = 0;
 };
 
-// Walks the folder tree below `root`, depth first: each folder's own qualifying files in
+// Walks the folder tree below `root`, depth first: each folder's own files whose names
+// qualify (QualifiesForSearch) in
 // the order the directory read returns them, then each subfolder in that order, entered
 // fully before the next. Folders whose names begin with '.' are not entered, nor are
 // symbolic links below the root, nor kernel file systems such as /proc and /sys. A folder
