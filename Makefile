@@ -22,20 +22,23 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 SAMPLE     := $(BUILD)/sample/index.dat
 
-# Debian packages the build and the window need; the tests need a few more
+# Debian packages the build and the window need (libesedb-dev reads WebCache
+# databases; its header includes libbfio's, which Debian does not pull in);
+# the tests need a few more
 # (a headless browser for the exported page, an X server for screenshots,
 # clang and its runtime for the fuzz targets and the clang Release build, the
-# format library's Python binding as the records reader's oracle, and the
+# format libraries' Python bindings and tools as the readers' oracles, gzip
+# for the WebCache samples, and the
 # Debian tools that check the package, the desktop entry, the metainfo, the
 # manual pages and the bash completion).
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev \
-            libgtest-dev libgmock-dev fonts-dejavu-core ccache
+            libgtest-dev libgmock-dev fonts-dejavu-core ccache libesedb-dev libbfio-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The Windows cross-build: the compiler, GoogleTest's sources and Wine.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix googletest wine64
 TEST_PACKAGES := xvfb xauth xdotool imagemagick chromium clang libclang-rt-14-dev \
                  $(PACKAGE_PACKAGES) lintian desktop-file-utils appstream man-db bash-completion \
-                 python3-libmsiecf $(WINDOWS_PACKAGES)
+                 python3-libmsiecf libesedb-utils python3-libesedb gzip $(WINDOWS_PACKAGES)
 # data/icons/render.sh renders the icon's PNGs from its SVG.
 ICON_PACKAGES := librsvg2-bin
 # The benchmarks measure against ripgrep, GNU find, msiecfexport and pasco.
