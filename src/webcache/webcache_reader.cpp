@@ -88,6 +88,13 @@ bool SizeFits(std::uint64_t size, std::string& why) {
     return false;
 }
 
+// A value kept apart (a long value) whose data the database does not hold:
+// a dirty database's row may refer to one that was never written.
+Got MissingLongValue(std::string& why) {
+    why = "it is kept apart, and the database does not hold it";
+    return Got::Failed;
+}
+
 // The value of column `col` of a text column, as UTF-8 without its NUL.
 Got ReadText(libesedb_record_t* record, int col, std::string& out, std::string& why) {
     Error error;
@@ -101,6 +108,7 @@ Got ReadText(libesedb_record_t* record, int col, std::string& out, std::string& 
     if (isLong == 1) {
         EseLongValue value;
         got = libesedb_record_get_long_value(record, col, value.out(), &error);
+        if (got == 0) return MissingLongValue(why);
         if (got == 1) got = libesedb_long_value_get_utf8_string_size(value.get(), &size, &error);
         if (got == 1 && !SizeFits(size, why)) return Got::Failed;
         if (got == 1 && size > 0) {
@@ -140,6 +148,7 @@ Got ReadBinary(libesedb_record_t* record, int col, std::string& out, std::string
         EseLongValue value;
         size64_t size = 0;
         got = libesedb_record_get_long_value(record, col, value.out(), &error);
+        if (got == 0) return MissingLongValue(why);
         if (got == 1) got = libesedb_long_value_get_data_size(value.get(), &size, &error);
         if (got == 1 && !SizeFits(size, why)) return Got::Failed;
         if (got == 1) {
