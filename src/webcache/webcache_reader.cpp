@@ -2,8 +2,10 @@
 
 #include <libesedb.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "core/extract/codepage.h"
 #include "core/extract/contents_rows.h"
 #include "webcache/esedb_source.h"
+#include "webcache/page_check.h"
 #include "webcache/webcache_mapping.h"
 
 namespace tessaly::webcache {
@@ -23,8 +26,8 @@ constexpr std::uint64_t kMaxValueBytes = std::uint64_t{16} << 20;
 // A table's first rows that cannot be read are named one by one, the rest
 // counted.
 constexpr std::size_t kRowNotesPerTable = 3;
-// Where the header keeps the database's state.
-constexpr std::size_t kStateOffset = 0x34;
+// Pages whose checksums do not match are named up to this many a table.
+constexpr std::size_t kPagesNamed = 20;
 
 // A libesedb error, freed with its owner.
 class Error {
@@ -236,8 +239,20 @@ struct TableInfo {
     EseTable table;
     std::string name;
     TableShape shape;
+    std::vector<std::string> names;    // by column index
     std::vector<std::uint32_t> types;  // by column index
 };
+
+// A tree of the database as the catalog (MSysObjects) has it: a table's rows,
+// one of its indexes or its long values.
+struct Tree {
+    std::uint64_t table = 0;  // the object id of the table it belongs to
+    std::uint64_t type = 0;   // 1 the table's rows, 3 an index, 4 long values
+    std::uint64_t root = 0;   // its root page
+};
+constexpr std::uint64_t kRowsTree = 1;
+constexpr std::uint64_t kIndexTree = 3;
+constexpr std::uint64_t kLongValueTree = 4;
 
 // The texts of one row, owned while the record that points into them is
 // handed on.
@@ -279,6 +294,7 @@ class DatabaseReader {
         for (int i = 0; i < count; ++i) {
             if (!addTable(i)) return outcome_;
         }
+        if (!checkPages()) return outcome_;
         // The containers and partitions first: every row names its own.
         for (TableInfo& t : tables_) {
             if (t.shape.kind == TableKind::Containers && !readContainers(t)) return outcome_;
@@ -320,7 +336,7 @@ class DatabaseReader {
     }
 
     bool readHeader() {
-        std::array<unsigned char, kStateOffset + 4> head{};
+        std::vector<unsigned char> head(kDatabaseHeaderBytes);
         const Result<std::size_t> got = source_.readAt(0, head);
         if (!got) return fail(got.error());
         const std::string_view bytes(reinterpret_cast<const char*>(head.data()), *got);
@@ -328,24 +344,36 @@ class DatabaseReader {
             outcome_.failure = RecordsOutcome::Failure::NotDatabase;
             return false;
         }
-        if (*got == head.size()) {
-            const std::uint32_t state = le32(head.data() + kStateOffset);
-            if (state != kCleanShutdown) {
-                outcome_.notes.push_back(
-                    "database state: " + std::string(DatabaseStateName(state)) +
-                    " (read as it lies, without replaying its logs)");
+        header_ = ReadDatabaseHeader(bytes);
+        if (header_ && !header_->checksumMatches) {
+            // The second page keeps a copy of the header.
+            std::string note = "the database header's checksum does not match what it holds";
+            if (const auto copy = FindHeaderCopy(source_)) {
+                copySource_ = std::make_unique<HeaderCopySource>(source_, *copy, *copy);
+                std::vector<unsigned char> again(kDatabaseHeaderBytes);
+                const Result<std::size_t> reread = copySource_->readAt(0, again);
+                if (!reread) return fail(reread.error());
+                header_ =
+                    ReadDatabaseHeader({reinterpret_cast<const char*>(again.data()), *reread});
+                note += "; its copy was read instead";
             }
+            outcome_.notes.push_back(std::move(note));
+        }
+        if (header_ && header_->state != kCleanShutdown) {
+            outcome_.notes.insert(
+                outcome_.notes.begin(),
+                "database state: " + std::string(DatabaseStateName(header_->state)) +
+                    " (read as it lies, without replaying its logs)");
         }
         return true;
     }
 
-    static std::uint32_t le32(const unsigned char* p) {
-        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    }
+    // The database as the library reads it: the source, or the source with
+    // the header's copy for a damaged header.
+    ByteSource& database() { return copySource_ ? *copySource_ : source_; }
 
     bool open() {
-        handle_ = NewSourceHandle(source_, readError_);
+        handle_ = NewSourceHandle(database(), readError_);
         Error error;
         if (handle_ == nullptr || libesedb_file_initialize(file_.out(), &error) != 1) {
             throw std::bad_alloc();
@@ -372,7 +400,6 @@ class DatabaseReader {
         if (libesedb_table_get_number_of_columns(info.table.get(), &columns, 0, &error) != 1) {
             return skipped("table " + info.name + ": not read: " + error.take());
         }
-        std::vector<std::string> names;
         for (int c = 0; c < columns; ++c) {
             EseColumn column;
             std::uint32_t type = 0;
@@ -380,11 +407,11 @@ class DatabaseReader {
                 libesedb_column_get_type(column.get(), &type, &error) != 1) {
                 return skipped("table " + info.name + ": not read: " + error.take());
             }
-            names.push_back(utf8Name(column.get(), &libesedb_column_get_utf8_name_size,
-                                     &libesedb_column_get_utf8_name));
+            info.names.push_back(utf8Name(column.get(), &libesedb_column_get_utf8_name_size,
+                                          &libesedb_column_get_utf8_name));
             info.types.push_back(type);
         }
-        info.shape = ShapeOfTable(names);
+        info.shape = ShapeOfTable(info.names);
         tables_.push_back(std::move(info));
         return true;
     }
@@ -517,6 +544,126 @@ class DatabaseReader {
         texts_.damage += texts_.why;
     }
 
+    // Holds every page against its checksums, and each table's root page
+    // against the catalog: a page that does not hold what was written is
+    // named with the table it belongs to (its rows are read as they lie), a
+    // table whose root page is wiped or lies past the end of the file has
+    // lost its rows. False when the source failed.
+    bool checkPages() {
+        Error error;
+        std::uint32_t pageSize = 0;
+        if (!header_ || libesedb_file_get_page_size(file_.get(), &pageSize, &error) != 1) {
+            return true;
+        }
+        DatabaseHeader header = *header_;
+        header.pageSize = pageSize;
+        const Result<PageMap> pages = CheckPages(database(), header);
+        if (!pages) return fail(pages.error());
+
+        std::map<std::uint64_t, std::string> tableNames;  // by object id
+        std::map<std::uint64_t, std::uint64_t> owners;    // tree object id -> table object id
+        std::vector<std::pair<std::string, Tree>> trees;
+        for (TableInfo& t : tables_) {
+            if (t.name != "MSysObjects") continue;
+            auto column = [&](std::string_view name) {
+                const auto at = std::find(t.names.begin(), t.names.end(), name);
+                return at == t.names.end() ? -1 : static_cast<int>(at - t.names.begin());
+            };
+            const int table = column("ObjidTable"), type = column("Type"), id = column("Id"),
+                      root = column("ColtypOrPgnoFDP"), name = column("Name");
+            if (table < 0 || type < 0 || id < 0 || root < 0 || name < 0) break;
+            auto number = [&](libesedb_record_t* record, int col) -> std::optional<std::uint64_t> {
+                std::uint64_t v = 0;
+                if (col >= values_ ||
+                    ReadInteger(record, col, t.types[static_cast<std::size_t>(col)], v,
+                                texts_.why) != Got::Value) {
+                    return std::nullopt;
+                }
+                return v;
+            };
+            if (!eachRow(t, [&](libesedb_record_t* record) {
+                    const auto owner = number(record, table), kind = number(record, type),
+                               object = number(record, id), page = number(record, root);
+                    if (!owner || !kind || !object || !page) return;
+                    if (*kind != kRowsTree && *kind != kIndexTree && *kind != kLongValueTree)
+                        return;
+                    std::string objectName;
+                    if (*kind == kRowsTree && name < values_ &&
+                        ReadText(record, name, objectName, texts_.why) == Got::Value) {
+                        tableNames[*object] = objectName;
+                    }
+                    owners[*object] = *owner;
+                    trees.push_back({objectName, {*owner, *kind, *page}});
+                })) {
+                return false;
+            }
+            break;
+        }
+        auto tableOf = [&](std::uint64_t object) -> std::string {
+            const auto owner = owners.find(object);
+            if (owner == owners.end()) return {};
+            const auto name = tableNames.find(owner->second);
+            return name == tableNames.end() ? std::string() : name->second;
+        };
+        for (const auto& [name, tree] : trees) {
+            if (tree.type != kRowsTree) continue;
+            const PageState state = pages->state(tree.root);
+            if (state == PageState::Missing) {
+                skipped("table " + name + ": its root page " + std::to_string(tree.root) +
+                        " lies past the end of the file; its rows are lost");
+            } else if (state == PageState::Empty) {
+                skipped("table " + name + ": its root page " + std::to_string(tree.root) +
+                        " is all zeros; its rows are lost");
+            }
+        }
+        // The pages that do not hold what was written, by table in page
+        // order, then those that hold data but are no pages at all.
+        std::map<std::string, std::vector<std::uint64_t>> mismatched;
+        std::vector<std::string> order;
+        std::vector<std::uint64_t> foreign;
+        for (std::uint64_t page = 1; page <= pages->states.size(); ++page) {
+            if (pages->state(page) == PageState::Foreign) foreign.push_back(page);
+            if (pages->state(page) != PageState::Mismatch) continue;
+            const std::string table = tableOf(pages->owners[page - 1]);
+            auto& list = mismatched[table];
+            if (list.empty()) order.push_back(table);
+            list.push_back(page);
+        }
+        for (const std::string& table : order) {
+            const auto& list = mismatched[table];
+            const bool one = list.size() == 1;
+            std::string note = table.empty() ? std::string() : "table " + table + ": ";
+            note += PageList(list);
+            note += one ? ": its checksum does not match what it holds; "
+                        : ": their checksums do not match what they hold; ";
+            if (table.empty()) {
+                note += one ? "no table owns it" : "no table owns them";
+            } else {
+                note += one ? "read as it lies" : "read as they lie";
+            }
+            outcome_.notes.push_back(std::move(note));
+        }
+        if (!foreign.empty()) {
+            outcome_.notes.push_back(PageList(foreign) + (foreign.size() == 1
+                                                              ? ": holds data but no page header"
+                                                              : ": hold data but no page header"));
+        }
+        return true;
+    }
+
+    // "page 7" or "pages 7, 9, ... and 3 more".
+    static std::string PageList(const std::vector<std::uint64_t>& pages) {
+        std::string text = pages.size() == 1 ? "page " : "pages ";
+        for (std::size_t i = 0; i < pages.size() && i < kPagesNamed; ++i) {
+            if (i != 0) text += ", ";
+            text += std::to_string(pages[i]);
+        }
+        if (pages.size() > kPagesNamed) {
+            text += " and " + std::to_string(pages.size() - kPagesNamed) + " more";
+        }
+        return text;
+    }
+
     bool readContainers(TableInfo& t) {
         return eachRow(t, [&](libesedb_record_t* record) {
             const auto id = integer(t, record, Column::ContainerId, "ContainerId");
@@ -646,6 +793,8 @@ class DatabaseReader {
     RecordSink& sink_;
     const RecordsOptions& options_;
     RecordsOutcome outcome_;
+    std::optional<DatabaseHeader> header_;
+    std::unique_ptr<HeaderCopySource> copySource_;
     SourceError readError_;
     libbfio_handle_t* handle_ = nullptr;
     EseFile file_;

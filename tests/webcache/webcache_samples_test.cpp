@@ -313,6 +313,15 @@ TEST(WebCacheSamples, DirtyDatabaseIsReadPastItsDamage) {
         read.outcome.notes,
         (std::vector<std::string>{
             "database state: dirty shutdown (read as it lies, without replaying its logs)",
+            "table BlobEntry_1: page 170: its checksum does not match what it holds; read as it "
+            "lies",
+            "table Container_11: page 202: its checksum does not match what it holds; read as it "
+            "lies",
+            "table Container_4: page 426: its checksum does not match what it holds; read as it "
+            "lies",
+            "pages 487, 499: their checksums do not match what they hold; no table owns them",
+            "pages 74, 266, 298, 362, 394, 483, 484, 485, 486, 488, 489, 490, 491, 492, 493, 494, "
+            "495, 496, 497, 498 and 11 more: hold data but no page header",
             "table Container_4: not read: page 426: unsupported page tags value size value out "
             "of bounds; unable to read page values",
             "table Container_11: not read: page 202: unsupported page tags value size value out "

@@ -1,0 +1,142 @@
+#include "webcache/page_check.h"
+
+#include <algorithm>
+
+namespace tessaly::webcache {
+
+namespace {
+
+constexpr std::uint32_t kChecksumSeed = 0x89ABCDEF;
+constexpr std::size_t kBlockBytes = 8192;
+constexpr std::size_t kExtendedChecksums = 40;
+constexpr std::size_t kFlagsOffset = 36;
+constexpr std::uint32_t kNewChecksumFlag = 0x2000;
+constexpr std::size_t kOwnerOffset = 24;
+constexpr std::size_t kStateOffset = 52;
+constexpr std::size_t kRevisionOffset = 232;
+constexpr std::size_t kPageSizeOffset = 236;
+// The pages are read this many bytes at a time, at least one page.
+constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+
+std::uint32_t Le32(std::string_view bytes, std::size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// The XOR of the 32-bit words of `bytes` (a multiple of 4 long).
+std::uint32_t XorOfWords(std::string_view bytes) {
+    std::uint32_t x = 0;
+    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) x ^= Le32(bytes, at);
+    return x;
+}
+
+}  // namespace
+
+std::optional<DatabaseHeader> ReadDatabaseHeader(std::string_view first) {
+    if (first.size() < kDatabaseHeaderBytes) return std::nullopt;
+    const std::string_view header = first.substr(0, kDatabaseHeaderBytes);
+    DatabaseHeader h;
+    h.state = Le32(header, kStateOffset);
+    h.formatRevision = Le32(header, kRevisionOffset);
+    h.pageSize = Le32(header, kPageSizeOffset);
+    h.checksumMatches = (kChecksumSeed ^ XorOfWords(header.substr(4))) == Le32(header, 0);
+    return h;
+}
+
+std::optional<std::uint64_t> FindHeaderCopy(ByteSource& source) {
+    std::vector<unsigned char> buf(kDatabaseHeaderBytes);
+    for (const std::uint64_t pageSize : {4096u, 8192u, 16384u, 32768u}) {
+        const Result<std::size_t> got = source.readAt(pageSize, buf);
+        if (!got) return std::nullopt;
+        const std::string_view bytes(reinterpret_cast<const char*>(buf.data()), *got);
+        const auto header = ReadDatabaseHeader(bytes);
+        if (header && header->checksumMatches && header->pageSize == pageSize &&
+            bytes.substr(4, 4) == std::string_view("\xEF\xCD\xAB\x89", 4)) {
+            return pageSize;
+        }
+    }
+    return std::nullopt;
+}
+
+Result<std::size_t> HeaderCopySource::readAt(std::uint64_t offset, std::span<unsigned char> into) {
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const std::uint64_t at = offset + done;
+        const bool inHeader = at < length_;
+        const std::size_t want = static_cast<std::size_t>(
+            inHeader ? std::min<std::uint64_t>(into.size() - done, length_ - at)
+                     : into.size() - done);
+        const Result<std::size_t> got =
+            source_.readAt(inHeader ? from_ + at : at, into.subspan(done, want));
+        if (!got) return got.error();
+        done += *got;
+        if (*got < want) break;
+    }
+    return done;
+}
+
+PageState CheckPage(std::string_view page, std::uint64_t number) {
+    if (std::all_of(page.begin(), page.end(), [](char c) { return c == '\0'; })) {
+        return PageState::Empty;
+    }
+    if (page.size() < kExtendedChecksums || page.size() % 4 != 0) return PageState::Unchecked;
+    if ((Le32(page, kFlagsOffset) & kNewChecksumFlag) == 0) {
+        return page.size() > kBlockBytes ? PageState::Foreign : PageState::Unchecked;
+    }
+    const auto pageNumber = static_cast<std::uint32_t>(number);
+    const std::size_t blocks =
+        page.size() > kBlockBytes ? (page.size() + kBlockBytes - 1) / kBlockBytes : 1;
+    if (kExtendedChecksums + 8 * (blocks - 1) > std::min(page.size(), kBlockBytes)) {
+        return PageState::Unchecked;
+    }
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::string_view block =
+            page.substr(b * kBlockBytes, blocks == 1 ? page.size() : kBlockBytes);
+        const std::uint32_t stored =
+            b == 0 ? Le32(page, 0) : Le32(page, kExtendedChecksums + 8 * (b - 1));
+        const std::uint32_t computed =
+            (b == 0 ? XorOfWords(block.substr(8)) : XorOfWords(block)) ^ pageNumber;
+        if (stored != computed) return PageState::Mismatch;
+    }
+    return PageState::Matches;
+}
+
+std::uint32_t PageOwner(std::string_view page) {
+    return page.size() >= kOwnerOffset + 4 ? Le32(page, kOwnerOffset) : 0;
+}
+
+Result<PageMap> CheckPages(ByteSource& source, const DatabaseHeader& header) {
+    PageMap map;
+    const std::uint64_t pageSize = header.pageSize;
+    const std::uint64_t size = source.size();
+    if (pageSize == 0 || size <= 2 * pageSize) return map;
+    const std::uint64_t pages = (size - 1) / pageSize - 1;  // the last may be cut short
+    map.states.reserve(static_cast<std::size_t>(pages));
+    map.owners.reserve(static_cast<std::size_t>(pages));
+    const std::size_t perRead =
+        static_cast<std::size_t>(std::max<std::uint64_t>(1, kReadBytes / pageSize));
+    std::vector<unsigned char> buf(static_cast<std::size_t>(perRead * pageSize));
+    for (std::uint64_t first = 1; first <= pages; first += perRead) {
+        const std::uint64_t offset = (first + 1) * pageSize;
+        const Result<std::size_t> got = source.readAt(offset, buf);
+        if (!got) return got.error();
+        const std::string_view bytes(reinterpret_cast<const char*>(buf.data()), *got);
+        for (std::uint64_t n = first; n < first + perRead && n <= pages; ++n) {
+            const std::uint64_t at = (n - first) * pageSize;
+            if (at + pageSize > bytes.size()) {
+                map.states.push_back(PageState::Missing);
+                map.owners.push_back(0);
+                continue;
+            }
+            const std::string_view page =
+                bytes.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(pageSize));
+            const PageState state = CheckPage(page, n);
+            map.states.push_back(state);
+            map.owners.push_back(state == PageState::Foreign ? 0 : PageOwner(page));
+        }
+    }
+    return map;
+}
+
+}  // namespace tessaly::webcache
