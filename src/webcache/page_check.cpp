@@ -1,6 +1,8 @@
 #include "webcache/page_check.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace tessaly::webcache {
 
@@ -24,11 +26,25 @@ std::uint32_t Le32(std::string_view bytes, std::size_t at) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-// The XOR of the 32-bit words of `bytes` (a multiple of 4 long).
-std::uint32_t XorOfWords(std::string_view bytes) {
-    std::uint32_t x = 0;
-    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) x ^= Le32(bytes, at);
-    return x;
+// The XOR of the little-endian 32-bit words of `bytes` (a multiple of 4
+// long), 8 bytes at a time; `nonzero` tells whether any byte was not 0.
+static_assert(std::endian::native == std::endian::little, "8 bytes read as two 32-bit words");
+std::uint32_t XorOfWords(std::string_view bytes, bool* nonzero = nullptr) {
+    std::uint64_t x = 0, any = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        x ^= word;
+        any |= word;
+    }
+    auto folded = static_cast<std::uint32_t>(x ^ (x >> 32));
+    if (at + 4 <= bytes.size()) {
+        folded ^= Le32(bytes, at);
+        any |= Le32(bytes, at);
+    }
+    if (nonzero != nullptr) *nonzero = any != 0;
+    return folded;
 }
 
 }  // namespace
@@ -77,7 +93,10 @@ Result<std::size_t> HeaderCopySource::readAt(std::uint64_t offset, std::span<uns
 }
 
 PageState CheckPage(std::string_view page, std::uint64_t number) {
-    if (std::all_of(page.begin(), page.end(), [](char c) { return c == '\0'; })) {
+    bool nonzero = false;
+    (void)XorOfWords(page.substr(0, page.size() / 4 * 4), &nonzero);
+    if (!nonzero && std::all_of(page.begin() + static_cast<std::ptrdiff_t>(page.size() / 4 * 4),
+                                page.end(), [](char c) { return c == '\0'; })) {
         return PageState::Empty;
     }
     if (page.size() < kExtendedChecksums || page.size() % 4 != 0) return PageState::Unchecked;
