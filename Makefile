@@ -28,9 +28,9 @@ SAMPLE     := $(BUILD)/sample/index.dat
 # (a headless browser for the exported page, an X server for screenshots,
 # clang and its runtime for the fuzz targets and the clang Release build, the
 # format libraries' Python bindings and tools as the readers' oracles, gzip
-# for the WebCache samples, and the
-# Debian tools that check the package, the desktop entry, the metainfo, the
-# manual pages and the bash completion).
+# for the WebCache samples, mke2fs for the small disk image a test mounts,
+# and the Debian tools that check the package, the desktop entry, the
+# metainfo, the manual pages and the bash completion).
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev \
             libgtest-dev libgmock-dev fonts-dejavu-core ccache libesedb-dev libbfio-dev
 PACKAGE_PACKAGES := dpkg-dev file
@@ -38,7 +38,8 @@ PACKAGE_PACKAGES := dpkg-dev file
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix googletest wine64
 TEST_PACKAGES := xvfb xauth xdotool imagemagick chromium clang libclang-rt-14-dev \
                  $(PACKAGE_PACKAGES) lintian desktop-file-utils appstream man-db bash-completion \
-                 python3-libmsiecf libesedb-utils python3-libesedb gzip $(WINDOWS_PACKAGES)
+                 python3-libmsiecf libesedb-utils python3-libesedb gzip e2fsprogs \
+                 $(WINDOWS_PACKAGES)
 # data/icons/render.sh renders the icon's PNGs from its SVG.
 ICON_PACKAGES := librsvg2-bin
 # The benchmarks measure against ripgrep, GNU find, msiecfexport and pasco.

@@ -7,7 +7,9 @@
 # with hyperfine (medians; CPU time too, steadier on a busy machine), else one
 # timed run each. Then folder mode on trees of 200 and 2,000 copies of the
 # shared sample files: the peak memory (GNU time's maximum resident set) should
-# not grow with the number of files.
+# not grow with the number of files. Then a crafted file of the same size whose
+# every block is a URL record claiming 1 MiB: its time against the valid
+# file's (goal: at most 2 times; the cost must follow the size, not the counts).
 set -euo pipefail
 
 build=$(cd "${1:?usage: bench_records.sh BUILD_DIR}" && pwd)
@@ -17,6 +19,7 @@ cli="$build/src/cli/tessaly-cli"
 gen="$build/bench/records_gen"
 out="$here/out"
 file="$out/records-36000.dat"
+crafted="$out/records-overclaiming.dat"
 samples="$here/../../shared/fixtures/indexdat"
 
 # shellcheck source=bench_lib.sh
@@ -24,6 +27,7 @@ source "$here/bench_lib.sh"
 require_built "$cli" "$gen"
 mkdir -p "$out"
 [[ -s $file ]] || { echo "writing $file ..." >&2; "$gen" "$file" 36000; }
+[[ -s $crafted ]] || "$gen" --overclaiming "$crafted" "$(stat -c %s "$file")"
 
 peers=()
 command -v msiecfexport >/dev/null && peers+=(msiecfexport) ||
@@ -57,6 +61,20 @@ else
         awk -v p="$p" -v t="$t" -v c="${commands[$i]%% *}" \
             'BEGIN { printf "%-13s %.4fs: tessaly %.1f times faster\n", c, p, p / t }'
     done
+fi
+
+# The crafted file against the valid one of the same size.
+if command -v hyperfine >/dev/null; then
+    csv="$out/records-crafted.csv"
+    hyperfine --style basic --warmup 1 --runs "$runs" --export-csv "$csv" \
+        "$cli records '$file'" "$cli records '$crafted'" >&2
+    awk -F, 'NR == 2 { tw = $4; tc = $5 + $6 }
+        NR == 3 { printf "crafted file (every block claims 1 MiB): median %.4fs, valid %.4fs: %.2f times (goal: at most 2); cpu %.2f times\n",
+                  $4, tw, $4 / tw, ($5 + $6) / tc }' "$csv"
+else
+    t=$(seconds sh -c "'$cli' records '$file' >/dev/null")
+    c=$(seconds sh -c "'$cli' records '$crafted' >/dev/null")
+    awk -v c="$c" -v t="$t" 'BEGIN { printf "crafted file (every block claims 1 MiB): %.4fs, valid %.4fs: %.2f times (goal: at most 2)\n", c, t, c / t }'
 fi
 
 # Folder mode: trees of hard links to the samples (copies when links fail).

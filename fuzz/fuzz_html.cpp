@@ -27,9 +27,9 @@ namespace {
 }
 
 // The names of the tags the layout writes.
-constexpr std::array<std::string_view, 18> kOwnTags{
-    "html", "/html", "head", "/head", "title",  "/title",  "style", "/style", "meta",
-    "body", "/body", "h2",   "/h2",   "center", "/center", "a",     "/a",     "br"};
+constexpr std::array<std::string_view, 20> kOwnTags{
+    "html",  "/html", "head", "/head",  "title",   "/title", "style", "/style", "meta", "body",
+    "/body", "h2",    "/h2",  "center", "/center", "a",      "/a",    "br",     "span", "/span"};
 
 bool OwnTag(std::string_view name) {
     for (const auto tag : kOwnTags) {

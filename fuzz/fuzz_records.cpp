@@ -1,7 +1,8 @@
 // The records reader over any index file: it never reads outside what it
 // holds (the sanitizers watch), never hangs, hands records over in file
-// order, reads a file exactly as the same bytes in memory, gives fragments
-// only where the raw scan finds an entry, and stops when its sink says so.
+// order, reads a file exactly as the same bytes in memory, reads at most
+// eight times the file's bytes, gives fragments only where the raw scan finds
+// an entry, and stops when its sink says so.
 //
 // Input: a flags byte (bit 0: fragments; the next bits: after how many
 // records the sink stops), then the header, whose first 1 KiB is placed at
@@ -19,6 +20,7 @@
 #include "core/records/index_dat_format.h"
 #include "core/records/records_reader.h"
 #include "memory_file.h"
+#include "support/failing_source.h"
 #include "support/record_collector.h"
 
 namespace {
@@ -81,6 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                   {"index.dat", fragments});
     if (outcome.failure != read.outcome.failure) Fail("file and buffer fail differently");
     if (fromFile.records != read.records) Fail("file and buffer give different records");
+    if (outcome.warnings != read.outcome.warnings) Fail("file and buffer warn differently");
+    if (outcome.sizeChange || read.outcome.sizeChange) Fail("a size change that was none");
+
+    // Whatever the counts and offsets claim, the reading stays linear in the
+    // file: the walk, the hash tables and the REDR records' targets together.
+    tessaly::test::ChangingSource counted(file);
+    tessaly::test::CollectingSink again;
+    (void)tessaly::ReadRecords(counted, again, {"index.dat", false});
+    if (counted.bytesRead() > 8 * file.size()) Fail("read more than eight times the file");
 
     if (stopAfter != 0) {
         tessaly::BufferSource source(file);

@@ -1,5 +1,5 @@
 // The WebCache reader's own code over damaged databases: the mapping of
-// tables and values, the page checks and the notes never read outside what
+// tables and values, the page checks and the warnings never read outside what
 // they hold (the sanitizers watch), never hang, deliver what they count,
 // say why a read failed and stop when the sink says so. The ESE library is
 // the dependency; what it does with a page is its own affair.
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (outcome.stopped != (stopAfter != 0 && sink.records.size() == stopAfter)) {
         Fail("a stop not kept or not asked for");
     }
-    for (const std::string& note : outcome.notes) {
+    for (const std::string& note : outcome.warnings) {
         if (note.empty()) Fail("an empty note");
     }
     return 0;

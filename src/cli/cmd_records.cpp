@@ -1,4 +1,5 @@
 // tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments]
+//                     [--csv-raw]
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -31,17 +32,31 @@ constexpr std::string_view kHelp =
     "  -o OUT        write to the file OUT, replaced only once it is complete\n"
     "  --fragments   also list what the raw scan finds outside every record (the\n"
     "                file's slack) as rows of status fragment\n"
+    "  --csv-raw     csv: write every value exactly; without it a cell that begins\n"
+    "                with = + - @, a tab or a carriage return (what a spreadsheet\n"
+    "                would run as a formula) gets a leading ', and so does one that\n"
+    "                begins with ' before such a character\n"
     "  --            end of the options (for a PATH that begins with '-')\n"
     "  -h, --help    show this text\n"
     "\n"
     "Fields: file, offset, type (URL, REDR, LEAK), status, allocated (yes, no, partly:\n"
-    "what the allocation bitmap says of its blocks), blocks, location, user, url,\n"
-    "kind, primary_time, secondary_time, expiry_time, last_checked_time, hits,\n"
-    "cache_folder, cache_file, cached_size, headers, redirect_to (REDR: the location\n"
-    "it leads to), damage (what was wrong with the record, if anything).\n"
+    "what the allocation bitmap says of its blocks; unknown past the blocks it\n"
+    "describes), blocks, location, user, url, kind, primary_time, secondary_time,\n"
+    "expiry_time, last_checked_time, hits, cache_folder, cache_file, cached_size,\n"
+    "headers, redirect_to (REDR: the location it leads to), damage (what was wrong\n"
+    "with the record, if anything; a REDR record without redirect_to says why).\n"
     "\n"
     "Status: live (a hash table leads to it), listed (on the list of leaked\n"
     "records), recovered (found only by walking every block: deleted or orphaned).\n"
+    "\n"
+    "Every format writes UTF-8. A byte of a path that is not UTF-8 is written \\xHH\n"
+    "(two hex digits). TSV writes every backslash as \\\\ anyway; csv, jsonl and\n"
+    "bodyfile double every backslash only in a path that holds such a byte, or \\x\n"
+    "and two hex digits of its own, so that ordinary Windows paths stay as they are:\n"
+    "a path that shows \\xHH reads back by turning \\\\ into \\ and \\xHH into the\n"
+    "byte. html shows such bytes and every control character as \\xHH on a shaded\n"
+    "ground. bodyfile writes |, % and control characters in its name as %7C, %25,\n"
+    "%0A and so on.\n"
     "\n"
     "Times are ISO 8601 with every stored digit; UTC times end in Z. What the two\n"
     "main times mean depends on the kind:\n"
@@ -57,15 +72,21 @@ constexpr std::string_view kHelp =
     "characters from the files are shown as \\xHH; into a file or a pipe every byte\n"
     "is written as the format gives it.\n"
     "\n"
-    "Exit status: 0 when every file was read; 1 when a file could not be read or\n"
-    "is not an MSIE cache file (the others are still read) or the output could not\n"
-    "be written; 2 on bad usage. Damage inside a file is no failure.\n";
+    "Damage to a file's own structure (its chain of hash tables or of LEAK records\n"
+    "looping or leading outside the file) is said on standard error as \"Warning:\n"
+    "PATH: ...\" lines; the records are still read.\n"
+    "\n"
+    "Exit status: 0 when every file was read; 1 when a file could not be read, is\n"
+    "not an MSIE cache file or changed size while it was read (the others are still\n"
+    "read) or the output could not be written; 2 on bad usage. Damage inside a file\n"
+    "is no failure.\n";
 
 struct RecordsArgs {
     std::string path;
     const RecordExportFormat* format = nullptr;
     std::string out;  // empty: standard output
     bool fragments = false;
+    RecordExportOptions options;
 };
 
 enum class Parsed { Run, Help, Bad };
@@ -92,6 +113,8 @@ Parsed ParseArgs(std::span<const std::string_view> args, RecordsArgs& a, std::os
                 a.out = std::string(args[++i]);
             } else if (arg == "--fragments") {
                 a.fragments = true;
+            } else if (arg == "--csv-raw") {
+                a.options.csvRaw = true;
             } else {
                 err << "Error: unexpected argument '" << arg << "'\n";
                 return Parsed::Bad;
@@ -121,12 +144,15 @@ class WriterSink final : public RecordSink {
     RecordWriter& writer_;
 };
 
-// Reads one index file into the writer; says on `err` why it could not.
+// Reads one index file into the writer; says on `err` what was wrong with
+// the file as a whole and why it could not be read. False when it could not,
+// or changed size while it was read.
 bool ReadOne(const std::string& path, const RecordsArgs& a, RecordWriter& writer,
              std::ostream& err) {
     WriterSink sink(writer);
     const RecordsOutcome outcome = ReadRecordsFile(path, sink, {path, a.fragments});
-    if (outcome.ok()) return true;
+    for (const std::string& line : outcome.fileNotes(path)) err << line << "\n";
+    if (outcome.ok()) return !outcome.sizeChange;
     err << path << ": " << outcome.failureText() << "\n";
     return false;
 }
@@ -216,7 +242,7 @@ int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::o
         TerminalLines escaped(to);
         std::ostream shown(&escaped);
         std::ostream& into = IsTerminal(to) ? shown : to;
-        const auto writer = a.format->make(into, a.path);
+        const auto writer = a.format->make(into, a.path, a.options);
         writer->begin();
         if (folder) {
             FolderReader reader(a, *writer, check, err);

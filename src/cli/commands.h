@@ -22,7 +22,7 @@ inline constexpr std::string_view kExtractUsage =
 inline constexpr std::string_view kFindUsage = "find [ROOT] [--null]";
 inline constexpr std::string_view kAddressUsage = "address COMMAND ENTRY";
 inline constexpr std::string_view kRecordsUsage =
-    "records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments]";
+    "records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments] [--csv-raw]";
 
 int RunExtract(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 int RunFind(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);

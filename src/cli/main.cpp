@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/app/identity.h"
 #include "platform/console.h"
 #include "platform/fd_stream.h"
+#include "platform/safe_save.h"
 
 namespace {
 
@@ -61,6 +63,11 @@ int main(int argc, char** argv) {
     // of ending the program on the spot, so that a save can clean up and say
     // what happened.
     tessaly::PrepareStandardStreams();
+    // A standard output that is a disk (`> /dev/sdb`) gets nothing at all.
+    if (const std::string refusal = tessaly::DeviceRefusal(STDOUT_FILENO); !refusal.empty()) {
+        std::cerr << "Error: cannot write standard output: " << refusal << "\n";
+        return 1;
+    }
 
     tessaly::FdStreamBuf outBuffer(STDOUT_FILENO);
     std::ostream out(&outBuffer);

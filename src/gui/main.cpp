@@ -1,4 +1,4 @@
-// Tessaly: the window. `tessaly [PATH]` scans PATH at start-up after asking.
+// Tessaly: the window. `tessaly [PATH]` reads PATH once the window shows, after asking.
 // `tessaly --help-location` prints the help page Help > Contents opens and
 // exits (1 when there is none), so an install can be checked without a
 // desktop.

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +19,7 @@
 #include <climits>
 #include <new>
 #include <sstream>
+#include <utility>
 #include <variant>
 
 #include "core/actions/addresses.h"
@@ -526,10 +526,24 @@ void MainWindow::startUp(const std::string& commandLineText) {
             message(CouldNotLocateText(title_, path), MsgIcon::Exclamation);
         } else if (message(Str(texts::kWarnMayTakeAMoment), MsgIcon::Exclamation,
                            MsgButtons::OkCancel) == MsgAnswer::Ok) {
-            ExtractContents(path, ExtractFrom::StartUp, /*wait=*/true);
+            // Read once the window shows (showEvent), so that it can be
+            // watched and stopped.
+            startupRead_ = path;
+            if (isVisible()) startReadWhenShown();
         }
     }
     ensureLoaded();
+}
+
+void MainWindow::startReadWhenShown() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (const auto path = std::exchange(startupRead_, std::nullopt)) {
+                ExtractContents(*path, ExtractFrom::StartUp);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::ensureLoaded() {
@@ -563,7 +577,9 @@ void MainWindow::Form_Load() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Closing stops a running walk or scan first and waits for its thread.
+    // Closing stops a running walk or scan first and waits for its thread;
+    // a start-up read not begun yet is dropped.
+    startupRead_.reset();
     apply(WindowClosing{});
 
     auto& log = services_.log;
@@ -615,13 +631,8 @@ void MainWindow::finishSearch(const std::string& seconds, bool listFull, int roo
 
 // -------------------------------------------------------------- extraction
 
-void MainWindow::ExtractContents(const std::string& path, ExtractFrom from, bool wait) {
+void MainWindow::ExtractContents(const std::string& path, ExtractFrom from) {
     apply(ExtractRequested{path, from});
-    if (wait && busy()) {
-        QEventLoop loop;
-        connect(this, &MainWindow::workFinished, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
 }
 
 void MainWindow::showProgress() {
@@ -1136,6 +1147,14 @@ void MainWindow::buildRecordsMenu() {
 }
 
 void MainWindow::takeRecords(const RecordsRead& records) {
+    // The notes first: setTable shows the count with them.
+    recordsNotes_.clear();
+    if (records.table) {
+        for (const std::string& line : records.outcome.fileNotes(records.table->file())) {
+            services_.log.write(line);
+            recordsNotes_ += QStringLiteral("; ") + PathText(line);
+        }
+    }
     recordsPanel_->setTable(records.table, records.timeline);
     const std::size_t count = records.table ? records.table->size() : 0;
     lblRecords_->setText(count > 0
@@ -1150,7 +1169,9 @@ void MainWindow::takeRecords(const RecordsRead& records) {
     services_.log.write("Records found: " + std::to_string(count));
 }
 
-void MainWindow::showRecordCount() { lblRecordCount_->setText(recordsPanel_->countText()); }
+void MainWindow::showRecordCount() {
+    lblRecordCount_->setText(recordsPanel_->countText() + recordsNotes_);
+}
 
 void MainWindow::mnuLocalTime_Click() {
     const bool local = !recordsPanel_->model().localZone();
@@ -1202,7 +1223,7 @@ void MainWindow::mnuCopyRows_Click() {
     std::ostringstream out;
     {
         const std::unique_ptr<RecordWriter> writer =
-            FindRecordExportFormat("tsv")->make(out, table.file());
+            FindRecordExportFormat("tsv")->make(out, table.file(), {});
         writer->begin();
         for (const std::size_t i : records) writer->write(table.at(i));
         writer->end();
@@ -1291,7 +1312,9 @@ void MainWindow::mnuExportRecords_Click() {
     const SaveResult result = SaveAtomically(
         name,
         [&](std::ostream& out) {
-            const std::unique_ptr<RecordWriter> writer = chosen->make(out, list.table().file());
+            // CSV with its cells defended against a spreadsheet's formulas.
+            const std::unique_ptr<RecordWriter> writer =
+                chosen->make(out, list.table().file(), RecordExportOptions{});
             writer->begin();
             for (std::size_t row = 0; row < list.shown(); ++row)
                 writer->write(list.table().at(list.recordAt(row)));
@@ -1336,6 +1359,7 @@ void MainWindow::mnuAbout_Click() {
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     Form_Resize();
+    if (startupRead_) startReadWhenShown();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -65,13 +65,13 @@ class MainWindow final : public QMainWindow {
     ~MainWindow() override;
 
     // Start-up: logs the start and, for a path on the command line, checks it
-    // and (after the user confirms) extracts it before the window is shown.
+    // and asks the user to confirm; the file is then read once the window
+    // shows, on the worker like any other read, with its progress and Stop.
     void startUp(const std::string& commandLineText);
 
-    // Scans one file into the contents list. `wait` runs the scan to its end
-    // before returning (start-up); otherwise it returns at once.
-    void ExtractContents(const std::string& path, ExtractFrom from = ExtractFrom::StartUp,
-                         bool wait = false);
+    // Starts the scan of one file into the contents list (and then of its
+    // records) and returns at once.
+    void ExtractContents(const std::string& path, ExtractFrom from = ExtractFrom::StartUp);
 
     // The most rows a list takes before the walk or the scan stops with a
     // report, as memory would run short; set from the usable memory, and
@@ -81,7 +81,8 @@ class MainWindow final : public QMainWindow {
     // Program-wide state the commands read.
     int currentView() const { return static_cast<int>(session_.view()); }
     const std::string& contentsFile() const { return session_.contentsFile(); }
-    bool busy() const { return work_->busy(); }
+    // A walk or a read runs, or the start-up read waits for the window to show.
+    bool busy() const { return work_->busy() || startupRead_.has_value(); }
 
     FilesModel& filesModel() { return *filesModel_; }
     RecordsPanel& recordsPanel() { return *recordsPanel_; }
@@ -159,6 +160,9 @@ class MainWindow final : public QMainWindow {
     void takeRecords(const RecordsRead& records);
     // The contents list, with the find bar under it while that is open.
     void placeContents();
+    // Starts the confirmed start-up read from the event loop, once the
+    // window has shown.
+    void startReadWhenShown();
     // The progress bar of a running scan: bytes read of the file's size.
     void showProgress();
     // Asks, then opens the entry itself: Launch on any list.
@@ -195,6 +199,10 @@ class MainWindow final : public QMainWindow {
 
     MainWindowServices services_;
     std::string title_;
+    // The file named on the command line, confirmed, until the window shows.
+    std::optional<std::string> startupRead_;
+    // What the last read said of its file as a whole, for the Records tab's status.
+    QString recordsNotes_;
     Session session_;
     BackgroundWork* work_ = nullptr;
 

@@ -23,6 +23,10 @@ class ByteSource {
     virtual Result<std::size_t> readAt(std::uint64_t offset, std::span<unsigned char> into) = 0;
     // The length of the source when it was opened (a file may change after).
     virtual std::uint64_t size() const = 0;
+    // The length of the source now, asked again (a file through its open
+    // handle, so that it is the same file); the system's error when it
+    // cannot be asked. A buffer never changes: size().
+    virtual Result<std::uint64_t> currentSize() { return size(); }
 };
 
 // The bytes of a buffer that outlives the source.
@@ -54,6 +58,7 @@ class FileSource final : public ByteSource {
     FileSource& operator=(const FileSource&) = delete;
     Result<std::size_t> readAt(std::uint64_t offset, std::span<unsigned char> into) override;
     std::uint64_t size() const override { return size_; }
+    Result<std::uint64_t> currentSize() override;
 
   private:
     NativeFile file_;

@@ -330,7 +330,7 @@ class DatabaseReader {
     // the source itself failed.
     bool skipped(std::string note) {
         if (readError_.number != 0) return fail(readError_);
-        outcome_.notes.push_back(std::move(note));
+        outcome_.warnings.push_back(std::move(note));
         outcome_.partial = true;
         return true;
     }
@@ -357,11 +357,11 @@ class DatabaseReader {
                     ReadDatabaseHeader({reinterpret_cast<const char*>(again.data()), *reread});
                 note += "; its copy was read instead";
             }
-            outcome_.notes.push_back(std::move(note));
+            outcome_.warnings.push_back(std::move(note));
         }
         if (header_ && header_->state != kCleanShutdown) {
-            outcome_.notes.insert(
-                outcome_.notes.begin(),
+            outcome_.warnings.insert(
+                outcome_.warnings.begin(),
                 "database state: " + std::string(DatabaseStateName(header_->state)) +
                     " (read as it lies, without replaying its logs)");
         }
@@ -641,10 +641,10 @@ class DatabaseReader {
             } else {
                 note += one ? "read as it lies" : "read as they lie";
             }
-            outcome_.notes.push_back(std::move(note));
+            outcome_.warnings.push_back(std::move(note));
         }
         if (!foreign.empty()) {
-            outcome_.notes.push_back(PageList(foreign) + (foreign.size() == 1
+            outcome_.warnings.push_back(PageList(foreign) + (foreign.size() == 1
                                                               ? ": holds data but no page header"
                                                               : ": hold data but no page header"));
         }

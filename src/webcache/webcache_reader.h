@@ -20,8 +20,8 @@ namespace tessaly::webcache {
 //
 // The database is read as it lies, through `source` only: no log is
 // replayed, nothing is written. A database that was not shut down cleanly
-// is read all the same, and a note says its state. A table that cannot be
-// read, or a row, is named in a note with the reason (the page where the
+// is read all the same, and a warning says its state. A table that cannot be
+// read, or a row, is named in a warning with the reason (the page where the
 // library met the damage, when it says) and the read goes on with the next
 // one; outcome.partial is set then. A value that cannot be read is left
 // out of its record and said in the record's damage.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace tessaly {
 namespace {
 
@@ -49,6 +52,59 @@ TEST(NativeToUtf8, KeepsValidUtf8AndReplacesEveryStrayByte) {
         {"\x80\xBF\xFE\xFF", r + r + r + r},  // no lead byte
     };
     for (const auto& c : cases) EXPECT_EQ(NativeToUtf8(c.in), c.out) << c.in;
+}
+
+// The bytes back from AppendRecoverableUtf8's text, read as its users are
+// told to: a text that shows \x and two hex digits turns \\ into \ and \xhh
+// into the byte; any other text is the bytes.
+std::string Recover(const std::string& text) {
+    const auto hex = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    bool escaped = false;
+    for (std::size_t at = text.find("\\x"); at != std::string::npos; at = text.find("\\x", at + 1))
+        escaped = escaped || (at + 3 < text.size() && isHex(text[at + 2]) && isHex(text[at + 3]));
+    if (!escaped) return text;
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            bytes += text[i];
+        } else if (text[i + 1] == '\\') {
+            bytes += text[++i];
+        } else {
+            EXPECT_EQ(text[i + 1], 'x') << text;
+            bytes += static_cast<char>(hex(text[i + 2]) * 16 + hex(text[i + 3]));
+            i += 3;
+        }
+    }
+    return bytes;
+}
+
+// Paths keep what they hold: UTF-8 and ordinary Windows paths as they are,
+// and whatever else comes back byte for byte from text that is UTF-8.
+TEST(AppendRecoverableUtf8, WritesUtf8FromWhichThePathComesBack) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"/srv/plain/index.dat", "/srv/plain/index.dat"},
+        {"/data/caf\xC3\xA9/index.dat", "/data/caf\xC3\xA9/index.dat"},
+        {"C:\\Users\\bob\\index.dat", "C:\\Users\\bob\\index.dat"},
+        {"C:\\xampp\\x1\\", "C:\\xampp\\x1\\"},  // \x without two hex digits
+        {"/ev/dir\xFF/index.dat", "/ev/dir\\xff/index.dat"},
+        {"C:\\caf\xE9\\index.dat", "C:\\\\caf\\xe9\\\\index.dat"},
+        {"C:\\x41\\index.dat", "C:\\\\x41\\\\index.dat"},  // looks like an escape itself
+        {"\\\\xfF", "\\\\\\\\xfF"},
+        {"\xE2\x82/\xED\xA0\x80", "\\xe2\\x82/\\xed\\xa0\\x80"},  // cut short, a surrogate
+        {"a\0b\x01"s, "a\0b\x01"s},  // controls are UTF-8: the formats escape them
+    };
+    for (const auto& c : cases) {
+        std::string out = "<";
+        AppendRecoverableUtf8(out, c.in);
+        EXPECT_EQ(out, "<" + c.out) << c.in;
+        EXPECT_TRUE(IsUtf8(out)) << out;
+        EXPECT_EQ(Recover(c.out), c.in) << c.out;
+    }
 }
 
 }  // namespace

@@ -75,11 +75,23 @@ std::string Export(std::string_view format) {
     const RecordExportFormat* f = FindRecordExportFormat(format);
     EXPECT_NE(f, nullptr) << format;
     std::ostringstream out;
-    const auto writer = f->make(out, "/ev/dir\xff");
+    const auto writer = f->make(out, "/ev/dir\xff", {});
     writer->begin();
     for (const Record& r : {Tricky(), Redirect(), Fragment()}) writer->write(r);
     writer->end();
     return out.str();
+}
+
+// `record` alone in `format`, without the header or the page around it.
+std::string Row(std::string_view format, const Record& record, RecordExportOptions options = {}) {
+    std::ostringstream out;
+    const auto writer = FindRecordExportFormat(format)->make(out, "", options);
+    writer->write(record);
+    writer->end();
+    const std::string text = out.str();
+    if (format != "html") return text;
+    const auto row = text.find("<tr><td>");
+    return text.substr(row, text.find("</tr>", row) + 5 - row);
 }
 
 const std::string kEuro = "\xE2\x82\xAC";
@@ -100,7 +112,7 @@ TEST(RecordExport, Tsv) {
     const std::string location = "http://h/a\\tb\\nc\\\\d,\"e" + kEuro + "\x01";
     EXPECT_EQ(
         Export("tsv"),
-        header + "/ev/dir\xff/index.dat\t24576\tURL\tlive\tpartly\t3\t" + location + "\tjo|hn\t" +
+        header + "/ev/dir\\xff/index.dat\t24576\tURL\tlive\tpartly\t3\t" + location + "\tjo|hn\t" +
             location +
             "\tcache\t2013-03-10T07:29:02.6616680Z\t2013-03-10T07:25:09.9991434Z\t"
             "2011-09-13T21:36:18Z\t\t7\t1AB2C3D4\ta[1].htm\t1234\t"
@@ -125,7 +137,7 @@ TEST(RecordExport, CsvAfterRfc4180) {
         "headers,redirect_to,damage,table,container,container_folder,entry_id,creation_time,"
         "post_check_time,cookie_name,cookie_value\r\n";
     const std::string location = "\"http://h/a\tb\nc\\d,\"\"e" + kEuro + "\x01\"";
-    EXPECT_EQ(text, header + "/ev/dir\xff/index.dat,24576,URL,live,partly,3," + location +
+    EXPECT_EQ(text, header + "/ev/dir\\xff/index.dat,24576,URL,live,partly,3," + location +
                         ",jo|hn," + location +
                         ",cache,2013-03-10T07:29:02.6616680Z,2013-03-10T07:25:09.9991434Z,"
                         "2011-09-13T21:36:18Z,,7,1AB2C3D4,a[1].htm,1234,"
@@ -140,7 +152,7 @@ TEST(RecordExport, CsvAfterRfc4180) {
 TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
     const std::string location = "http://h/a\\tb\\nc\\\\d,\\\"e" + kEuro + "\\u0001";
     EXPECT_EQ(Export("jsonl"),
-              "{\"file\":\"/ev/dir\xEF\xBF\xBD/index.dat\",\"offset\":24576,\"type\":\"URL\","
+              "{\"file\":\"/ev/dir\\\\xff/index.dat\",\"offset\":24576,\"type\":\"URL\","
               "\"status\":\"live\",\"allocated\":\"partly\",\"blocks\":3,\"location\":\"" +
                   location + "\",\"user\":\"jo|hn\",\"url\":\"" + location +
                   "\",\"kind\":\"cache\",\"primary_time\":\"2013-03-10T07:29:02.6616680Z\","
@@ -174,7 +186,7 @@ TEST(RecordExport, BodyfileForMactime) {
     EXPECT_EQ(
         Export("bodyfile"),
         "0|MSIE cache URL live: http://h/a%09b%0Ac\\d,\"e" + kEuro +
-            "%01 (/ev/dir\xff/index.dat offset 24576)|0|0|0|0|1234|1362900542|1362900309|0|0\n"
+            "%01 (/ev/dir\\xff/index.dat offset 24576)|0|0|0|0|1234|1362900542|1362900309|0|0\n"
             "0|MSIE cache REDR recovered: http://go/ (i.dat offset 27392)|0|0|0|0|0|0|0|0|0\n"
             "0|MSIE fragment: Visited: eve@http://slack/ (i.dat offset 99)|0|0|0|0|0|0|0|0|0\n");
     // Local times have no place in a UTC timeline; a weekly file's primary
@@ -185,7 +197,7 @@ TEST(RecordExport, BodyfileForMactime) {
     Record weekly = daily;
     weekly.kind = RecordKind::WeeklyHistory;
     std::ostringstream out;
-    const auto writer = FindRecordExportFormat("bodyfile")->make(out, "");
+    const auto writer = FindRecordExportFormat("bodyfile")->make(out, "", {});
     writer->write(daily);
     writer->write(weekly);
     writer->end();
@@ -217,7 +229,7 @@ TEST(RecordExport, DatabaseRowKeepsItsUtf8AndHasNoOffset) {
     r.cookieValue = "M";
     auto exported = [&](std::string_view format) {
         std::ostringstream out;
-        const auto writer = FindRecordExportFormat(format)->make(out, "");
+        const auto writer = FindRecordExportFormat(format)->make(out, "", {});
         writer->write(r);
         writer->end();
         return out.str();
@@ -245,10 +257,15 @@ TEST(RecordExport, DatabaseRowKeepsItsUtf8AndHasNoOffset) {
 TEST(RecordExport, HtmlPageIsSelfContainedAndEscaped) {
     const std::string page = Export("html");
     EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"));
-    EXPECT_NE(page.find("<title>Tessaly records: /ev/dir\xEF\xBF\xBD</title>"), std::string::npos);
-    EXPECT_NE(page.find("<td>http://h/a\tb\nc\\d,&quot;e" + kEuro + "\x01</td>"),
+    EXPECT_NE(page.find("<title>Tessaly records: /ev/dir\\xff</title>"), std::string::npos);
+    EXPECT_NE(page.find("<h1>Tessaly records: /ev/dir<span class=\"esc\">\\xff</span></h1>"),
               std::string::npos);
-    EXPECT_NE(page.find("<td>/ev/dir\xEF\xBF\xBD/index.dat</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td>http://h/a<span class=\"esc\">\\x09</span>b<span "
+                        "class=\"esc\">\\x0a</span>c\\d,&quot;e" +
+                        kEuro + "<span class=\"esc\">\\x01</span></td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<td>/ev/dir<span class=\"esc\">\\xff</span>/index.dat</td>"),
+              std::string::npos);
     EXPECT_NE(page.find("<th>redirect_to</th>"), std::string::npos);
     EXPECT_TRUE(page.ends_with("</tbody>\n</table>\n</body></html>\n"));
     for (const char* remote : {"<script", "src=", "href=", "<link", "@import", "url("}) {
@@ -258,13 +275,137 @@ TEST(RecordExport, HtmlPageIsSelfContainedAndEscaped) {
     Record r = Tricky();
     r.location = "<img src=x onerror=alert(1)>&amp;";
     std::ostringstream out;
-    const auto writer = FindRecordExportFormat("html")->make(out, "<b>");
+    const auto writer = FindRecordExportFormat("html")->make(out, "<b>", {});
     writer->begin();
     writer->write(r);
     writer->end();
     EXPECT_NE(out.str().find("<td>&lt;img src=x onerror=alert(1)&gt;&amp;amp;</td>"),
               std::string::npos);
     EXPECT_NE(out.str().find("<h1>Tessaly records: &lt;b&gt;</h1>"), std::string::npos);
+}
+
+// A path that is not UTF-8 comes out as UTF-8 in every format, its stray
+// bytes as \xhh; where a backslash could be read as part of one it is
+// doubled, and an ordinary Windows path stays readable.
+TEST(RecordExport, PathsThatAreNotUtf8AreWrittenRecoverably) {
+    struct Case {
+        std::string path, tsv, csv, jsonl, bodyfile, html;
+    };
+    const std::string esc = "<span class=\"esc\">";
+    const Case cases[] = {
+        {"C:\\Users\\bob\\index.dat", "C:\\\\Users\\\\bob\\\\index.dat",
+         "C:\\Users\\bob\\index.dat", "C:\\\\Users\\\\bob\\\\index.dat",
+         "C:\\Users\\bob\\index.dat", "C:\\Users\\bob\\index.dat"},
+        {"/ev/caf\xE9/index.dat", "/ev/caf\\xe9/index.dat", "/ev/caf\\xe9/index.dat",
+         "/ev/caf\\\\xe9/index.dat", "/ev/caf\\xe9/index.dat",
+         "/ev/caf" + esc + "\\xe9</span>/index.dat"},
+        {"C:\\caf\xE9\\i.dat", "C:\\\\caf\\xe9\\\\i.dat", "C:\\\\caf\\xe9\\\\i.dat",
+         "C:\\\\\\\\caf\\\\xe9\\\\\\\\i.dat", "C:\\\\caf\\xe9\\\\i.dat",
+         "C:\\caf" + esc + "\\xe9</span>\\i.dat"},
+        {"C:\\x41\\i.dat", "C:\\\\x41\\\\i.dat", "C:\\\\x41\\\\i.dat", "C:\\\\\\\\x41\\\\\\\\i.dat",
+         "C:\\\\x41\\\\i.dat", "C:\\x41\\i.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Record r = Redirect();
+        r.file = c.path;
+        EXPECT_TRUE(Row("tsv", r).starts_with(c.tsv + "\t")) << Row("tsv", r);
+        EXPECT_TRUE(Row("csv", r).starts_with(c.csv + ",")) << Row("csv", r);
+        EXPECT_TRUE(Row("jsonl", r).starts_with("{\"file\":\"" + c.jsonl + "\","))
+            << Row("jsonl", r);
+        EXPECT_NE(Row("bodyfile", r).find(": http://go/ (" + c.bodyfile + " offset 27392)|"),
+                  std::string::npos)
+            << Row("bodyfile", r);
+        EXPECT_TRUE(Row("html", r).starts_with("<tr><td>" + c.html + "</td>")) << Row("html", r);
+    }
+}
+
+// The body file's name escapes '%' as well as '|' and controls, so that no
+// two names are alike.
+TEST(RecordExport, BodyfileNamesEscapePercentToo) {
+    struct Case {
+        std::string location, name;
+    };
+    const Case cases[] = {
+        {"http://a/a|b", "http://a/a%7Cb"},
+        {"http://a/a%7Cb", "http://a/a%257Cb"},
+        {"http://a/100%", "http://a/100%25"},
+        {"http://a/\t\x7F", "http://a/%09%7F"},
+    };
+    for (const auto& c : cases) {
+        Record r = Redirect();
+        r.location = c.location;
+        EXPECT_TRUE(Row("bodyfile", r)
+                        .starts_with("0|MSIE cache REDR recovered: " + c.name + " (i.dat offset "))
+            << Row("bodyfile", r);
+    }
+}
+
+// A CSV cell that a spreadsheet would run as a formula gets a leading
+// apostrophe, unless raw values are asked for; the other formats keep the
+// value exact.
+TEST(RecordExport, CsvCellsAreDefendedAgainstFormulasUnlessRaw) {
+    struct Case {
+        std::string value, defended, raw;
+    };
+    const Case cases[] = {
+        {"=HYPERLINK(\"http://x/\",\"y\")", "\"'=HYPERLINK(\"\"http://x/\"\",\"\"y\"\")\"",
+         "\"=HYPERLINK(\"\"http://x/\"\",\"\"y\"\")\""},
+        {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0", "+cmd|' /C calc'!A0"},
+        {"-2+3", "'-2+3", "-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)", "@SUM(A1)"},
+        {"\tx", "'\tx", "\tx"},
+        {"\rx", "\"'\rx\"", "\"\rx\""},
+        // The value's own apostrophes before such a character: one more, so
+        // that the one added is always the first.
+        {"'=x", "''=x", "'=x"},
+        {"''@x", "'''@x", "''@x"},
+        {"'x", "'x", "'x"},
+        {"http://a/?q=-1", "http://a/?q=-1", "http://a/?q=-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Record r = Redirect();
+        r.location = c.value;
+        const std::string cell = ",1," + c.defended + ",,http://go/,";
+        const std::string raw = ",1," + c.raw + ",,http://go/,";
+        EXPECT_NE(Row("csv", r).find(cell), std::string::npos) << Row("csv", r);
+        EXPECT_NE(Row("csv", r, {.csvRaw = true}).find(raw), std::string::npos)
+            << Row("csv", r, {.csvRaw = true});
+    }
+    Record r = Redirect();
+    r.file = "-rf/index.dat";
+    r.location = "=1+1";
+    EXPECT_TRUE(Row("csv", r).starts_with("'-rf/index.dat,")) << Row("csv", r);
+    EXPECT_NE(Row("tsv", r).find("\t=1+1\t"), std::string::npos);
+    EXPECT_NE(Row("jsonl", r).find("\"location\":\"=1+1\""), std::string::npos);
+    EXPECT_NE(Row("bodyfile", r).find(": =1+1 (-rf/index.dat offset"), std::string::npos);
+}
+
+// The HTML page shows every control character as \xhh on a shaded ground
+// (a C1 control as the two bytes of its UTF-8): none is written raw, where
+// the page would show blank space or nothing.
+TEST(RecordExport, HtmlShowsControlCharactersVisibly) {
+    struct Case {
+        std::string stored, shown;
+    };
+    const std::string esc = "<span class=\"esc\">";
+    const Case cases[] = {
+        {"a\x07"
+         "b",
+         "a" + esc + "\\x07</span>b"},
+        {"\x1b[31mred", esc + "\\x1b</span>[31mred"},
+        {"1\r\n\r\n2", "1" + esc + "\\x0d\\x0a\\x0d\\x0a</span>2"},
+        {"x\x7F\x81y", "x" + esc + "\\x7f\\xc2\\x81</span>y"},
+        {"C:\\x07\\", "C:\\x07\\"},  // a backslash of its own stays unshaded
+        {"\x80<b>", kEuro + "&lt;b&gt;"},
+    };
+    for (const auto& c : cases) {
+        Record r = Redirect();
+        r.location = c.stored;
+        EXPECT_NE(Row("html", r).find("<td>1</td><td>" + c.shown + "</td>"), std::string::npos)
+            << Row("html", r);
+    }
 }
 
 TEST(RecordExport, TableNamesEveryFormatOnce) {

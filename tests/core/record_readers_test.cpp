@@ -21,7 +21,7 @@ using namespace std::string_literals;
 RecordsOutcome FakeDatabaseRead(ByteSource& /*source*/, RecordSink& /*sink*/,
                                 const RecordsOptions& /*options*/) {
     RecordsOutcome outcome;
-    outcome.notes.push_back("read as a database");
+    outcome.warnings.push_back("read as a database");
     return outcome;
 }
 const RecordReader kFakeDatabase{"WebCache", &LooksLikeEseDatabase, &FakeDatabaseRead};
@@ -67,7 +67,7 @@ TEST(RecordReaders, PickedByContentThenByName) {
                                              : std::span<const RecordReader>(withoutDatabase),
                             source, sink, {c.file, false});
         EXPECT_EQ(outcome.failure, c.failure) << c.what;
-        EXPECT_EQ(!outcome.notes.empty(), c.readAsDatabase) << c.what;
+        EXPECT_EQ(!outcome.warnings.empty(), c.readAsDatabase) << c.what;
         EXPECT_EQ(!sink.records.empty(), c.failure == Failure::None && !c.readAsDatabase) << c.what;
     }
 }
@@ -91,7 +91,7 @@ TEST(RecordReaders, FailuresSayWhat) {
         ReadRecordsWith(readers, failing, sink, {"WebCacheV01.dat", false});
     EXPECT_EQ(unreadable.failure, RecordsOutcome::Failure::Unreadable);
     EXPECT_EQ(unreadable.error.number, EIO);
-    EXPECT_TRUE(unreadable.notes.empty());
+    EXPECT_TRUE(unreadable.warnings.empty());
 
     // A file that cannot be opened.
     test::TempDir dir;

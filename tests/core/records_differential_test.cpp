@@ -160,6 +160,7 @@ void Compare(const std::string& name, const std::string& path, const OracleFile&
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto read = test::ReadAll(bytes);
     ASSERT_TRUE(read.outcome.ok()) << name << ": " << read.outcome.failureText();
+    EXPECT_EQ(read.outcome.warnings, std::vector<std::string>{}) << name;
     std::map<std::uint64_t, const CollectedRecord*> ours;
     for (const auto& r : read.records) ours[r.offset] = &r;
     std::map<std::uint64_t, bool> seen;

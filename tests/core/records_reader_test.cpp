@@ -164,22 +164,163 @@ TEST(RecordsReader, EveryStatusInBothVersions) {
     }
 }
 
-// A REDR record leads through a hash entry to the record whose location it
-// names; an entry that no longer holds the hash the REDR keeps leads nowhere.
-TEST(RecordsReader, RedirectLeadsToItsTargetsLocation) {
-    const std::string longTarget = "http://target.example/" + std::string(900, 'q');
-    auto image = test::BuildIndexDatImage(
-        {With(Url("http://go.example/"), IndexDatRecord::Redirect), Url(longTarget)});
-    const auto read = ReadAll(image.bytes);
-    ASSERT_EQ(read.records.size(), 2u);
-    EXPECT_EQ(read.records[0].redirectTo, longTarget);
+void Put32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+}
 
-    std::string& b = image.bytes;
-    b[image.recordOffsets[0] + fmt::kRedirectHash + 3] ^= 0x40;  // the entry was reused since
-    const auto stale = ReadAll(b);
-    ASSERT_EQ(stale.records.size(), 2u);
-    EXPECT_FALSE(stale.records[0].redirectTo);
-    EXPECT_EQ(stale.records[0].damage, "");
+std::uint32_t Get32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// A REDR record leads through a hash entry to the record whose location it
+// names, read as the walk reads that record; when it cannot, its damage says
+// why.
+TEST(RecordsReader, RedirectHasItsTargetOrSaysWhyNot) {
+    const std::string longTarget = "http://target.example/" + std::string(900, 'q');
+    const auto image = test::BuildIndexDatImage(
+        {With(Url("http://go.example/"), IndexDatRecord::Redirect), Url(longTarget)});
+    const std::size_t redirect = image.recordOffsets[0], target = image.recordOffsets[1];
+    const std::size_t entry = Get32(image.bytes, redirect + fmt::kRedirectHashEntry);
+    struct Case {
+        std::string name;
+        std::function<void(std::string&)> patch;
+        std::optional<std::string> redirectTo;
+        std::string damage;  // a part of it
+    };
+    const Case cases[] = {
+        {"sound", [](std::string&) {}, longTarget, ""},
+        {"target of 0 blocks",
+         [&](std::string& b) {
+             Put32(b, target + fmt::kRecordBlocks, 0);
+             b[target + fmt::kUrlLayout52.fixedSize + 20] = '\0';
+         },
+         longTarget.substr(0, 20), ""},
+        {"target's location runs into the next record",
+         [&](std::string& b) { Put32(b, target + fmt::kRecordBlocks, 2); },
+         longTarget.substr(0, 2 * fmt::kBlockSize - fmt::kUrlLayout52.fixedSize), ""},
+        {"entry reused since",
+         [&](std::string& b) { b[redirect + fmt::kRedirectHash + 3] ^= 0x40; }, std::nullopt,
+         "now holds 0x"},
+        {"no target named",
+         [&](std::string& b) {
+             Put32(b, redirect + fmt::kRedirectHashEntry, 0);
+             Put32(b, redirect + fmt::kRedirectHash, 0);
+         },
+         std::nullopt, "it names no target (hash entry offset 0, hash 0x00000000)"},
+        {"entry in the header",
+         [&](std::string& b) { Put32(b, redirect + fmt::kRedirectHashEntry, 0x100); }, std::nullopt,
+         "its target's hash entry offset 256 lies in the file's header"},
+        {"entry past the end",
+         [&](std::string& b) { Put32(b, redirect + fmt::kRedirectHashEntry, 0x7FFFFFF0); },
+         std::nullopt, "offset 2147483632 lies past the end of the file (32768 bytes)"},
+        {"entry leads to the hash table",
+         [&](std::string& b) { Put32(b, entry + 4, fmt::kDataStart); }, std::nullopt,
+         "its target at offset 16384 is no URL, REDR or LEAK record"},
+        {"entry leads between blocks",
+         [&](std::string& b) { Put32(b, entry + 4, static_cast<std::uint32_t>(target + 4)); },
+         std::nullopt, "is no record"},
+        {"target without a location",
+         [&](std::string& b) { Put32(b, target + fmt::kUrlLayout52.locationOffset, 0); },
+         std::nullopt, "has no location"},
+        {"target's location outside it",
+         [&](std::string& b) { Put32(b, target + fmt::kUrlLayout52.locationOffset, 5000); },
+         std::nullopt, "has its location offset 5000 outside its 1152 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string b = image.bytes;
+        c.patch(b);
+        const auto read = ReadAll(b);
+        ASSERT_TRUE(read.outcome.ok());
+        ASSERT_EQ(read.records.size(), 2u);
+        const CollectedRecord& r = read.records[0];
+        EXPECT_EQ(r.redirectTo, c.redirectTo);
+        if (c.damage.empty()) {
+            EXPECT_EQ(r.damage, "");
+        } else {
+            EXPECT_NE(r.damage.find(c.damage), std::string::npos) << r.damage;
+        }
+    }
+}
+
+// Many REDR records that lead to one target all get it, however long its
+// location: the target is read once. 200 lead to a location of nearly 1 MiB,
+// 400 to one of 3 KB.
+TEST(RecordsReader, ManyRedirectsToOneTargetAllGetIt) {
+    std::vector<IndexDatEntry> entries;
+    const std::string huge = "http://huge.example/" + std::string(1000000, 'h');
+    const std::string small = "http://small.example/" + std::string(3000, 's');
+    for (const auto& [count, location] : {std::pair{200, huge}, std::pair{400, small}}) {
+        for (int i = 0; i < count; ++i) {
+            entries.push_back(
+                With(Url("http://r" + std::to_string(i) + ".example/"), IndexDatRecord::Redirect));
+        }
+        entries.push_back(Url(location));
+    }
+    const std::string bytes = test::BuildIndexDat(entries);
+    // Looks at each REDR record as it comes, without keeping its copy.
+    class Checking final : public RecordSink {
+      public:
+        Checking(const std::string& huge, const std::string& small) : huge_(huge), small_(small) {}
+        bool record(const Record& r) override {
+            if (r.type == RecordType::Redirect && r.redirectTo == (seen < 200 ? huge_ : small_) &&
+                r.damage.empty()) {
+                ++followed;
+            }
+            ++seen;
+            return true;
+        }
+        std::size_t seen = 0, followed = 0;
+
+      private:
+        const std::string &huge_, &small_;
+    } sink(huge, small);
+    test::ChangingSource source(bytes);
+    const RecordsOutcome outcome = ReadRecords(source, sink, {"index.dat"});
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(sink.seen, entries.size());
+    EXPECT_EQ(sink.followed, 600u);
+    EXPECT_LE(source.bytesRead(), 3 * bytes.size());
+}
+
+// Counts that claim far more than there is cost no more reading: each
+// record of these files claims 1 MiB and runs into the next a block later.
+TEST(RecordsReader, ReadingCostsAFewTimesTheFileWhateverTheCountsClaim) {
+    struct Case {
+        test::OverclaimShape shape;
+        RecordStatus status;
+        std::string damage;
+    };
+    for (const Case& c : {Case{test::OverclaimShape::Recovered, RecordStatus::Recovered, ""},
+                          Case{test::OverclaimShape::Live, RecordStatus::Live, ""},
+                          Case{test::OverclaimShape::Redirects, RecordStatus::Live,
+                               "has its location offset 1048512 outside its 128 bytes"}}) {
+        SCOPED_TRACE(static_cast<int>(c.shape));
+        const std::string bytes = test::BuildOverclaimingIndexDat(std::size_t{3} << 20, c.shape);
+        test::ChangingSource source(bytes);
+        test::CollectingSink sink;
+        const RecordsOutcome outcome = ReadRecords(source, sink, {"index.dat"});
+        ASSERT_TRUE(outcome.ok());
+        ASSERT_GT(sink.records.size(), 20000u);
+        EXPECT_LE(source.bytesRead(), 3 * bytes.size());
+        const CollectedRecord& url = sink.records[1];
+        EXPECT_EQ(url.type, RecordType::Url);
+        EXPECT_EQ(url.status, c.status);
+        EXPECT_EQ(url.blocks, 8192u);
+        EXPECT_NE(url.damage.find("blocks run into the record at offset " +
+                                  std::to_string(url.offset + fmt::kBlockSize)),
+                  std::string::npos)
+            << url.damage;
+        const CollectedRecord& first = sink.records[0];
+        if (c.shape == test::OverclaimShape::Redirects) {
+            EXPECT_EQ(first.type, RecordType::Redirect);
+            EXPECT_NE(first.damage.find(c.damage), std::string::npos) << first.damage;
+        } else {
+            EXPECT_EQ(first.location, "http://x.example/000000");
+        }
+    }
 }
 
 // One damaged record between two sound ones: the damage is named, the
@@ -243,6 +384,42 @@ TEST(RecordsReader, DamagedRecordsAreReadAsFarAsTheyGo) {
     }
 }
 
+// The allocation bitmap describes the blocks of the first 15 MiB or so; of
+// records past them it says nothing, live or not.
+TEST(RecordsReader, RecordsPastTheBitmapAreOfUnknownAllocation) {
+    auto image = test::BuildIndexDatImage(
+        {Url("http://near.example/"), Url("http://live.example/"),
+         With(Url("http://freed.example/"), IndexDatRecord::Url, IndexDatState::Freed)});
+    std::string& b = image.bytes;
+    const std::size_t past = fmt::kDataStart + fmt::kBitmapBlocks * fmt::kBlockSize;
+    b.resize(past + fmt::kFileGranule, '\0');
+    // The last two records move past the bitmap, the live one's hash entry with it.
+    const std::size_t table = Get32(b, fmt::kHeaderHashTable);
+    for (std::size_t i = 1, to = past; i < 3; ++i) {
+        const std::size_t from = image.recordOffsets[i];
+        const std::size_t size = Get32(b, from + fmt::kRecordBlocks) * fmt::kBlockSize;
+        b.replace(to, size, b.substr(from, size));
+        std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(from), size, '\0');
+        for (std::size_t e = table + fmt::kHashHeaderSize; e < table + fmt::kBlockSize * 32;
+             e += fmt::kHashEntrySize) {
+            if (Get32(b, e + 4) == from) Put32(b, e + 4, static_cast<std::uint32_t>(to));
+        }
+        to += size;
+    }
+    const auto read = ReadAll(b);
+    ASSERT_TRUE(read.outcome.ok());
+    ASSERT_EQ(read.records.size(), 3u);
+    const std::pair<RecordStatus, Allocation> want[] = {
+        {RecordStatus::Live, Allocation::Yes},
+        {RecordStatus::Live, Allocation::Unknown},
+        {RecordStatus::Recovered, Allocation::Unknown}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(read.records[i].status, want[i].first) << i;
+        EXPECT_EQ(read.records[i].allocated, want[i].second) << i;
+    }
+    EXPECT_EQ(read.records[1].location, "http://live.example/");
+}
+
 // A file cut anywhere gives the records that lie before the cut, the last of
 // them marked where it runs past the end, and never a record outside the
 // file.
@@ -250,11 +427,24 @@ TEST(RecordsReader, FileCutAnywhereGivesWhatIsLeft) {
     const auto image = test::BuildIndexDatImage(test::GenerateIndexDatEntries(40, 4), {1, 4});
     const auto whole = ReadAll(image.bytes);
     ASSERT_TRUE(whole.outcome.ok());
+    std::vector<std::size_t> lengths{fmt::kSignatureField - 1, fmt::kSignatureField,
+                                     fmt::kDataStart - 1, fmt::kDataStart};
     for (std::size_t length = 0; length <= image.bytes.size(); length += 61) {
+        lengths.push_back(length);
+    }
+    for (const std::size_t length : lengths) {
         const std::string cut = image.bytes.substr(0, length);
         const auto read = ReadAll(cut);
         if (length < fmt::kSignatureField) {
             EXPECT_EQ(read.outcome.failure, RecordsOutcome::Failure::NotCacheFile) << length;
+            continue;
+        }
+        // A signature without the rest of the header is no index file to read.
+        if (length < fmt::kDataStart) {
+            EXPECT_EQ(read.outcome.failure, RecordsOutcome::Failure::HeaderCut) << length;
+            EXPECT_EQ(read.outcome.failureText(), "not readable as an index file (header cut at " +
+                                                      std::to_string(length) + " bytes)");
+            EXPECT_TRUE(read.records.empty());
             continue;
         }
         ASSERT_TRUE(read.outcome.ok()) << length;
@@ -280,17 +470,94 @@ TEST(RecordsReader, FileCutAnywhereGivesWhatIsLeft) {
     }
 }
 
-TEST(RecordsReader, ChainsThatLoopEndAndKeepEveryRecord) {
-    auto entries = test::GenerateIndexDatEntries(1200, 8);  // three hash tables
-    const auto plain = ReadAll(test::BuildIndexDat(entries));
-    for (const bool hashLoop : {false, true}) {
-        test::IndexDatOptions options;
-        options.hashChainLoop = hashLoop;
-        options.leakListLoop = !hashLoop;
-        const auto read = ReadAll(test::BuildIndexDat(entries, {}, options));
+// A chain of hash tables or LEAK records that loops, leads outside the file
+// or to something else ends there with a warning; every record is still
+// read, and where every table was read, with the same status.
+TEST(RecordsReader, BrokenChainsAreWarnedAndKeepEveryRecord) {
+    const auto entries = test::GenerateIndexDatEntries(1200, 8);  // three hash tables
+    const auto image = test::BuildIndexDatImage(entries);
+    const std::string& plainBytes = image.bytes;
+    const auto plain = ReadAll(plainBytes);
+    ASSERT_TRUE(plain.outcome.warnings.empty());
+    const std::size_t t1 = Get32(plainBytes, fmt::kHeaderHashTable);
+    const std::size_t t2 = Get32(plainBytes, t1 + fmt::kHashNext);
+    const std::size_t t3 = Get32(plainBytes, t2 + fmt::kHashNext);
+    const std::size_t leak1 = Get32(plainBytes, fmt::kHeaderLeakList);
+    std::size_t leakLast = leak1;
+    while (Get32(plainBytes, leakLast + fmt::kLeakNext) != 0) {
+        leakLast = Get32(plainBytes, leakLast + fmt::kLeakNext);
+    }
+    const std::size_t url =
+        image.recordOffsets[std::find_if(entries.begin(), entries.end(),
+                                         [](const IndexDatEntry& e) {
+                                             return e.record == IndexDatRecord::Url;
+                                         }) -
+                            entries.begin()];
+    const std::string end =
+        "past the end of the file (" + std::to_string(plainBytes.size()) + " bytes)";
+    auto at = [](std::size_t offset) { return std::to_string(offset); };
+    using Patch = std::vector<std::pair<std::size_t, std::size_t>>;  // offset, u32 value
+    struct Case {
+        std::string name;
+        Patch patch;
+        std::string warning;
+        bool sameStatus;  // every table and LEAK record is still reached
+    };
+    const std::size_t next = fmt::kHashNext, blocks = fmt::kRecordBlocks;
+    const Case cases[] = {
+        {"hash tables loop",
+         {{t3 + next, t1}},
+         "the hash table chain leads from offset " + at(t3) + " to offset " + at(t1) +
+             ", back to a table already read (a loop)",
+         true},
+        {"LEAK list loops",
+         {{leakLast + fmt::kLeakNext, leak1}},
+         "the LEAK list leads from offset " + at(leakLast) + " to offset " + at(leak1) +
+             ", back to a record already read (a loop)",
+         true},
+        {"header's table past the end",
+         {{fmt::kHeaderHashTable, 0x7FFFFF80}},
+         "the hash table chain leads from the header to offset 2147483520, " + end,
+         false},
+        {"header's LEAK list past the end",
+         {{fmt::kHeaderLeakList, 0xFFFFFF80}},
+         "the LEAK list leads from the header to offset 4294967168, " + end,
+         false},
+        {"table leads to a URL record",
+         {{t2 + next, url}},
+         "the hash table chain leads from offset " + at(t2) + " to offset " + at(url) +
+             ", where no hash table begins",
+         false},
+        {"LEAK record leads to a URL record",
+         {{leak1 + fmt::kLeakNext, url}},
+         "the LEAK list leads from offset " + at(leak1) + " to offset " + at(url) +
+             ", where no LEAK record begins",
+         false},
+        {"table leads into itself",
+         {{t1 + next, t1 + fmt::kBlockSize}},
+         "the hash table chain leads from offset " + at(t1) + " to offset " +
+             at(t1 + fmt::kBlockSize) + ", inside a table already read",
+         false},
+        {"table of 0 blocks",
+         {{t2 + blocks, 0}},
+         "the hash table at offset " + at(t2) + " claims 0 blocks; the chain ends there",
+         false},
+        {"table runs over one read before",
+         {{t1 + next, t3}, {t3 + next, t2}, {t2 + next, 0}, {t2 + blocks, 0xFFFF}},
+         "the hash table at offset " + at(t2) + " runs into a table already read at offset " +
+             at(t3) + "; read up to there",
+         false},  // the records between T2 and T3 are read as its entries
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string b = plainBytes;
+        for (const auto& [offset, value] : c.patch)
+            Put32(b, offset, static_cast<std::uint32_t>(value));
+        const auto read = ReadAll(b);
         ASSERT_TRUE(read.outcome.ok());
+        EXPECT_EQ(read.outcome.warnings, std::vector<std::string>{c.warning});
         ASSERT_EQ(read.records.size(), plain.records.size());
-        for (std::size_t i = 0; i < read.records.size(); ++i) {
+        for (std::size_t i = 0; i < read.records.size() && c.sameStatus; ++i) {
             EXPECT_EQ(read.records[i].status, plain.records[i].status) << i;
         }
     }
@@ -301,9 +568,7 @@ TEST(RecordsReader, ChainsThatLoopEndAndKeepEveryRecord) {
 TEST(RecordsReader, StructureLeadingAnywhereIsIgnored) {
     auto image = test::BuildIndexDatImage({Url("http://a.example/"), Url("http://b.example/")});
     std::string& b = image.bytes;
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-    };
+    auto put32 = [&](std::size_t at, std::uint32_t v) { Put32(b, at, v); };
     const std::size_t table = fmt::kDataStart;
     const std::size_t entries = table + fmt::kHashHeaderSize;
     const std::uint32_t targets[] = {0xFFFFFF00, 0x100, fmt::kDataStart + 3, 0x7FFFFFFF,
@@ -319,6 +584,10 @@ TEST(RecordsReader, StructureLeadingAnywhereIsIgnored) {
     ASSERT_EQ(read.records.size(), 2u);
     EXPECT_EQ(read.records[0].status, RecordStatus::Live);
     EXPECT_EQ(read.records[1].location, "http://b.example/");
+    EXPECT_EQ(read.outcome.warnings,
+              std::vector<std::string>{"the LEAK list leads from the header to offset " +
+                                       std::to_string(image.recordOffsets[0]) +
+                                       ", where no LEAK record begins"});
 }
 
 TEST(RecordsReader, ReadErrorEndsTheReadWithItsReason) {
@@ -432,7 +701,8 @@ TEST(RecordsReader, NotACacheFileNamesItsSignature) {
 }
 
 // A file cut short while it is read (another program truncating it): the read
-// ends where the file now ends, with the records it could still read.
+// ends where the file now ends, with the records it could still read, and
+// says the file changed.
 TEST(RecordsReader, FileThatShrinksDuringTheReadEndsThere) {
     test::TempDir dir;
     const auto image = test::BuildIndexDatImage(test::GenerateIndexDatEntries(12000, 12));
@@ -464,13 +734,45 @@ TEST(RecordsReader, FileThatShrinksDuringTheReadEndsThere) {
                     ReadRecordsFile(dir.file("index.dat"), sink, {"index.dat", fragments});
                 if (!outcome.ok() || sink.offsets.empty() || sink.cutFailed) return 1;
                 for (const std::uint64_t offset : sink.offsets) {
-                    if (offset >= cutAt + (1u << 20)) return 2;  // past what could still be held
+                    if (offset >= cutAt + (2u << 20)) return 2;  // past what could still be held
                 }
-                return 0;
+                const bool said = outcome.sizeChange &&
+                                  outcome.sizeChange->before == image.bytes.size() &&
+                                  outcome.sizeChange->after == cutAt;
+                return said ? 0 : 3;
             },
             false, 60);
         EXPECT_FALSE(end.hung);
         EXPECT_EQ(end.exitCode, 0);
+    }
+}
+
+// A file whose length differs at the end of the read from its start is said
+// to have changed, with every record read kept; a file whose length stays is
+// not. The lines say the warnings first.
+TEST(RecordsReader, SizeChangeIsSaidAndTheRecordsStay) {
+    const std::string bytes = test::BuildIndexDat(test::GenerateIndexDatEntries(30, 6));
+    const auto whole = ReadAll(bytes);
+    for (const std::uint64_t later :
+         {std::uint64_t{0}, bytes.size() - 1, bytes.size(), bytes.size() + fmt::kFileGranule}) {
+        test::ChangingSource source(bytes, later);
+        test::CollectingSink sink;
+        RecordsOutcome outcome = ReadRecords(source, sink, {"index.dat"});
+        ASSERT_TRUE(outcome.ok()) << later;
+        EXPECT_EQ(sink.records, whole.records) << later;
+        EXPECT_EQ(outcome.sizeChange.has_value(), later != bytes.size()) << later;
+        outcome.warnings = {
+            "the LEAK list leads from the header to offset 1, where no LEAK "
+            "record begins"};
+        std::vector<std::string> lines{
+            "Warning: d/index.dat: the LEAK list leads from the header to offset 1, where no LEAK "
+            "record begins"};
+        if (later != bytes.size()) {
+            lines.push_back(
+                "d/index.dat changed size while being read: " + std::to_string(bytes.size()) +
+                " -> " + std::to_string(later) + " bytes");
+        }
+        EXPECT_EQ(outcome.fileNotes("d/index.dat"), lines);
     }
 }
 

@@ -68,7 +68,8 @@ std::string Header(std::string_view p) {
     const std::string heading = "Tessaly extraction results for: " + std::string(p);
     return "<html><head><meta charset=\"utf-8\"><title>" + heading + "</title>\r\n" +
            "<style>body { font-family: Verdana, Arial, sans-serif; font-size: 10pt; } "
-           "h2 { font-size: 12pt; } a { color: #003399; }</style>\r\n"
+           "h2 { font-size: 12pt; } a { color: #003399; } "
+           ".esc { color: #a33; background: #eee; }</style>\r\n"
            "<meta name=\"Generator\" content=\"Tessaly 1.0.8\">\r\n"
            "</head><body><h2><center>" +
            heading + "</center></h2>\r\n\r\n";
@@ -121,6 +122,48 @@ TEST(HtmlLayout, TextsAreUtf8AsTheListsShowThem) {
                                     "cher/\xEF\xBF\xBD.dat") +
                                  Link(c.shown) + std::string(kFooter));
     }
+}
+
+// Control characters in an entry or a path (tab and line breaks included,
+// which a page would show as blank space or drop) are shown as \xhh on a
+// shaded ground; a link's target holds them percent-encoded, and the file
+// name in the title, which holds no markup, as plain \xhh.
+TEST(HtmlLayout, ControlCharactersAreShownNotWrittenRaw) {
+    struct Case {
+        HtmlItems items;
+        std::string item, target, text;
+    };
+    const std::string esc = "<span class=\"esc\">";
+    const Case cases[] = {
+        {HtmlItems::Entries,
+         "http://x/a\x07"
+         "b",
+         "http://x/a%07b", "http://x/a" + esc + "\\x07</span>b"},
+        {HtmlItems::Entries, "http://x/\r\n\t\x1b[2J", "http://x/%0D%0A%09%1B[2J",
+         "http://x/" + esc + "\\x0d\\x0a\\x09\\x1b</span>[2J"},
+        {HtmlItems::Entries, "http://x/\x7F\x81", "http://x/%7F%C2%81",
+         "http://x/" + esc + "\\x7f\\xc2\\x81</span>"},
+        {HtmlItems::Paths, "/data/a\nb/index.dat", "/data/a%0Ab/index.dat",
+         "/data/a" + esc + "\\x0a</span>b/index.dat"},
+        {HtmlItems::Paths, "C:\\x07\\index.dat", "C:\\x07\\index.dat", "C:\\x07\\index.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ostringstream out;
+        WriteHtmlLink(out, c.item, c.items);
+        EXPECT_EQ(out.str(),
+                  "<a href=\"" + c.target + "\" target=\"_blank\">" + c.text + "</a><br>\r\n\r\n");
+    }
+    std::ostringstream head;
+    WriteHtmlHead(head, "/cases/x\ny\x1b.dat");
+    EXPECT_NE(
+        head.str().find("<title>Tessaly extraction results for: /cases/x\\x0ay\\x1b.dat</title>"),
+        std::string::npos)
+        << head.str();
+    EXPECT_NE(head.str().find("<center>Tessaly extraction results for: /cases/x" + esc +
+                              "\\x0a</span>y" + esc + "\\x1b</span>.dat</center>"),
+              std::string::npos)
+        << head.str();
 }
 
 TEST(HtmlLayout, ContentsViewLinksTheShownEntries) {

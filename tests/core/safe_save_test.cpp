@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,10 +22,12 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/child_process.h"
 #include "support/long_folder.h"
+#include "support/loop_device.h"
 #include "support/temp_dir.h"
 
 namespace tessaly {
@@ -72,6 +77,17 @@ SaveOptions Temporary(bool unnamed) {
 }
 
 const char* KindName(bool unnamed) { return unnamed ? "unnamed" : "named temporary"; }
+
+// A sanitizer reports a fault signal itself and ends the process with an exit
+// code of its own once the save's handler has passed the signal on.
+bool SanitizerHandles(int signal) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE;
+#else
+    (void)signal;
+    return false;
+#endif
+}
 
 TEST(SaveAtomically, CreatesAndReplacesWholeKeepingThePermissions) {
     for (const bool unnamed : kTemporaryKinds) {
@@ -189,13 +205,12 @@ TEST(SaveAtomically, RefusesTheFileBeingReadUnderAnyName) {
     EXPECT_EQ(dir.read("case/index.dat"), "evidence bytes");
 }
 
-// A FIFO, a device or a socket is written where it is, never replaced by a
-// regular file; a FIFO without a reader fails at once.
+// A FIFO, a terminal, a device that keeps nothing written to it, or a socket
+// is written where it is, never replaced by a regular file; a FIFO without a
+// reader fails at once.
 TEST(SaveAtomically, WritesInPlaceWhatIsNotARegularFile) {
     TempDir dir;
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
-    const bool haveDevice =
-        ::mknod(dir.file("null-device").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
     const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(server, 0);
     sockaddr_un address{};
@@ -204,30 +219,51 @@ TEST(SaveAtomically, WritesInPlaceWhatIsNotARegularFile) {
     ASSERT_LT(socketPath.size(), sizeof address.sun_path);
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // A terminal of the test's own, raw so that what is written comes out as it is.
+    int terminal = -1;
+    int master = -1;
+    const bool haveTerminal = ::openpty(&master, &terminal, nullptr, nullptr, nullptr) == 0;
+    if (haveTerminal) {
+        termios raw{};
+        ::tcgetattr(terminal, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(terminal, TCSANOW, &raw);
+    }
 
     struct Case {
         const char* name;
         std::string target;
-        bool reader;  // a reader has the FIFO open
-        bool ok;      // the save succeeds
+        int reader;  // a descriptor that receives what is written, or -1
+        bool ok;     // the save succeeds
         std::string reason;
         mode_t type;  // what the target still is afterwards
     };
+    const int fifoReader = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifoReader, 0);
     std::vector<Case> cases{
-        {"FIFO with a reader", dir.file("fifo"), true, true, "", S_IFIFO},
-        {"FIFO without a reader", dir.file("fifo"), false, false,
-         "No process is reading from the FIFO", S_IFIFO},
-        {"socket", socketPath, false, false, "It is a socket, which cannot be written as a file",
+        {"FIFO with a reader", dir.file("fifo"), fifoReader, true, "", S_IFIFO},
+        {"socket", socketPath, -1, false, "It is a socket, which cannot be written as a file",
          S_IFSOCK},
     };
-    if (haveDevice) {
-        cases.push_back({"character device", dir.file("null-device"), false, true, "", S_IFCHR});
+    if (haveTerminal) {
+        cases.push_back({"terminal", ::ttyname(terminal), master, true, "", S_IFCHR});
+    }
+    // Devices of the test's own (only root may make them).
+    const std::tuple<const char*, unsigned, bool, const char*> devices[] = {
+        {"null", 3, true, ""},
+        {"zero", 5, true, ""},
+        {"full", 7, false, "No space left on device"},
+    };
+    bool haveDevices = true;
+    for (const auto& [name, minorNumber, ok, reason] : devices) {
+        const std::string node = dir.file(name);
+        haveDevices =
+            haveDevices && ::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, minorNumber)) == 0;
+        if (haveDevices) cases.push_back({name, node, -1, ok, reason, S_IFCHR});
     }
     for (const Case& c : cases) {
         for (const bool unnamed : kTemporaryKinds) {
             SCOPED_TRACE(std::string(c.name) + ", " + KindName(unnamed));
-            const int reader =
-                c.reader ? ::open(c.target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
             // In a child, so that a save that waits for a reader fails the test
             // instead of hanging it.
             const test::ChildEnd end = test::RunInChild(
@@ -239,17 +275,92 @@ TEST(SaveAtomically, WritesInPlaceWhatIsNotARegularFile) {
                 false, 20);
             EXPECT_FALSE(end.hung);
             EXPECT_EQ(end.exitCode, 0);
-            if (reader >= 0) {
+            if (c.reader >= 0) {
                 char got[64] = {};
-                EXPECT_EQ(::read(reader, got, sizeof got), 9);
+                EXPECT_EQ(::read(c.reader, got, sizeof got), 9);
                 EXPECT_EQ(std::string(got), "results\r\n");
-                ::close(reader);
             }
             EXPECT_EQ(StatOf(c.target).st_mode & S_IFMT, c.type);
         }
     }
+    // Without a reader the FIFO's save fails at once.
+    ::close(fifoReader);
+    const test::ChildEnd end = test::RunInChild(
+        [&] {
+            const SaveResult r = SaveAtomically(dir.file("fifo"), Writes("results"));
+            return !r.ok && r.reason == "No process is reading from the FIFO" ? 0 : 1;
+        },
+        false, 20);
+    EXPECT_FALSE(end.hung);
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_EQ(StatOf(dir.file("fifo")).st_mode & S_IFMT, static_cast<mode_t>(S_IFIFO));
     ::close(server);
-    if (!haveDevice) GTEST_SKIP() << "cannot make a device node here; the other targets passed";
+    if (haveTerminal) {
+        ::close(terminal);
+        ::close(master);
+    }
+    if (!haveDevices) GTEST_SKIP() << "cannot make a device node here; the other targets passed";
+    if (!haveTerminal) GTEST_SKIP() << "no pseudo-terminal here; the other targets passed";
+}
+
+// A disk, the computer's memory, or a device that may be either is refused
+// before a byte is written, whatever name leads to it. Every node is the
+// test's own; the disk is a loop device over a file of the test's, and the
+// writer writes nothing, so a wrong save would harm nothing.
+TEST(SaveAtomically, NeverWritesADiskOrMemory) {
+    TempDir dir;
+    const std::string device =
+        "It is a device other than a terminal or the null, zero or full device; Tessaly never "
+        "writes a device that may be a disk or the computer's memory";
+    const std::string disk = "It is a block device (a disk); Tessaly never writes a disk";
+    struct Case {
+        const char* name;
+        std::string target;
+        std::string reason;
+        mode_t type;
+    };
+    std::vector<Case> cases;
+    const std::tuple<const char*, unsigned, unsigned> characterDevices[] = {
+        {"memory", 1, 1},         // /dev/mem
+        {"kernel memory", 1, 2},  // /dev/kmem
+        {"ports", 1, 4},          // /dev/port
+        {"SCSI generic", 21, 0},  // /dev/sg0: a disk's commands
+        {"raw disk", 162, 1},     // /dev/raw/raw1
+    };
+    for (const auto& [name, majorNumber, minorNumber] : characterDevices) {
+        const std::string node = dir.file(name);
+        if (::mknod(node.c_str(), S_IFCHR | 0600, ::makedev(majorNumber, minorNumber)) != 0) {
+            GTEST_SKIP() << "cannot make a device node here (only root may)";
+        }
+        cases.push_back({name, node, device, S_IFCHR});
+    }
+    cases.push_back({"link to memory", dir.file("mem-link"), device, S_IFLNK});
+    ASSERT_EQ(::symlink(dir.file("memory").c_str(), dir.file("mem-link").c_str()), 0);
+
+    const std::string image(256 << 10, 'd');
+    dir.write("disk.img", image);
+    test::LoopDevice loop(dir.file("disk.img"), dir.file("disk"));
+    if (loop.attached()) {
+        cases.push_back({"disk", loop.node(), disk, S_IFBLK});
+        ASSERT_EQ(::symlink(loop.node().c_str(), dir.file("disk-link").c_str()), 0);
+        cases.push_back({"link to a disk", dir.file("disk-link"), disk, S_IFLNK});
+    }
+
+    for (const Case& c : cases) {
+        for (const bool unnamed : kTemporaryKinds) {
+            SCOPED_TRACE(std::string(c.name) + ", " + KindName(unnamed));
+            bool written = false;
+            const SaveResult r = SaveAtomically(
+                c.target, [&](std::ostream&) { written = true; }, Temporary(unnamed));
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.reason, c.reason);
+            EXPECT_FALSE(written);
+            EXPECT_EQ(StatOf(c.target).st_mode & S_IFMT, c.type);
+        }
+    }
+    if (!loop.attached()) GTEST_SKIP() << loop.why() << "; the character devices passed";
+    EXPECT_TRUE(loop.bytes() == image);
+    EXPECT_TRUE(dir.read("disk.img") == image);
 }
 
 // A FIFO whose reader goes away in the middle of the save: the save fails
@@ -412,11 +523,16 @@ TEST(SaveAtomically, PathLongerThanTheSystemTakesAtOnce) {
     EXPECT_EQ(deep.read("out.txt"), "new");
 }
 
-// A save ended by Ctrl+C, TERM or HUP while it writes leaves the old file and
-// nothing else. The save runs in a child that stops in the middle of writing
-// until the signal comes.
+// A save ended by a signal while it writes leaves the old file and nothing
+// else, whichever signal it is that ends the process. The save runs in a
+// child that stops in the middle of writing until the signal comes.
 TEST(SaveAtomically, NoTemporaryFileSurvivesAnInterruptedSave) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const int signals[] = {
+        SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,  SIGABRT,      SIGBUS,   SIGFPE,  SIGUSR1,
+        SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,  SIGSTKFLT,    SIGXCPU,  SIGXFSZ, SIGVTALRM,
+        SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX,
+    };
+    for (const int signal : signals) {
         for (const bool unnamed : kTemporaryKinds) {
             SCOPED_TRACE(std::string(::strsignal(signal)) + ", " + KindName(unnamed));
             TempDir dir;
@@ -427,6 +543,8 @@ TEST(SaveAtomically, NoTemporaryFileSurvivesAnInterruptedSave) {
             ASSERT_GE(pid, 0);
             if (pid == 0) {
                 ::close(ready[0]);
+                const rlimit noCore{0, 0};  // the signals that dump one leave no core file
+                ::setrlimit(RLIMIT_CORE, &noCore);
                 ::alarm(60);
                 (void)SaveAtomically(
                     dir.file("out.txt"),
@@ -448,7 +566,11 @@ TEST(SaveAtomically, NoTemporaryFileSurvivesAnInterruptedSave) {
             ASSERT_EQ(::kill(pid, signal), 0);
             int status = 0;
             ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            if (SanitizerHandles(signal)) {
+                EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            } else {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            }
             EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.txt"});
             EXPECT_EQ(dir.read("out.txt"), "old");
         }

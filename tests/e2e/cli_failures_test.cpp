@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,9 +14,12 @@
 #include <vector>
 
 #include "support/index_dat_writer.h"
+#include "support/loop_device.h"
 #include "support/run_cli.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace tessaly {
 namespace {
@@ -136,6 +141,89 @@ TEST(CliFailures, NeverWritesOverTheFileBeingRead) {
     EXPECT_TRUE(fs::is_symlink(dir.file("link.dat")));
 }
 
+// Makes `image` a 2 MiB ext2 file system holding what the folder `from`
+// holds; empty, or why it cannot.
+std::string MakeExt2Image(const std::string& image, const std::string& from,
+                          const std::string& log) {
+    std::string tool;
+    for (const char* candidate : {"/usr/sbin/mke2fs", "/sbin/mke2fs"}) {
+        if (::access(candidate, X_OK) == 0) tool = candidate;
+    }
+    if (tool.empty()) return "mke2fs is not installed (Debian package e2fsprogs)";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const char* argv[] = {"mke2fs", "-q",         "-F",          "-t", "ext2",
+                          "-d",     from.c_str(), image.c_str(), "2M", nullptr};
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr,
+                                 const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return "mke2fs could not make a file system (see " + log + ")";
+    }
+    return {};
+}
+
+// The evidence lies on a disk mounted read-only; that disk, reached through a
+// block-device node, is never an output: not by -o in any command, not as the
+// standard output, and a disk that holds no evidence neither. The disk is a
+// loop device over an image file of the test's own, so a wrong write would
+// harm only that file.
+TEST(CliFailures, NeverWritesADisk) {
+    TempDir dir;
+    const std::string bytes = test::BuildIndexDat(test::GenerateIndexDatEntries(20, 3));
+    dir.write("content/case/index.dat", bytes);
+    dir.write("elsewhere.dat", bytes);
+    const std::string image = dir.file("disk.img");
+    if (const std::string why = MakeExt2Image(image, dir.file("content"), dir.file("mke2fs.log"));
+        !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::string imageBytes = dir.read("disk.img");
+    {
+        test::LoopDevice loop(image, dir.file("disk"));
+        fs::create_directories(dir.file("mnt"));
+        if (!loop.mountReadOnly(dir.file("mnt"), "ext2")) GTEST_SKIP() << loop.why();
+        const std::string node = loop.node();
+        const std::string evidence = dir.file("mnt/case/index.dat");
+        const std::string elsewhere = dir.file("elsewhere.dat");
+        const std::string holds = "It is the disk that holds the file being read (";
+        const std::string disk = "It is a block device (a disk); Tessaly never writes a disk";
+        const std::string before = loop.bytes();
+
+        const std::pair<std::vector<std::string>, std::string> toNode[] = {
+            {{"records", evidence, "-o", node}, holds + evidence + ")"},
+            {{"records", dir.file("mnt"), "-o", node}, holds + dir.file("mnt") + ")"},
+            {{"records", elsewhere, "-o", node}, disk},
+            {{"extract", evidence, "-o", node}, holds + evidence + ")"},
+            {{"extract", elsewhere, "-o", node}, disk},
+        };
+        for (const auto& [args, reason] : toNode) {
+            SCOPED_TRACE(args[0] + " " + args[1]);
+            const auto run = RunCli(args);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "Error: cannot write " + node + ": " + reason + "\n");
+        }
+        const std::vector<std::string> toStdout[] = {
+            {"records", evidence}, {"extract", evidence}, {"find", dir.file("mnt")}};
+        for (const auto& args : toStdout) {
+            SCOPED_TRACE(args[0] + " > disk");
+            const auto run = test::RunCliWritingTo(args, node, 0);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "Error: cannot write standard output: " + disk + "\n");
+        }
+        EXPECT_TRUE(loop.bytes() == before);
+        EXPECT_TRUE(dir.read("mnt/case/index.dat") == bytes);
+    }
+    // Unmounted and detached: the disk's image is as it was made.
+    EXPECT_TRUE(dir.read("disk.img") == imageBytes);
+}
+
 // A full disk under the standard output or under -o: said, exit 1, and -o
 // leaves nothing behind.
 TEST(CliFailures, FullDisk) {
@@ -152,13 +240,7 @@ TEST(CliFailures, FullDisk) {
                                                  {"find", dir.file("tree")}};
     for (const auto& args : toStdout) {
         SCOPED_TRACE(args.front());
-        const int out = ::open(dir.file("disk/out.txt").c_str(),
-                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(out, 0);
-        test::CliSetup setup;
-        setup.stdoutFd = out;
-        const auto run = RunCli(args, setup);
-        ::close(out);
+        const auto run = test::RunCliWritingTo(args, dir.file("disk/out.txt"), O_CREAT | O_TRUNC);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "Error: cannot write standard output: No space left on device\n");
     }

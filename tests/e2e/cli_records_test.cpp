@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/records/records_reader.h"
@@ -57,6 +59,7 @@ TEST(CliRecords, OneFileGivesAHeaderAndARowPerRecordInFileOrder) {
 TEST(CliRecords, FailuresAndBadUsage) {
     TempDir dir;
     dir.write("gif.dat", "GIF89a\x01");
+    dir.write("signature.dat", test::BuildIndexDat({}).substr(0, 28));
     ASSERT_EQ(::mkfifo(dir.file("fifo.dat").c_str(), 0644), 0);
     struct Case {
         std::string path;
@@ -64,6 +67,7 @@ TEST(CliRecords, FailuresAndBadUsage) {
     };
     for (const Case& c :
          {Case{dir.file("gif.dat"), "not an MSIE cache file (signature \"GIF89a\\x01\")"},
+          Case{dir.file("signature.dat"), "not readable as an index file (header cut at 28 bytes)"},
           Case{dir.file("absent.dat"), "No such file or directory"},
           Case{dir.file("fifo.dat"), "Not a regular file"}}) {
         const auto run = RunCli({"records", c.path, "--format", "jsonl"});
@@ -89,6 +93,59 @@ TEST(CliRecords, FailuresAndBadUsage) {
     for (const char* says :
          {"last accessed", "last modified", "last visited", "visited (UTC)", "local time"}) {
         EXPECT_NE(help.out.find(says), std::string::npos) << says;
+    }
+}
+
+// Damage to the file's own structure is warned about on standard error; the
+// records are all written and the read counts as a success.
+TEST(CliRecords, BrokenChainIsAWarning) {
+    TempDir dir;
+    test::IndexDatOptions looping;
+    looping.hashChainLoop = true;
+    const std::string bytes =
+        test::BuildIndexDat(test::GenerateIndexDatEntries(40, 9), {}, looping);
+    dir.write("index.dat", bytes);
+    const auto run = RunCli({"records", dir.file("index.dat")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "Warning: " + dir.file("index.dat") +
+                           ": the hash table chain leads from offset 16384 to offset 16384, back "
+                           "to a table already read (a loop)\n");
+    EXPECT_EQ(Lines(run.out).size(), test::ReadAll(bytes).records.size() + 1);
+}
+
+// A file that another program grows or cuts while it is read: the rows read
+// are written, the change is said, and the exit status is 1. The output
+// goes into a pipe the test empties only once it has changed the file, so
+// the read is still going on then.
+TEST(CliRecords, FileThatChangesSizeWhileReadIsReported) {
+    TempDir dir;
+    const std::string bytes = test::BuildIndexDat(test::GenerateIndexDatEntries(6000, 4));
+    for (const std::uint64_t later : {std::uint64_t{0x8000}, bytes.size() + 0x4000}) {
+        dir.write("index.dat", bytes);
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        test::CliRun run;
+        std::thread cli([&] {
+            test::CliSetup setup;
+            setup.stdoutFd = pipe[1];
+            run = RunCli({"records", dir.file("index.dat")}, setup);
+            ::close(pipe[1]);
+        });
+        std::string out(1, '\0');
+        const bool started = ::read(pipe[0], out.data(), 1) == 1;
+        const bool changed =
+            ::truncate(dir.file("index.dat").c_str(), static_cast<off_t>(later)) == 0;
+        char buf[65536];
+        for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;) out.append(buf, n);
+        cli.join();
+        ::close(pipe[0]);
+        ASSERT_TRUE(started && changed);
+        EXPECT_EQ(run.exitCode, 1) << later;
+        EXPECT_EQ(run.err, dir.file("index.dat") +
+                               " changed size while being read: " + std::to_string(bytes.size()) +
+                               " -> " + std::to_string(later) + " bytes\n");
+        EXPECT_GT(Lines(out).size(), 1u);
+        EXPECT_GT(out.size(), std::size_t{1} << 20);  // far more than the pipe holds
     }
 }
 
@@ -143,7 +200,8 @@ TEST(CliRecords, FormatsEscapeEndToEnd) {
     ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
     const auto tsvLines = Lines(tsv.out);
     ASSERT_EQ(tsvLines.size(), 2u);
-    EXPECT_EQ(Field(tsvLines[1], 0), path);
+    // The path's stray byte as \xff: every format writes UTF-8.
+    EXPECT_EQ(Field(tsvLines[1], 0), dir.path() + "/bad\\xff/index.dat");
     EXPECT_EQ(Field(tsvLines[1], 6), "http://h/a\\tb\\nc\\\\d,\"e\xE2\x82\xAC\x01");
 
     const auto csv = RunCli({"records", path, "--format", "csv"});
@@ -152,7 +210,7 @@ TEST(CliRecords, FormatsEscapeEndToEnd) {
     EXPECT_TRUE(csv.out.ends_with("\r\n"));
 
     const auto json = RunCli({"records", path, "--format", "jsonl"});
-    EXPECT_NE(json.out.find("\"file\":\"" + dir.path() + "/bad\xEF\xBF\xBD/index.dat\""),
+    EXPECT_NE(json.out.find("\"file\":\"" + dir.path() + "/bad\\\\xff/index.dat\""),
               std::string::npos);
     EXPECT_NE(json.out.find("\"location\":\"http://h/a\\tb\\nc\\\\d,\\\"e\xE2\x82\xAC\\u0001\""),
               std::string::npos)
@@ -165,6 +223,34 @@ TEST(CliRecords, FormatsEscapeEndToEnd) {
     EXPECT_EQ(std::count(bodyLines[0].begin(), bodyLines[0].end(), '|'), 10);
     EXPECT_TRUE(bodyLines[0].starts_with("0|MSIE cache URL live: http://h/a%09b%0Ac\\d,\"e"));
     EXPECT_TRUE(bodyLines[0].ends_with("|1362900542|0|1362900542|0"));
+    for (const auto* run : {&tsv, &csv, &body}) {
+        EXPECT_EQ(run->out.find('\xff'), std::string::npos) << run->out;
+        EXPECT_NE(run->out.find("/bad\\xff/index.dat"), std::string::npos) << run->out;
+    }
+}
+
+// CSV defends a cell a spreadsheet would run as a formula with a leading
+// apostrophe; --csv-raw writes it as it is.
+TEST(CliRecords, CsvDefendsFormulasUnlessRaw) {
+    TempDir dir;
+    test::IndexDatEntry e;
+    e.location = "=cmd|' /C calc'!A0";
+    dir.write("index.dat", test::BuildIndexDat({e}));
+    struct Case {
+        std::vector<std::string> args;
+        std::string cell;
+    };
+    const Case cases[] = {
+        {{"records", dir.file("index.dat"), "--format", "csv"}, ",'=cmd|' /C calc'!A0,"},
+        {{"records", "--csv-raw", dir.file("index.dat"), "--format", "csv"},
+         ",=cmd|' /C calc'!A0,"},
+        {{"records", dir.file("index.dat"), "--csv-raw"}, "\t=cmd|' /C calc'!A0\t"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find(c.cell), std::string::npos) << run.out;
+    }
 }
 
 TEST(CliRecords, OutputFileNeverReplacesWhatIsReadOrADevice) {

@@ -1,6 +1,7 @@
-// Loads a results page in a real browser engine (headless Chromium) to see
-// that entries taken from an index file stay text: no markup they carry
-// becomes an element and no script they carry runs.
+// Loads a results page and a records page in a real browser engine (headless
+// Chromium) to see that entries taken from an index file stay text: no markup
+// they carry becomes an element, no script they carry runs, and no control
+// character is lost.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/actions/result_writer.h"
+#include "core/export/record_export.h"
 #include "support/temp_dir.h"
 
 namespace tessaly {
@@ -153,6 +155,59 @@ TEST(HtmlInBrowser, NonAsciiTextReadsAsTheListsShowItAndNothingIsFetched) {
     for (const std::string& host : RequestedHosts(dir)) {
         EXPECT_FALSE(host.ends_with("example") || host.ends_with("example.org")) << host;
     }
+}
+
+// `html` without its tags.
+std::string TextOf(std::string_view html) {
+    std::string text;
+    bool inTag = false;
+    for (const char c : html) {
+        if (c == '<' || c == '>') {
+            inTag = c == '<';
+        } else if (!inTag) {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// Control characters, which a page would show as blank space or drop (a
+// carriage return never reaches the page's text), read as \xhh in both
+// pages, and a path's byte that is not UTF-8 as well in the records page.
+TEST(HtmlInBrowser, ControlCharactersReadAsEscapes) {
+    if (::access(kChromium, X_OK) != 0) GTEST_SKIP() << kChromium << " is not installed";
+    test::TempDir dir;
+    const std::string results =
+        PageInBrowser(dir, "/cases/index.dat", {"http://a.example/x\r\ny\t\x07z"});
+    ASSERT_NE(results, "") << "no page from the browser";
+    EXPECT_EQ(Between(results, "<a href=\"", "\""),
+              std::vector<std::string>{"http://a.example/x%0D%0Ay%09%07z"});
+    const auto links = Between(results, "target=\"_blank\">", "</a>");
+    ASSERT_EQ(links.size(), 1u) << results;
+    EXPECT_EQ(TextOf(links[0]), "http://a.example/x\\x0d\\x0ay\\x09\\x07z");
+
+    Record r;
+    r.file = "/cases/caf\xE9/index.dat";
+    r.status = RecordStatus::Live;
+    r.location = "http://b.example/\x1b[2J";
+    r.headers = "HTTP/1.1 200 OK\r\n\r\n";
+    const std::string page = dir.file("records.html");
+    ASSERT_TRUE(SaveAtomically(page, [&](std::ostream& out) {
+                    const auto writer = FindRecordExportFormat("html")->make(out, r.file, {});
+                    writer->begin();
+                    writer->write(r);
+                    writer->end();
+                }).ok);
+    const std::string dom = DumpDom(dir, page);
+    ASSERT_NE(dom.find("</html>"), std::string::npos) << "no page from the browser";
+    std::vector<std::string> cells;
+    for (const std::string& cell : Between(dom, "<td>", "</td>")) cells.push_back(TextOf(cell));
+    ASSERT_EQ(cells.size(), kRecordFieldNames.size()) << dom;
+    EXPECT_EQ(cells[0], "/cases/caf\\xe9/index.dat");
+    EXPECT_EQ(cells[6], "http://b.example/\\x1b[2J");
+    EXPECT_EQ(cells[18], "HTTP/1.1 200 OK\\x0d\\x0a\\x0d\\x0a");
+    EXPECT_EQ(TextOf(Between(dom, "<h1>", "</h1>").at(0)),
+              "Tessaly records: /cases/caf\\xe9/index.dat");
 }
 
 }  // namespace

@@ -115,29 +115,38 @@ main_window() {
     echo "$best"
 }
 
-# Answers every message box with Return until the main window shows and no
-# box is left, or gives up after about 30 seconds.
+# Answers every message box with Return until the main window shows, at
+# least ${1:-0} boxes were answered and no box is left, or gives up after
+# about 30 seconds. (A file named on the command line is read once the window
+# shows: its count comes after.)
 answer_boxes_until_main_window() {
-    local i id w boxes main
+    local i id w boxes main seen=" "
     for ((i = 0; i < 150; ++i)); do
         boxes=0
         for id in $(visible_windows); do
             w=$(window_width "$id")
             if [[ -n "$w" && "$w" -lt 500 ]]; then
                 boxes=1
+                # A box still showing at the next look is the same box, not
+                # another one: count each window once.
+                [[ "$seen" == *" $id "* ]] || seen="$seen$id "
                 xdotool windowfocus --sync "$id" 2>/dev/null || true
                 xdotool key --window "$id" Return 2>/dev/null || true
                 sleep 0.3
             fi
         done
         main=$(main_window)
-        if [[ -n "$main" && $boxes -eq 0 ]]; then
+        if [[ -n "$main" && $boxes -eq 0 && $(wc -w <<<"$seen") -ge ${1:-0} ]]; then
             echo "$main"
             return 0
         fi
         sleep 0.2
     done
-    echo "Error: the main window did not show; the program printed:" >&2
+    echo "Error: the main window did not show (boxes answered: $(wc -w <<<"$seen")); its windows:" >&2
+    for id in $(visible_windows); do
+        echo "  $(xdotool getwindowname "$id" 2>/dev/null) $(xdotool getwindowgeometry "$id" 2>/dev/null | tr -s '\n ' ' ')" >&2
+    done
+    echo "The program printed:" >&2
     cat "$work/app.out" >&2 2>/dev/null || true
     return 1
 }
@@ -227,7 +236,7 @@ stop_app "$win"
 sample="$work/sample/index.dat"
 write_sample "$sample"
 start_app "$sample"
-win=$(answer_boxes_until_main_window)
+win=$(answer_boxes_until_main_window 2)  # the warning, then the count
 sleep 1
 import -window root "$out_dir/extract.png"
 

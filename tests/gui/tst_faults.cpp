@@ -1,7 +1,7 @@
 // The window under faults: a file to extract that is a FIFO or unreadable, a
 // settings file of garbage or of 10 MB, a full disk under the settings, the
-// log and a save. Every time the window starts, works and closes, and the
-// settings and saved files are never lost.
+// log and a save, a save onto a disk. Every time the window starts, works and
+// closes, and the settings, saved files and disks are never lost.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +21,8 @@
 #include "core/settings/ini_file.h"
 #include "gui/models.h"
 #include "support/fakes.h"
+#include "support/index_dat_writer.h"
+#include "support/loop_device.h"
 #include "support/small_disk.h"
 
 using namespace tessaly;
@@ -70,6 +72,8 @@ class TestFaults : public QObject {
     void fullDiskLosesNothing();
     void listsStopAtTheRowBudgetWithTheReport();
     void settingsFileThatIsAFifoIsLeftAlone();
+    void saveOntoADiskIsRefused_data();
+    void saveOntoADiskIsRefused();
 };
 
 void TestFaults::extractionOfWhatCannotBeReadEndsWithTheReport_data() {
@@ -154,8 +158,7 @@ void TestFaults::fullDiskLosesNothing() {
     QVERIFY(disk.fill());
 
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(elsewhere.file("t/index.dat"));
-    h.window().show();
+    QVERIFY(h.startUpShown(elsewhere.file("t/index.dat")));
     QCOMPARE(h.window().contentsModel().rowCount(), 1);
 
     // A save that cannot be written names the file and the reason, and keeps the old file.
@@ -192,8 +195,7 @@ void TestFaults::listsStopAtTheRowBudgetWithTheReport() {
         "not fit safely in this computer's memory. The rows found so far are kept.";
 
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
-    h.window().show();
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     QCOMPARE(h.toolkit.prompts.back().text, report);
     QVERIFY(h.toolkit.prompts.back().icon == MsgIcon::None);
     auto& contents = h.window().contentsModel();
@@ -256,6 +258,47 @@ void TestFaults::settingsFileThatIsAFifoIsLeftAlone() {
     }
     done.notify_one();
     watchdog.join();
+}
+
+void TestFaults::saveOntoADiskIsRefused_data() {
+    QTest::addColumn<bool>("records");
+    QTest::newRow("Save Results") << false;
+    QTest::newRow("Export records") << true;
+}
+
+// A save whose name is a disk's node is refused with the reason, and the disk
+// keeps every byte. The disk is a loop device over a file of the test's own.
+void TestFaults::saveOntoADiskIsRefused() {
+    QFETCH(bool, records);
+    Harness h;
+    const std::string image(256 << 10, 'd');
+    h.dir.write("disk.img", image);
+    LoopDevice disk(h.dir.file("disk.img"), h.dir.file("disk"));
+    if (!disk.attached()) QSKIP(disk.why().c_str());
+    IndexDatEntry entry;
+    entry.location = "http://a.example/";
+    QVERIFY(WriteIndexDat(h.dir.file("index.dat"), {entry}));
+    h.toolkit.answers = {MsgAnswer::Ok};
+    // The read the start-up asks for runs once the window shows.
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
+
+    h.toolkit.saveNames = {disk.node()};
+    if (records) {
+        h.window().lblRecords_Click();
+        h.window().mnuExportRecords_Click();
+    } else {
+        h.window().mnuSaveResults_Click();
+    }
+    QVERIFY(h.toolkit.saveNames.empty());
+    const Prompt& p = h.toolkit.prompts.back();
+    QVERIFY(p.icon == MsgIcon::Exclamation);
+    QCOMPARE(p.text, "Could not save " + disk.node() +
+                         "\r\n\r\nIt is a block device (a disk); Tessaly never writes a "
+                         "disk\r\n\r\nNothing was changed.");
+    QVERIFY(disk.bytes() == image);
+    QVERIFY(h.dir.read("disk.img") == image);
+    h.window().close();
+    QVERIFY(h.toolkit.unexpected.empty());
 }
 
 QTEST_MAIN(TestFaults)

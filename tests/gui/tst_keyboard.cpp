@@ -86,7 +86,8 @@ void TestKeyboard::enterInSearchInSearchesAndGoesBack() {
 
     // In the contents view the same key goes back, as the button does.
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().ExtractContents(h.dir.file("tree/a/index.dat"), ExtractFrom::StartUp, true);
+    h.window().ExtractContents(h.dir.file("tree/a/index.dat"), ExtractFrom::StartUp);
+    QVERIFY(h.waitIdle());
     QCOMPARE(h.window().currentView(), 2);
     QTest::keyClick(Field(h), Qt::Key_Enter);  // the keypad's Enter
     QCOMPARE(h.window().currentView(), 2);     // the field is off in that view
@@ -129,7 +130,7 @@ void TestKeyboard::buttonsAreNamedButtonsForAssistiveTools() {
     Harness h;
     h.dir.write("index.dat", SampleBytes());
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     const auto check = [&](const char* name, const QString& accessibleName) {
         QAccessibleInterface* a =
             QAccessible::queryAccessibleInterface(Child<ClickLabel>(h.window(), name));
@@ -173,8 +174,7 @@ void TestKeyboard::popupKeysOpenTheListsPopup() {
     } else {
         h.dir.write("index.dat", SampleBytes());
         h.toolkit.answers = {MsgAnswer::Ok};
-        h.window().startUp(h.dir.file("index.dat"));
-        h.window().show();
+        QVERIFY(h.startUpShown(h.dir.file("index.dat")));
         list = Contents(h);
     }
     list->setFocus();
@@ -242,8 +242,7 @@ void TestKeyboard::listsMoveWithTheNavigationKeysAndTypeAhead() {
     Harness h;
     h.dir.write("index.dat", SampleBytes());
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
-    h.window().show();
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     ReportList* list = Contents(h);
     list->setFocus();
     list->setCurrentIndex(list->model()->index(0, 0));
@@ -291,8 +290,7 @@ void TestKeyboard::rowsTheListCutsShowTheirWholeText() {
     Harness h;
     h.dir.write("index.dat", SampleBytes());
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
-    h.window().show();
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     QVERIFY(QTest::qWaitForWindowExposed(&h.window()));
     ReportList* list = Contents(h);
     const QModelIndex shortRow = list->model()->index(0, 0);
@@ -360,7 +358,8 @@ void TestKeyboard::tabOfTheListShownIsDrawnSelected() {
     QVERIFY(files->font().bold());
     QVERIFY(!contents->font().bold());
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().ExtractContents(h.dir.file("index.dat"), ExtractFrom::StartUp, true);
+    h.window().ExtractContents(h.dir.file("index.dat"), ExtractFrom::StartUp);
+    QVERIFY(h.waitIdle());
     QVERIFY(!files->font().bold());
     QVERIFY(contents->font().bold());
     QVERIFY(Child<QFrame>(h.window(), "shContent")->styleSheet().contains("border: 2px"));

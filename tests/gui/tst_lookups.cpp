@@ -36,8 +36,7 @@ void OpenContents(Harness& h, const std::string& settings = {}) {
     if (!settings.empty()) h.dir.write("Tessaly.ini", settings);
     h.dir.write("index.dat", std::string(64, '\x01') + Entry("@:Host: www.c.example"));
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
-    h.window().show();
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     h.toolkit.prompts.clear();  // the warning and the number of entries found
 }
 

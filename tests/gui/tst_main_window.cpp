@@ -52,7 +52,7 @@ class TestMainWindow : public QObject {
     void startUpWithAFolderSearchesIt();
     void startUpWithMissingPathNamesTheFile();
     void startUpCancelDoesNotExtract();
-    void startUpExtractsBeforeTheWindowShows();
+    void startUpReadsOnceTheWindowShows();
     void extractionThatFindsNothing();
     void extractionThatFailsRestoresTheWindow();
     void firstRunLoadsDefaultsAndCloseWritesSixKeys();
@@ -149,17 +149,26 @@ void TestMainWindow::startUpCancelDoesNotExtract() {
     QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
     QCOMPARE(h.toolkit.prompts[0].text, std::string(texts::kWarnMayTakeAMoment));
     QVERIFY(h.toolkit.prompts[0].buttons == MsgButtons::OkCancel);
+    h.window().show();
+    QVERIFY(h.waitIdle());
     QCOMPARE(h.window().contentsModel().rowCount(), 0);
     QVERIFY(h.window().contentsFile().empty());
 }
 
-void TestMainWindow::startUpExtractsBeforeTheWindowShows() {
+void TestMainWindow::startUpReadsOnceTheWindowShows() {
     Harness h;
     h.dir.write("my index.dat", SampleBytes());
     h.toolkit.answers = {MsgAnswer::Ok};
     h.window().startUp(std::string("\"").append(h.dir.file("my index.dat")).append("\""));
-    // startUp returns only when the scan has finished.
-    QVERIFY(!h.window().isVisible());
+    // startUp asks and returns; nothing is read before the window shows.
+    QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
+    QCOMPARE(h.toolkit.prompts[0].text, std::string(texts::kWarnMayTakeAMoment));
+    QVERIFY(h.window().busy());
+    QCoreApplication::processEvents();
+    QCOMPARE(h.window().currentView(), 1);
+    QVERIFY(h.window().contentsFile().empty());
+    h.window().show();
+    QVERIFY(h.waitIdle());
     QCOMPARE(h.window().contentsModel().rowCount(), 4);
     QCOMPARE(h.toolkit.prompts.back().text, std::string("4 items found"));
     QVERIFY(h.toolkit.prompts.back().icon == MsgIcon::Information);
@@ -181,8 +190,8 @@ void TestMainWindow::startUpExtractsBeforeTheWindowShows() {
 
     const auto lines = h.logLines();
     QCOMPARE(QString::fromStdString(lines[0]), QStringLiteral("Initializing Tessaly v.1.0.8"));
-    QCOMPARE(lines[1], "Extracting contents from: " + h.dir.file("my index.dat") +
-                           " .... please wait (this may take a few minutes)");
+    QVERIFY(Contains(lines, "Extracting contents from: " + h.dir.file("my index.dat") +
+                                " .... please wait (this may take a few minutes)"));
     QVERIFY(Contains(lines, "Contents found: 4"));
     const auto timing = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
         return l.rfind("Scan completed in: ", 0) == 0;
@@ -195,7 +204,7 @@ void TestMainWindow::extractionThatFindsNothing() {
     Harness h;
     h.dir.write("index.dat", std::string(1000, 'x'));
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     QCOMPARE(h.toolkit.prompts.back().text, std::string("No contents found"));
     QCOMPARE(h.window().currentView(), 1);
     QVERIFY(Child<ReportList>(h.window(), "lvwFiles")->isEnabled());
@@ -211,7 +220,7 @@ void TestMainWindow::extractionThatFailsRestoresTheWindow() {
     // that very name.
     h.dir.write("sub/a.txt", "x");
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("sub/*.txt"));
+    QVERIFY(h.startUpShown(h.dir.file("sub/*.txt")));
     const Prompt& report = h.toolkit.prompts.back();
     QVERIFY(report.icon == MsgIcon::None);
     QVERIFY(report.text.rfind("Error: ", 0) == 0);
@@ -369,7 +378,7 @@ void TestMainWindow::backReturnsToAWorkingFilesList() {
     Harness h;
     h.dir.write("index.dat", SampleBytes());
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     QCOMPARE(h.window().currentView(), 2);
     h.window().lblSearch_Click();
     QCOMPARE(h.window().currentView(), 1);
@@ -419,8 +428,7 @@ void TestMainWindow::contentsListPopupStates() {
     Harness h;
     h.dir.write("index.dat", SampleBytes());
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
-    h.window().show();
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     PressOnList(Child<ReportList>(h.window(), "lvwContents"), Qt::RightButton, Qt::RightButton, 0);
     QCOMPARE(h.toolkit.popups.size(), std::size_t{1});
     const MenuSnapshot& m = h.toolkit.popups[0];
@@ -480,7 +488,7 @@ void TestMainWindow::tabsSwapListsOnly() {
     Harness h;
     h.dir.write("index.dat", SampleBytes());
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     h.window().lblFiles_Click();
     QVERIFY(!Child<ReportList>(h.window(), "lvwFiles")->isHidden());
     QVERIFY(!Child<ReportList>(h.window(), "lvwFiles")->isEnabled());
@@ -556,8 +564,7 @@ void TestMainWindow::serviceCommandsOpenTheirAddresses() {
     Harness h;
     h.dir.write("index.dat", SampleBytes());
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
-    h.window().show();
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     PressOnList(Child<ReportList>(h.window(), "lvwContents"), Qt::RightButton, Qt::RightButton, 3);
     h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
     QCOMPARE(h.shell.opened.size(), std::size_t{1});
@@ -640,7 +647,8 @@ void TestMainWindow::commandsActOnTheRowShownBehindASortOrFilter() {
     const QString other = QString::fromStdString(h.window().filesModel().row(1).location);
     if (list == "lvwContents") {
         h.toolkit.answers = {MsgAnswer::Ok};
-        h.window().ExtractContents(h.dir.file("t/a/index.dat"), ExtractFrom::StartUp, true);
+        h.window().ExtractContents(h.dir.file("t/a/index.dat"), ExtractFrom::StartUp);
+        QVERIFY(h.waitIdle());
         QCOMPARE(h.window().contentsModel().rowCount(), 4);
     }
 
@@ -673,7 +681,7 @@ void TestMainWindow::saveWritesTheShowingList() {
     Harness h;
     h.dir.write("index.dat", SampleBytes());
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     h.toolkit.saveNames = {h.dir.file("out.txt"), h.dir.file("out.HTML"), ""};
     h.window().mnuSaveResults_Click();
     QCOMPARE(h.toolkit.saveCalls.back().title, std::string("Save File Contents"));
@@ -721,7 +729,7 @@ void TestMainWindow::saveRefusesTheFileBeingRead() {
     const std::string evidence = h.dir.file("case/index.dat");
     QVERIFY(::symlink(evidence.c_str(), h.dir.file("link.dat").c_str()) == 0);
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(evidence);
+    QVERIFY(h.startUpShown(evidence));
     QCOMPARE(h.window().contentsModel().rowCount(), 4);
     h.toolkit.saveNames = {evidence, h.dir.file("case/./index.dat"), h.dir.file("link.dat"),
                            h.dir.file("case/../case/index.dat")};
@@ -818,8 +826,7 @@ namespace {
 void ExtractEntries(Harness& h, const std::vector<std::string>& entries) {
     h.dir.write("index.dat", EntriesFile(entries));
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
-    h.window().show();
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ void TestMemory::scanThatRunsOutOfMemoryKeepsItsRowsAndReports() {
     gFailed = 0;
     gShortage = Shortage::Worker;
     h.toolkit.answers = {MsgAnswer::Ok};
-    h.window().startUp(h.dir.file("index.dat"));
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     gShortage = Shortage::None;
     QVERIFY(gFailed.load() > 1);  // the failure did happen
 

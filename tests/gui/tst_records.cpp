@@ -67,7 +67,7 @@ struct Loaded {
         path = h.dir.file("index.dat");
         if (!WriteIndexDat(path, Entries())) qFatal("cannot write the sample");
         h.toolkit.answers = {MsgAnswer::Ok};
-        h.window().startUp("\"" + path + "\"");
+        if (!h.startUpShown("\"" + path + "\"")) qFatal("the sample was not read");
         h.window().lblRecords_Click();
     }
     RecordsPanel& panel() { return h.window().recordsPanel(); }
@@ -111,7 +111,9 @@ class TestRecords : public QObject {
     void exportNeverReplacesTheFileRead();
     void propertiesListEveryFieldAndTheHeaders();
     void findBarFiltersTheRawRows();
+    void aReadShowsItsProgressAndStops_data();
     void aReadShowsItsProgressAndStops();
+    void damageToTheFileIsSaidInTheStatusAndTheLog();
     void doubleClickOnAFileReadsItsRecords();
 };
 
@@ -191,7 +193,7 @@ void TestRecords::aColumnNamedForItsZoneKeepsIt() {
         daily.lastModified = kBase + 3 * kHourTicks;
         h.dir.write("index.dat", BuildIndexDat({daily}));
         h.toolkit.answers = {MsgAnswer::Ok};
-        h.window().startUp(h.dir.file("index.dat"));
+        QVERIFY(h.startUpShown(h.dir.file("index.dat")));
         RecordsModel& model = h.window().recordsPanel().model();
         auto header = [&](RecordColumn c) {
             return model.headerData(static_cast<int>(c), Qt::Horizontal, Qt::DisplayRole)
@@ -451,24 +453,60 @@ void TestRecords::findBarFiltersTheRawRows() {
     l.h.window().hide();
 }
 
+void TestRecords::aReadShowsItsProgressAndStops_data() {
+    QTest::addColumn<bool>("commandLine");
+    QTest::newRow("from the files list") << false;
+    // Read only once the window shows, so that it can be watched and stopped.
+    QTest::newRow("named on the command line") << true;
+}
+
 void TestRecords::aReadShowsItsProgressAndStops() {
+    QFETCH(bool, commandLine);
     Harness h;
     const std::string path = h.dir.file("big.dat");
     QVERIFY(WriteIndexDat(path, GenerateIndexDatEntries(20000, 7)));
     const auto size = std::filesystem::file_size(path);
-    h.window().ExtractContents(path, ExtractFrom::FilesList);
+    auto* search = Child<QLabel>(h.window(), "lblSearch");
+    if (commandLine) {
+        h.toolkit.answers = {MsgAnswer::Ok};
+        h.window().startUp(path);
+        QVERIFY(!h.window().isVisible());
+        QVERIFY(search->text() != QStringLiteral("Stop"));
+        h.window().show();
+        QTRY_VERIFY(h.window().contentsFile() == path);
+    } else {
+        h.window().ExtractContents(path, ExtractFrom::FilesList);
+    }
     // The bar counts the file's size in KB from the start; the Search button
     // stops the read as it stops a walk.
     auto* bar = Child<QProgressBar>(h.window(), "prgRead");
     QVERIFY(bar->isVisibleTo(&h.window()));
     QCOMPARE(bar->maximum(), static_cast<int>(size / 1024 + 1));
-    auto* search = Child<QLabel>(h.window(), "lblSearch");
     QCOMPARE(search->text(), QStringLiteral("Stop"));
     QVERIFY(search->isEnabled());
     h.window().lblSearch_Click();
     QVERIFY(h.waitIdle());
     QVERIFY(!bar->isVisibleTo(&h.window()));
     QVERIFY(search->text() != QStringLiteral("Stop"));
+}
+
+// What is wrong with the file as a whole follows the count in the Records
+// tab's status and goes to the log, as the command line says it.
+void TestRecords::damageToTheFileIsSaidInTheStatusAndTheLog() {
+    Harness h;
+    IndexDatOptions looping;
+    looping.hashChainLoop = true;
+    h.dir.write("index.dat", BuildIndexDat(Entries(), {}, looping));
+    h.toolkit.answers = {MsgAnswer::Ok};
+    QVERIFY(h.startUpShown(h.dir.file("index.dat")));
+    h.window().lblRecords_Click();
+    const std::string warning = "Warning: " + h.dir.file("index.dat") +
+                                ": the hash table chain leads from offset 16384 to offset "
+                                "16384, back to a table already read (a loop)";
+    QCOMPARE(Child<QLabel>(h.window(), "lblRecordCount")->text(),
+             QStringLiteral("5 of 5 records; ") + QString::fromStdString(warning));
+    QVERIFY(Contains(h.logLines(), warning));
+    QVERIFY(Contains(h.logLines(), "Records found: 5"));
 }
 
 void TestRecords::doubleClickOnAFileReadsItsRecords() {

@@ -71,7 +71,7 @@ expect "tessaly-cli address --l" "--list"
 expect "tessaly-cli nosuch " ""
 if "$cli" --help | grep -q "tessaly-cli records "; then
     expect "tessaly-cli records index.dat --format " "bodyfile csv html jsonl tsv"
-    expect_some "tessaly-cli records index.dat --" --fragments --format
+    expect_some "tessaly-cli records index.dat --" --fragments --format --csv-raw
 fi
 
 finish "all completion cases passed"

@@ -293,6 +293,32 @@ TEST(PlatformFiles, SaveAtomicallyReplacesWholeOrLeavesTheTargetAsItWas) {
     EXPECT_EQ(names, (std::vector<std::string>{"fresh.txt", "out.txt"}));
 }
 
+#ifdef _WIN32
+// A disk, a volume or another device named by its device path is refused
+// before anything is opened for writing; a file's path behind the same
+// prefix is a file. The writer writes nothing, so a wrong save harms nothing.
+TEST(PlatformFiles, SaveAtomicallyNeverWritesADevicePath) {
+    const std::string refusal =
+        "It names a device (a disk, a volume or another); Tessaly never writes a device that may "
+        "be a disk";
+    for (const std::string target :
+         {R"(\\.\PhysicalDrive0)", R"(//./physicaldrive0)", R"(\\.\C:)", R"(\\?\C:)",
+          R"(\\.\HarddiskVolume1)", R"(\\?\Volume{00000000-0000-0000-0000-000000000000})",
+          R"(\\?\GLOBALROOT\Device\Harddisk0\Partition1)", R"(\\.\Tape0)"}) {
+        bool written = false;
+        const SaveResult r = SaveAtomically(target, [&](std::ostream&) { written = true; });
+        EXPECT_FALSE(r.ok) << target;
+        EXPECT_EQ(r.reason, refusal) << target;
+        EXPECT_FALSE(written) << target;
+    }
+    Folder root;
+    const SaveResult r =
+        SaveAtomically(R"(\\?\)" + root.file("out.txt"), [](std::ostream& out) { out << "new"; });
+    EXPECT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(root.read("out.txt"), "new");
+}
+#endif
+
 TEST(PlatformFiles, ShortPathNamesTheSameFile) {
     Folder root;
     root.write("a long name.dat", "x");

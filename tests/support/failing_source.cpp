@@ -17,4 +17,10 @@ Result<std::size_t> FailingSource::readAt(std::uint64_t offset, std::span<unsign
     return BufferSource(data_).readAt(offset, into.first(n));
 }
 
+Result<std::size_t> ChangingSource::readAt(std::uint64_t offset, std::span<unsigned char> into) {
+    const Result<std::size_t> got = BufferSource(data_).readAt(offset, into);
+    if (got) bytesRead_ += *got;
+    return got;
+}
+
 }  // namespace tessaly::test

@@ -26,4 +26,22 @@ class FailingSource final : public ByteSource {
     int failures_ = 0;
 };
 
+// The bytes of a buffer read as a file that another program changes: asked
+// its length again (currentSize) it gives `laterSize`. Counts the bytes read.
+class ChangingSource final : public ByteSource {
+  public:
+    explicit ChangingSource(std::string_view data) : ChangingSource(data, data.size()) {}
+    ChangingSource(std::string_view data, std::uint64_t laterSize)
+        : data_(data), laterSize_(laterSize) {}
+    Result<std::size_t> readAt(std::uint64_t offset, std::span<unsigned char> into) override;
+    std::uint64_t size() const override { return data_.size(); }
+    Result<std::uint64_t> currentSize() override { return laterSize_; }
+    std::uint64_t bytesRead() const { return bytesRead_; }
+
+  private:
+    std::string_view data_;
+    std::uint64_t laterSize_;
+    std::uint64_t bytesRead_ = 0;
+};
+
 }  // namespace tessaly::test

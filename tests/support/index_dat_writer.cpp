@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string_view>
@@ -292,6 +293,54 @@ bool WriteIndexDat(const std::string& path, const std::vector<IndexDatEntry>& en
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return static_cast<bool>(out);
+}
+
+std::string BuildOverclaimingIndexDat(std::size_t size, OverclaimShape shape) {
+    constexpr std::uint32_t kClaimed = 8192;
+    const std::size_t length = std::max(RoundUp(size, fmt::kFileGranule), 2 * fmt::kFileGranule);
+    std::string out = BuildIndexDat({}).substr(0, fmt::kDataStart);
+    out.resize(length, '\0');
+    Put32(out, fmt::kHeaderFileSize, static_cast<std::uint32_t>(length));
+    const std::size_t blocks = (length - fmt::kDataStart) / kBlock;
+    std::size_t tableBlocks = 0;
+    if (shape != OverclaimShape::Recovered) {
+        // Enough blocks for an entry per record after the table.
+        while (fmt::kHashHeaderSize + fmt::kHashEntrySize * (blocks - tableBlocks) >
+               tableBlocks * kBlock) {
+            ++tableBlocks;
+        }
+        out.replace(fmt::kDataStart, 4, fmt::kHashSignature);
+        Put32(out, fmt::kDataStart + fmt::kRecordBlocks, static_cast<std::uint32_t>(tableBlocks));
+    }
+    Put32(out, fmt::kHeaderHashTable,
+          tableBlocks == 0 ? 0 : static_cast<std::uint32_t>(fmt::kDataStart));
+    const std::size_t first = fmt::kDataStart + tableBlocks * kBlock;
+    for (std::size_t at = first, i = 0; at < length; at += kBlock, ++i) {
+        const std::size_t entry = fmt::kDataStart + fmt::kHashHeaderSize + 8 * i;
+        const std::uint32_t hash = static_cast<std::uint32_t>(0x1000 + (i << 6));
+        if (tableBlocks != 0) {
+            Put32(out, entry,
+                  i % 2 == 0 && shape == OverclaimShape::Redirects ? hash | fmt::kHashRedirectState
+                                                                   : hash);
+            Put32(out, entry + 4, static_cast<std::uint32_t>(at));
+        }
+        Put32(out, at + fmt::kRecordBlocks, kClaimed);
+        if (shape == OverclaimShape::Redirects && i % 2 == 0) {
+            out.replace(at, 4, fmt::kRedirectSignature);
+            Put32(out, at + fmt::kRedirectHashEntry, static_cast<std::uint32_t>(entry + 8));
+            Put32(out, at + fmt::kRedirectHash, hash + 0x40);
+            continue;
+        }
+        out.replace(at, 4, fmt::kUrlSignature);
+        char location[24];
+        std::snprintf(location, sizeof location, "http://x.example/%06zx", i);
+        const std::size_t locationAt = shape == OverclaimShape::Redirects
+                                           ? kClaimed * kBlock - 64
+                                           : fmt::kUrlLayout52.fixedSize;
+        Put32(out, at + fmt::kUrlLayout52.locationOffset, static_cast<std::uint32_t>(locationAt));
+        out.replace(at + fmt::kUrlLayout52.fixedSize, std::strlen(location), location);
+    }
+    return out;
 }
 
 std::vector<IndexDatEntry> GenerateIndexDatEntries(std::size_t count, std::uint64_t seed) {

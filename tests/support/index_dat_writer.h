@@ -92,6 +92,22 @@ std::string BuildIndexDat(const std::vector<IndexDatEntry>& entries, IndexDatFil
 bool WriteIndexDat(const std::string& path, const std::vector<IndexDatEntry>& entries,
                    IndexDatFiller filler = {});
 
+// How the records of BuildOverclaimingIndexDat are reached.
+enum class OverclaimShape {
+    Recovered,  // no hash table: every record is found only by the walk
+    Live,       // a hash table leads to every record
+    Redirects,  // like Live, but every other record is a REDR record leading
+                // to the URL record after it, whose location offset lies near
+                // the end of the blocks it claims
+};
+
+// An index file of `size` bytes (rounded up to whole 0x4000 granules, at
+// least two) whose every block from 0x4000 on (after the hash table, if any)
+// is a record claiming 8,192 blocks, 1 MiB, that runs into the next one a
+// block later: the shape that makes a reader that trusts the counts read the
+// file over and over.
+std::string BuildOverclaimingIndexDat(std::size_t size, OverclaimShape shape);
+
 // `count` plausible entries drawn from `seed` (the same seed gives the same
 // entries): cached pages with their file names and headers, "Visited:"
 // history records of web, ftp, local-file and network-path addresses, cookie

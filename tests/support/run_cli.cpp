@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -47,6 +48,16 @@ CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup) {
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     if (setup.stdoutFd < 0) run.out = dir.read("out");
     run.err = dir.read("err");
+    return run;
+}
+
+CliRun RunCliWritingTo(const std::vector<std::string>& args, const std::string& path, int flags) {
+    const int out = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0644);
+    if (out < 0) return {};
+    CliSetup setup;
+    setup.stdoutFd = out;
+    CliRun run = RunCli(args, setup);
+    ::close(out);
     return run;
 }
 

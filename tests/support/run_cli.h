@@ -23,5 +23,9 @@ struct CliSetup {
 // capturing both output streams.
 CliRun RunCli(const std::vector<std::string>& args);
 CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup);
+// Runs tessaly-cli with its standard output open on `path`, opened for
+// writing with the further open(2) `flags` (O_CREAT, O_APPEND, ...) as a
+// shell's redirection opens it; exitCode -1 when `path` cannot be opened.
+CliRun RunCliWritingTo(const std::vector<std::string>& args, const std::string& path, int flags);
 
 }  // namespace tessaly::test

@@ -53,7 +53,7 @@ Read ReadBytes(ByteSource& source, std::size_t limit = SIZE_MAX) {
     Read read;
     read.outcome = ReadWebCache(source, sink, {"WebCacheV01.dat", false});
     read.records = std::move(sink.records);
-    for (const std::string& note : read.outcome.notes) read.notes += note + "\n";
+    for (const std::string& note : read.outcome.warnings) read.notes += note + "\n";
     return read;
 }
 

@@ -276,7 +276,7 @@ TEST(WebCacheSamples, EveryRowAsTheLibraryReadsIt) {
     const OurRead read = ReadOurs(clean);
     ASSERT_TRUE(read.outcome.ok()) << read.outcome.failureText();
     EXPECT_FALSE(read.outcome.partial);
-    EXPECT_TRUE(read.outcome.notes.empty());
+    EXPECT_TRUE(read.outcome.warnings.empty());
     EXPECT_EQ(read.outcome.records, read.records.size());
     Compared compared;
     EXPECT_TRUE(Compare(clean, read, compared).empty());
@@ -310,7 +310,7 @@ TEST(WebCacheSamples, DirtyDatabaseIsReadPastItsDamage) {
     EXPECT_EQ(unreadable, (std::vector<std::string>{"Container_4", "Container_11"}));
     EXPECT_TRUE(read.outcome.partial);
     EXPECT_EQ(
-        read.outcome.notes,
+        read.outcome.warnings,
         (std::vector<std::string>{
             "database state: dirty shutdown (read as it lies, without replaying its logs)",
             "table BlobEntry_1: page 170: its checksum does not match what it holds; read as it "

@@ -79,10 +79,6 @@ void NameUserServices(std::vector<LookupService>& services) {
     }
 }
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 AddressResult InvalidUrl() {
     return {AddressResult::Kind::InvalidUrl, {}, std::string(texts::kInvalidUrl)};
 }

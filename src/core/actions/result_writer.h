@@ -41,8 +41,9 @@ enum class HtmlItems { Entries, Paths };
 // extracted (empty before the first extraction); item(i) is row i. Every text
 // reads as the lists show it: entries decoded from Windows-1252, paths kept as
 // UTF-8 with U+FFFD for bytes that are not; a NUL in an item cuts it there.
-// Entries and the file name come from untrusted files, so they are
-// HTML-escaped.
+// Entries and the file name come from untrusted files, so they are written as
+// AppendHtmlText writes them; in a link's target a control character is
+// percent-encoded instead.
 void WriteHtml(std::ostream& out, std::string_view contentsFile, std::size_t count,
                const std::function<std::string_view(std::size_t)>& item,
                HtmlItems items = HtmlItems::Entries);
@@ -54,7 +55,20 @@ void WriteHtmlHead(std::ostream& out, std::string_view contentsFile);
 void WriteHtmlLink(std::ostream& out, std::string_view item, HtmlItems items = HtmlItems::Entries);
 void WriteHtmlEnd(std::ostream& out);
 
-// `text` with & < > " ' written as character references.
-std::string EscapeHtml(std::string_view text);
+// How AppendHtmlText marks what it writes as \xhh.
+enum class HtmlMarks {
+    Shaded,  // in a <span class="esc">, which kHtmlEscapeStyle shades
+    Plain,   // unmarked, for a <title>, which holds no markup
+};
+
+// Appends `text` to `out` as HTML text: & < > " ' as character references,
+// and every control character (tab and line breaks included, which a page
+// would show as blank space or drop; a C1 control as the two bytes of its
+// UTF-8) and every byte outside well-formed UTF-8 written \xhh. A backslash
+// of the text itself is written as it is: the shading tells an escape apart.
+void AppendHtmlText(std::string& out, std::string_view text, HtmlMarks marks = HtmlMarks::Shaded);
+
+// The style rule of the escapes AppendHtmlText shades.
+inline constexpr std::string_view kHtmlEscapeStyle = ".esc { color: #a33; background: #eee; }";
 
 }  // namespace tessaly

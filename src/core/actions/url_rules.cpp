@@ -197,10 +197,6 @@ bool BeginsWithScheme(std::string_view text) {
     return i >= 2 && i < text.size() && text[i] == ':';
 }
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // `text` (UTF-8) with every byte an address cannot hold percent-encoded, and
 // nothing else changed: controls, space, DEL, " < > \ ^ ` { | }, a '%' that
 // starts no %XX, a second '#', '[' or ']' outside the host, and non-ASCII

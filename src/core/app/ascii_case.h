@@ -20,6 +20,10 @@ constexpr unsigned char LowerAscii(unsigned char c) {
 
 constexpr bool EqualNoCase(char a, char b) { return LowerAscii(a) == LowerAscii(b); }
 
+constexpr bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f');
+}
+
 constexpr bool EqualNoCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](char x, char y) { return EqualNoCase(x, y); });

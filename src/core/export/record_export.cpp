@@ -77,13 +77,23 @@ class BufferedWriter : public RecordWriter {
     std::ostream& out_;
 };
 
-// A header line, then one record a line, fields separated by one character;
-// `special` are the characters that make a field need escape().
+// A field's value as the formats without a backslash escape of their own
+// (CSV, JSON Lines, the body file) write it: a path as AppendRecoverableUtf8
+// writes it; every other text is UTF-8 already (decoded from Windows-1252, or
+// our own).
+void AppendFieldValue(std::string& out, const RecordField& field) {
+    if (field.kind == Kind::Path) {
+        AppendRecoverableUtf8(out, field.text);
+    } else {
+        AppendRecordFieldText(out, field);
+    }
+}
+
+// A header line, then one record a line, fields separated by one character.
 class SeparatedWriter : public BufferedWriter {
   public:
-    SeparatedWriter(std::ostream& out, char separator, std::string_view lineEnd,
-                    std::string_view special)
-        : BufferedWriter(out), separator_(separator), lineEnd_(lineEnd), special_(special) {}
+    SeparatedWriter(std::ostream& out, char separator, std::string_view lineEnd)
+        : BufferedWriter(out), separator_(separator), lineEnd_(lineEnd) {}
     void begin() override {
         for (std::size_t i = 0; i < kRecordFieldNames.size(); ++i) {
             if (i != 0) buf_ += separator_;
@@ -95,72 +105,98 @@ class SeparatedWriter : public BufferedWriter {
         const auto fields = RecordFields(record);
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i != 0) buf_ += separator_;
-            scratch_.clear();
-            AppendRecordFieldText(scratch_, fields[i]);
-            if (scratch_.find_first_of(special_) == std::string::npos) {
-                buf_ += scratch_;
-            } else {
-                escape(scratch_);
-            }
+            appendCell(fields[i]);
         }
         buf_ += lineEnd_;
         recordDone();
     }
 
   protected:
-    // Appends `field`, which holds a special character, to buf_.
-    virtual void escape(std::string_view field) = 0;
+    // Appends the cell of `field` to buf_ (nothing for Null).
+    virtual void appendCell(const RecordField& field) = 0;
 
   private:
     char separator_;
     std::string_view lineEnd_;
-    std::string_view special_;
 };
 
 // Tab-separated, LF line ends; tab, newline, carriage return and backslash
-// inside a field written \t \n \r \\.
+// inside a field written \t \n \r \\, and a byte that is not UTF-8 \xhh.
 class TsvWriter final : public SeparatedWriter {
   public:
-    explicit TsvWriter(std::ostream& out) : SeparatedWriter(out, '\t', "\n", "\t\n\r\\") {}
+    explicit TsvWriter(std::ostream& out) : SeparatedWriter(out, '\t', "\n") {}
 
   private:
-    void escape(std::string_view field) override {
-        for (const char c : field) {
-            switch (c) {
-                case '\t':
-                    buf_ += "\\t";
-                    break;
-                case '\n':
-                    buf_ += "\\n";
-                    break;
-                case '\r':
-                    buf_ += "\\r";
-                    break;
-                case '\\':
-                    buf_ += "\\\\";
-                    break;
-                default:
-                    buf_ += c;
-            }
+    void appendCell(const RecordField& field) override {
+        scratch_.clear();
+        AppendRecordFieldText(scratch_, field);
+        const std::string_view text = scratch_;
+        // Only a path can hold bytes that are not UTF-8: stored texts are
+        // decoded from Windows-1252, the rest is our own.
+        if (text.find_first_of("\t\n\r\\") == std::string_view::npos &&
+            (field.kind != Kind::Path || IsUtf8(text))) {
+            buf_ += text;
+            return;
         }
+        ForEachUtf8Character(
+            text,
+            [&](std::string_view character) {
+                switch (character[0]) {
+                    case '\t':
+                        buf_ += "\\t";
+                        break;
+                    case '\n':
+                        buf_ += "\\n";
+                        break;
+                    case '\r':
+                        buf_ += "\\r";
+                        break;
+                    case '\\':
+                        buf_ += "\\\\";
+                        break;
+                    default:
+                        buf_ += character;
+                }
+            },
+            [&](unsigned char stray) { AppendHexEscape(buf_, stray); });
     }
 };
 
+// True when a spreadsheet would run `cell` as a formula: it begins with
+// = + - @, a tab or a carriage return. Apostrophes before such a character
+// count too, so that the one put in front can be told from the value's own.
+bool RunsAsFormula(std::string_view cell) {
+    const std::size_t first = cell.find_first_not_of('\'');
+    return first != std::string_view::npos &&
+           std::string_view("=+-@\t\r").find(cell[first]) != std::string_view::npos;
+}
+
 // RFC 4180: CR LF line ends, a field holding a comma, a quote, CR or LF in
-// quotes with its quotes doubled.
+// quotes with its quotes doubled. A cell a spreadsheet would run as a formula
+// gets a leading apostrophe unless the options ask for raw values.
 class CsvWriter final : public SeparatedWriter {
   public:
-    explicit CsvWriter(std::ostream& out) : SeparatedWriter(out, ',', "\r\n", ",\"\r\n") {}
+    CsvWriter(std::ostream& out, const RecordExportOptions& options)
+        : SeparatedWriter(out, ',', "\r\n"), raw_(options.csvRaw) {}
 
   private:
-    void escape(std::string_view field) override {
-        buf_ += '"';
-        for (const char c : field) {
-            if (c == '"') buf_ += '"';
-            buf_ += c;
+    void appendCell(const RecordField& field) override {
+        scratch_.clear();
+        AppendFieldValue(scratch_, field);
+        const bool quoted = scratch_.find_first_of(",\"\r\n") != std::string::npos;
+        if (quoted) buf_ += '"';
+        if (!raw_ && RunsAsFormula(scratch_)) buf_ += '\'';
+        if (quoted) {
+            for (const char c : scratch_) {
+                if (c == '"') buf_ += '"';
+                buf_ += c;
+            }
+            buf_ += '"';
+        } else {
+            buf_ += scratch_;
         }
-        buf_ += '"';
     }
+    bool raw_;
 };
 
 void AppendJsonString(std::string& out, std::string_view utf8) {
@@ -197,8 +233,7 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
 }
 
 // One JSON object a line, keys as kRecordFieldNames, null for a missing
-// value, numbers as numbers; always UTF-8 (a path that is not is written
-// with U+FFFD for its stray bytes).
+// value, numbers as numbers; always UTF-8.
 class JsonLinesWriter final : public BufferedWriter {
   public:
     using BufferedWriter::BufferedWriter;
@@ -217,11 +252,7 @@ class JsonLinesWriter final : public BufferedWriter {
                 AppendNumber(buf_, f.number);
             } else {
                 scratch_.clear();
-                if (f.kind == Kind::Path) {
-                    AppendValidUtf8(scratch_, f.text);
-                } else {
-                    AppendRecordFieldText(scratch_, f);
-                }
+                AppendFieldValue(scratch_, f);
                 AppendJsonString(buf_, scratch_);
             }
         }
@@ -233,13 +264,13 @@ class JsonLinesWriter final : public BufferedWriter {
 // The Sleuth Kit's body format 3.x, for mactime:
 // MD5|name|inode|mode|UID|GID|size|atime|mtime|ctime|crtime, times in whole
 // seconds since 1970 UTC (0 for none). The name says what the record is and
-// where it lies (a file offset, or a database row's table and entry id); '|'
-// and control bytes in it are written %7C, %0A and so on. atime is the
-// primary time (last access or visit), mtime the secondary when it is UTC,
-// ctime the last check, crtime a database row's creation time; a weekly
-// history file's primary time (when that file was made) goes to crtime
-// instead. Local times (the secondary time of daily and weekly history) have
-// no place here.
+// where it lies (a file offset, or a database row's table and entry id);
+// '|', '%' and control bytes in it are written %7C, %25, %0A and so on.
+// atime is the primary time (last access or visit), mtime the secondary when
+// it is UTC, ctime the last check, crtime a database row's creation time; a
+// weekly history file's primary time (when that file was made) goes to
+// crtime instead. Local times (the secondary time of daily and weekly
+// history) have no place here.
 class BodyfileWriter final : public BufferedWriter {
   public:
     using BufferedWriter::BufferedWriter;
@@ -260,7 +291,9 @@ class BodyfileWriter final : public BufferedWriter {
         AppendRecordFieldText(scratch_, fields[kLocationField]);
         appendName(scratch_);
         buf_ += " (";
-        appendName(record.file);
+        scratch_.clear();
+        AppendRecoverableUtf8(scratch_, record.file);
+        appendName(scratch_);
         if (record.table) {
             buf_ += " table ";
             scratch_.clear();
@@ -297,10 +330,8 @@ class BodyfileWriter final : public BufferedWriter {
     void appendName(std::string_view text) {
         for (const char c : text) {
             const auto u = static_cast<unsigned char>(c);
-            if (c == '|' || u < 0x20 || u == 0x7F) {
-                buf_ += '%';
-                buf_ += kHex[u >> 4];
-                buf_ += kHex[u & 0xF];
+            if (c == '|' || c == '%' || u < 0x20 || u == 0x7F) {
+                AppendPercentEscape(buf_, u);
             } else {
                 buf_ += c;
             }
@@ -309,14 +340,12 @@ class BodyfileWriter final : public BufferedWriter {
 };
 
 // A self-contained UTF-8 page: one table, a row per record, every text
-// escaped; no script, no remote resource.
+// written as AppendHtmlText writes it; no script, no remote resource.
 class HtmlWriter final : public BufferedWriter {
   public:
-    HtmlWriter(std::ostream& out, std::string_view source) : BufferedWriter(out) {
-        AppendValidUtf8(source_, source);
-    }
+    HtmlWriter(std::ostream& out, std::string_view source) : BufferedWriter(out), source_(source) {}
     void begin() override {
-        const std::string title = std::string(kTitle) + " records: " + EscapeHtml(source_);
+        const std::string title = std::string(kTitle) + " records: ";
         buf_ +=
             "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<meta name=\"Generator\" "
             "content=\"";
@@ -325,12 +354,15 @@ class HtmlWriter final : public BufferedWriter {
         buf_ += VersionText();
         buf_ += "\">\n<title>";
         buf_ += title;
+        AppendHtmlText(buf_, source_, HtmlMarks::Plain);
         buf_ +=
             "</title>\n<style>body{font-family:sans-serif}table{border-collapse:collapse}"
             "th,td{border:1px solid #bbb;padding:2px 4px;vertical-align:top;text-align:left}"
-            "td{white-space:pre-wrap;word-break:break-all}th{background:#eee}</style>\n"
-            "</head><body>\n<h1>";
+            "td{white-space:pre-wrap;word-break:break-all}th{background:#eee}";
+        buf_ += kHtmlEscapeStyle;
+        buf_ += "</style>\n</head><body>\n<h1>";
         buf_ += title;
+        AppendHtmlText(buf_, source_);
         buf_ += "</h1>\n<table>\n<thead><tr>";
         for (const auto name : kRecordFieldNames) {
             buf_ += "<th>";
@@ -345,12 +377,8 @@ class HtmlWriter final : public BufferedWriter {
         for (const RecordField& f : fields) {
             buf_ += "<td>";
             scratch_.clear();
-            if (f.kind == Kind::Path) {
-                AppendValidUtf8(scratch_, f.text);
-            } else {
-                AppendRecordFieldText(scratch_, f);
-            }
-            buf_ += EscapeHtml(scratch_);
+            AppendRecordFieldText(scratch_, f);
+            AppendHtmlText(buf_, scratch_);
             buf_ += "</td>";
         }
         buf_ += "</tr>\n";
@@ -361,13 +389,16 @@ class HtmlWriter final : public BufferedWriter {
     void finish() override { buf_ += "</tbody>\n</table>\n</body></html>\n"; }
 
   private:
-    std::string source_;
+    std::string source_;  // the bytes as they are
 };
 
 template <typename W>
-std::unique_ptr<RecordWriter> Make(std::ostream& out, std::string_view source) {
+std::unique_ptr<RecordWriter> Make(std::ostream& out, std::string_view source,
+                                   const RecordExportOptions& options) {
     if constexpr (std::is_constructible_v<W, std::ostream&, std::string_view>) {
         return std::make_unique<W>(out, source);
+    } else if constexpr (std::is_constructible_v<W, std::ostream&, const RecordExportOptions&>) {
+        return std::make_unique<W>(out, options);
     } else {
         return std::make_unique<W>(out);
     }

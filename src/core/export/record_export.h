@@ -23,14 +23,28 @@ class RecordWriter {
     virtual void end() {}
 };
 
+// What the caller may change in how the formats write.
+struct RecordExportOptions {
+    // CSV: write every value exactly, also one that a spreadsheet would run as
+    // a formula; otherwise such a cell gets a leading apostrophe.
+    bool csvRaw = false;
+};
+
 // One way of exporting records.
+//
+// Every format writes valid UTF-8. A path of this system (RecordField::Kind::
+// Path) may hold bytes that are not UTF-8: each is written \xhh. TSV writes
+// every backslash \\ anyway; CSV, JSON Lines and the body file write the path
+// as AppendRecoverableUtf8 does, and HTML shades each escape. Texts stored in
+// the index file are Windows-1252, shown as UTF-8 and written as they are.
 struct RecordExportFormat {
     std::string_view name;       // what `--format` takes: "tsv"
     std::string_view extension;  // a file name's usual ending, without the dot
     std::string_view label;      // for a save dialog: "Tab-separated values"
     // A writer onto `out`; `source` names what is read (a file or a folder),
     // for formats that carry a title.
-    std::unique_ptr<RecordWriter> (*make)(std::ostream& out, std::string_view source);
+    std::unique_ptr<RecordWriter> (*make)(std::ostream& out, std::string_view source,
+                                          const RecordExportOptions& options);
 };
 
 // Every format, the window's and the command line's: tsv, csv, jsonl,

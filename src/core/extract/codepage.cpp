@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/app/ascii_case.h"
+
 namespace tessaly {
 namespace {
 
@@ -14,6 +16,16 @@ constexpr std::array<std::uint16_t, 32> kHighControls{
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// True when `text` holds a backslash, an x and two hexadecimal digits: what
+// reads as an escape.
+bool HoldsHexEscape(std::string_view text) {
+    for (auto at = text.find("\\x"); at != std::string_view::npos; at = text.find("\\x", at + 1)) {
+        if (at + 3 < text.size() && IsHexDigit(text[at + 2]) && IsHexDigit(text[at + 3]))
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -123,6 +135,58 @@ void AppendValidUtf8(std::string& out, std::string_view bytes) {
             bytes.remove_prefix(n);
         }
     }
+}
+
+bool IsUtf8(std::string_view bytes) {
+    for (;;) {
+        // Runs of ASCII, most of any text, are passed over whole.
+        const auto high = std::find_if(bytes.begin(), bytes.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        });
+        bytes.remove_prefix(static_cast<std::size_t>(high - bytes.begin()));
+        if (bytes.empty()) return true;
+        const std::size_t n = Utf8SequenceLength(bytes);
+        if (n == 0) return false;
+        bytes.remove_prefix(n);
+    }
+}
+
+std::size_t ControlLength(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto b = static_cast<unsigned char>(text[0]);
+    if (b < 0x20 || b == 0x7F) return 1;
+    return b == 0xC2 && text.size() > 1 && static_cast<unsigned char>(text[1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[1]) <= 0x9F
+               ? 2
+               : 0;
+}
+
+void AppendHexEscape(std::string& out, unsigned char byte) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+}
+
+void AppendPercentEscape(std::string& out, unsigned char byte) {
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+}
+
+void AppendRecoverableUtf8(std::string& out, std::string_view bytes) {
+    if (IsUtf8(bytes) && !HoldsHexEscape(bytes)) {
+        out += bytes;
+        return;
+    }
+    ForEachUtf8Character(
+        bytes,
+        [&](std::string_view character) {
+            if (character[0] == '\\') out += '\\';
+            out += character;
+        },
+        [&](unsigned char stray) { AppendHexEscape(out, stray); });
 }
 
 }  // namespace tessaly

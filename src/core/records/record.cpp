@@ -285,6 +285,8 @@ std::string_view AllocationName(Allocation allocation) {
             return "yes";
         case Allocation::No:
             return "no";
+        case Allocation::Unknown:
+            return "unknown";
         case Allocation::Partly:
             break;
     }

@@ -19,8 +19,10 @@ enum class RecordType : std::uint8_t { Url, Redirect, Leak, None };
 //   record's blocks.
 enum class RecordStatus : std::uint8_t { Live, Listed, Recovered, Fragment };
 
-// What the allocation bitmap says of a record's blocks: all in use, none, or some.
-enum class Allocation : std::uint8_t { Yes, No, Partly };
+// What the allocation bitmap says of a record's blocks: all in use, none, or
+// some; Unknown when some lie past the blocks the bitmap describes (and the
+// others do not already make it Partly).
+enum class Allocation : std::uint8_t { Yes, No, Partly, Unknown };
 
 // What the location says the record is. The meaning of the two FILETIMEs
 // depends on it:
@@ -146,7 +148,7 @@ LocationParts SplitLocation(std::string_view location, std::string_view headers)
 // The names the exports use.
 std::string_view TypeName(RecordType type);        // "URL", "REDR", "LEAK", ""
 std::string_view StatusName(RecordStatus status);  // "live", "listed", "recovered", "fragment"
-std::string_view AllocationName(Allocation allocation);  // "yes", "no", "partly"
+std::string_view AllocationName(Allocation allocation);  // "yes", "no", "partly", "unknown"
 std::string_view KindName(RecordKind kind);              // "cache", "history", "daily history", ...
 
 }  // namespace tessaly

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "core/extract/contents_rows.h"
@@ -20,8 +21,10 @@ namespace fmt = indexdat;
 // No record Internet Explorer writes comes near this; a larger block count
 // is damage, and only this much of the record is read.
 constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{1} << 20;
-// The walk reads the file forward in pieces of at least this size.
-constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
+// The walk reads the file forward in pieces of at least this size; as it is
+// twice the most a record is read, each refill reads at least half of it
+// anew.
+constexpr std::size_t kWindowBytes = std::size_t{2} << 20;
 // Hash entries are read in pieces of this size.
 constexpr std::size_t kHashReadBytes = 64 * 1024;
 // Offsets in the file's structures are 32-bit.
@@ -68,7 +71,9 @@ class BlockBits {
 };
 
 // The file read forward: a view of any stretch, refilled from the source
-// when the stretch is not held.
+// when the stretch is not held. A refill keeps what it holds from the
+// stretch's start on and reads only the rest, so views that move forward
+// read each byte of the file once, however much they overlap.
 class Window {
   public:
     Window(ByteSource& source, std::uint64_t end) : source_(source), end_(end) {}
@@ -78,19 +83,8 @@ class Window {
     std::string_view view(std::uint64_t offset, std::uint64_t length) {
         if (offset >= end_) return {};
         length = std::min(length, end_ - offset);
-        if (offset < base_ || offset + length > base_ + held_) {
-            const std::uint64_t want =
-                std::min(std::max<std::uint64_t>(length, kWindowBytes), end_ - offset);
-            if (buf_.size() < want) buf_.resize(static_cast<std::size_t>(want));
-            const Result<std::size_t> got =
-                source_.readAt(offset, {buf_.data(), static_cast<std::size_t>(want)});
-            if (!got) {
-                error_ = got.error();
-                base_ = held_ = 0;
-                return {};
-            }
-            base_ = offset;
-            held_ = *got;
+        if ((offset < base_ || offset + length > base_ + held_) && !refill(offset, length)) {
+            return {};
         }
         const std::uint64_t from = offset - base_;
         return {reinterpret_cast<const char*>(buf_.data() + from),
@@ -100,6 +94,27 @@ class Window {
     const SystemError& error() const { return error_; }
 
   private:
+    bool refill(std::uint64_t offset, std::uint64_t length) {
+        const auto want = static_cast<std::size_t>(
+            std::min(std::max<std::uint64_t>(length, kWindowBytes), end_ - offset));
+        std::size_t kept = 0;
+        if (offset >= base_ && offset < base_ + held_) {
+            kept = static_cast<std::size_t>(base_ + held_ - offset);
+            std::memmove(buf_.data(), buf_.data() + (offset - base_), kept);
+        }
+        if (buf_.size() < want) buf_.resize(want);
+        const Result<std::size_t> got =
+            source_.readAt(offset + kept, {buf_.data() + kept, want - kept});
+        if (!got) {
+            error_ = got.error();
+            base_ = held_ = 0;
+            return false;
+        }
+        base_ = offset;
+        held_ = kept + *got;
+        return true;
+    }
+
     ByteSource& source_;
     std::uint64_t end_;
     std::vector<unsigned char> buf_;
@@ -169,6 +184,10 @@ class Reader {
             !scan->advanceTo(std::numeric_limits<std::uint64_t>::max())) {
             return fail(ScanFailure(*scan));
         }
+        // Another program may have written to the file meanwhile.
+        const Result<std::uint64_t> now = source_.currentSize();
+        if (!now) return fail(now.error());
+        if (*now != end_) outcome_.sizeChange = RecordsOutcome::SizeChange{end_, *now};
         return outcome_;
     }
 
@@ -202,18 +221,22 @@ class Reader {
     }
 
     // Reads exactly `into.size()` bytes at `offset`, or fewer at the end of
-    // the file; false after a read error (the outcome says why).
+    // the file (or where it now ends); false after a read error (the outcome
+    // says why).
     bool readAt(std::uint64_t offset, std::span<unsigned char> into, std::size_t& got) {
         got = 0;
         if (offset >= end_) return true;
         into = into.first(
             static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), end_ - offset)));
-        const Result<std::size_t> n = source_.readAt(offset, into);
-        if (!n) {
-            fail(n.error());
-            return false;
+        while (got < into.size()) {
+            const Result<std::size_t> n = source_.readAt(offset + got, into.subspan(got));
+            if (!n) {
+                fail(n.error());
+                return false;
+            }
+            if (*n == 0) break;
+            got += *n;
         }
-        got = *n;
         return true;
     }
 
@@ -244,12 +267,18 @@ class Reader {
             outcome_.signature = std::string(UpToNul(head.substr(0, fmt::kSignatureField)));
             return false;
         }
+        // Without the whole header there are no records, and no bitmap to
+        // say what is in use.
+        if (header_.size() < fmt::kDataStart) {
+            outcome_.failure = RecordsOutcome::Failure::HeaderCut;
+            outcome_.cutAt = header_.size();
+            return false;
+        }
         const std::uint32_t count =
             std::min<std::uint32_t>(header32(fmt::kHeaderCacheFolderCount), fmt::kMaxCacheFolders);
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::size_t at = fmt::kHeaderCacheFolders + i * fmt::kCacheFolderEntrySize +
                                    fmt::kCacheFolderNameOffset;
-            if (at + fmt::kCacheFolderNameLength > head.size()) break;
             folders_.push_back(UpToNul(head.substr(at, fmt::kCacheFolderNameLength)));
         }
         return true;
@@ -259,27 +288,81 @@ class Reader {
         return at + 4 <= header_.size() ? Le32(header_.data() + at) : 0;
     }
 
+    void warn(std::string text) { outcome_.warnings.push_back(std::move(text)); }
+
+    // Where a chain of `what` leads from `from` (the header when 0) to `to`,
+    // with `why` it ends there.
+    void warnChain(std::string_view what, std::uint64_t from, std::uint64_t to,
+                   std::string_view why) {
+        warn(std::string(what) + " leads from " +
+             (from == 0 ? std::string("the header") : "offset " + std::to_string(from)) +
+             " to offset " + std::to_string(to) + ", " + std::string(why));
+    }
+
+    std::string pastTheEnd() const {
+        return "past the end of the file (" + std::to_string(end_) + " bytes)";
+    }
+
+    // Whether a chain of `what` may go on from `from` to `to`: not when `to`
+    // lies past the end of the file or is a start in `read` (a loop, said
+    // as `again`); either is a warning.
+    bool leadsOn(std::string_view what, std::uint64_t from, std::uint64_t to, const BlockBits& read,
+                 std::string_view again) {
+        if (to >= end_) {
+            warnChain(what, from, to, pastTheEnd());
+            return false;
+        }
+        if (isBlockStart(to) && read.test(blockOf(to))) {
+            warnChain(what, from, to, again);
+            return false;
+        }
+        return true;
+    }
+
     // Marks the record every entry in use leads to as live, following the
     // chain of tables until it ends, loops, or leads to something that is no
-    // table. Tables together are read at most to the size of the file.
+    // table (a warning). A table is read only up to a block an earlier one
+    // took, so the tables together read at most the file.
     bool readHashTables() {
-        std::uint64_t budget = end_;
+        static constexpr std::string_view kChain = "the hash table chain";
         std::vector<unsigned char> buf(
             static_cast<std::size_t>(std::min<std::uint64_t>(end_, kHashReadBytes)));
-        for (std::uint64_t table = header32(fmt::kHeaderHashTable);
-             table != 0 && isBlockStart(table) && !tables_.test(blockOf(table));) {
-            std::array<unsigned char, fmt::kHashHeaderSize> head{};
-            std::size_t got = 0;
-            if (!readAt(table, head, got)) return false;
-            if (got < head.size() ||
-                SignatureAt({reinterpret_cast<const char*>(head.data()), got}) != Signature::Hash) {
+        BlockBits taken(blocks_);
+        std::uint64_t from = 0;
+        for (std::uint64_t table = header32(fmt::kHeaderHashTable); table != 0;) {
+            if (!leadsOn(kChain, from, table, tables_, "back to a table already read (a loop)")) {
                 break;
             }
-            const std::uint64_t length = std::min<std::uint64_t>(
-                std::uint64_t{Le32(head.data() + fmt::kRecordBlocks)} * fmt::kBlockSize,
-                end_ - table);
-            if (length <= fmt::kHashHeaderSize || length > budget) break;
-            budget -= length;
+            if (isBlockStart(table) && taken.test(blockOf(table))) {
+                warnChain(kChain, from, table, "inside a table already read");
+                break;
+            }
+            std::array<unsigned char, fmt::kHashHeaderSize> head{};
+            std::size_t got = 0;
+            if (isBlockStart(table) && !readAt(table, head, got)) return false;
+            if (got < head.size() ||
+                SignatureAt({reinterpret_cast<const char*>(head.data()), got}) != Signature::Hash) {
+                warnChain(kChain, from, table, "where no hash table begins");
+                break;
+            }
+            const std::uint32_t blocks = Le32(head.data() + fmt::kRecordBlocks);
+            std::uint64_t length =
+                std::min<std::uint64_t>(std::uint64_t{blocks} * fmt::kBlockSize, end_ - table);
+            if (length <= fmt::kHashHeaderSize) {
+                warn("the hash table at offset " + std::to_string(table) + " claims " +
+                     std::to_string(blocks) + " blocks; the chain ends there");
+                break;
+            }
+            for (std::uint64_t at = table; at < table + length; at += fmt::kBlockSize) {
+                if (taken.test(blockOf(at))) {
+                    warn("the hash table at offset " + std::to_string(table) +
+                         " runs into a table already read at offset " + std::to_string(at) +
+                         "; read up to there");
+                    length = at - table;
+                    break;
+                }
+                taken.set(blockOf(at));
+            }
             tables_.set(blockOf(table));
             for (std::uint64_t at = table + fmt::kHashHeaderSize;
                  at + fmt::kHashEntrySize <= table + length;) {
@@ -292,6 +375,7 @@ class Reader {
                 if (got < want) break;
                 at += got;
             }
+            from = table;
             table = Le32(head.data() + fmt::kHashNext);
         }
         return true;
@@ -306,18 +390,26 @@ class Reader {
         if (isBlockStart(offset)) live_.set(blockOf(offset));
     }
 
-    // Marks every record of the header's chain of leaked records as listed.
+    // Marks every record of the header's chain of leaked records as listed,
+    // until the chain ends, loops or leads to something that is no LEAK
+    // record (a warning).
     bool readLeakList() {
-        for (std::uint64_t at = header32(fmt::kHeaderLeakList);
-             at != 0 && isBlockStart(at) && !listed_.test(blockOf(at));) {
+        static constexpr std::string_view kChain = "the LEAK list";
+        std::uint64_t from = 0;
+        for (std::uint64_t at = header32(fmt::kHeaderLeakList); at != 0;) {
+            if (!leadsOn(kChain, from, at, listed_, "back to a record already read (a loop)")) {
+                break;
+            }
             std::array<unsigned char, fmt::kLeakNext + 4> head{};
             std::size_t got = 0;
-            if (!readAt(at, head, got)) return false;
+            if (isBlockStart(at) && !readAt(at, head, got)) return false;
             if (got < head.size() ||
                 SignatureAt({reinterpret_cast<const char*>(head.data()), got}) != Signature::Leak) {
+                warnChain(kChain, from, at, "where no LEAK record begins");
                 break;
             }
             listed_.set(blockOf(at));
+            from = at;
             at = Le32(head.data() + fmt::kLeakNext);
         }
         return true;
@@ -328,19 +420,21 @@ class Reader {
         damage_ += text;
     }
 
-    // What the bitmap says of the `length` bytes of blocks from `offset` on.
+    // What the bitmap says of the `length` bytes of blocks from `offset` on;
+    // of blocks past the bitmap's reach it says nothing.
     Allocation allocation(std::uint64_t offset, std::uint64_t length) const {
         const std::uint64_t first = blockOf(offset);
         const std::uint64_t count =
             std::max<std::uint64_t>(1, (length + fmt::kBlockSize - 1) / fmt::kBlockSize);
+        const std::uint64_t known =
+            first >= fmt::kBitmapBlocks ? 0 : std::min(count, fmt::kBitmapBlocks - first);
         std::uint64_t set = 0;
-        for (std::uint64_t b = first; b < first + count; ++b) {
-            const std::uint64_t byte = fmt::kBitmapOffset + b / 8;
-            if (byte < header_.size() && byte < fmt::kDataStart &&
-                (header_[byte] >> (b % 8) & 1) != 0)
-                ++set;
+        for (std::uint64_t b = first; b < first + known; ++b) {
+            if ((header_[fmt::kBitmapOffset + b / 8] >> (b % 8) & 1) != 0) ++set;
         }
-        return set == count ? Allocation::Yes : set == 0 ? Allocation::No : Allocation::Partly;
+        if (set != 0 && set != known) return Allocation::Partly;
+        if (known < count) return Allocation::Unknown;
+        return set == count ? Allocation::Yes : Allocation::No;
     }
 
     bool isMarked(std::uint64_t offset) const {
@@ -349,41 +443,57 @@ class Reader {
         return live_.test(b) || listed_.test(b) || tables_.test(b);
     }
 
+    // The most bytes the record or table at `at` with `blocks` blocks takes:
+    // a count of 0 as 1 block, the whole rest of the file when the count
+    // itself lies past it (`knownBlocks` false), at most kMaxRecordBytes and
+    // at most to the end of the file.
+    std::uint64_t claimedLength(std::uint64_t at, std::uint32_t blocks, bool knownBlocks) const {
+        std::uint64_t length = !knownBlocks  ? end_ - at
+                               : blocks == 0 ? fmt::kBlockSize
+                                             : std::uint64_t{blocks} * fmt::kBlockSize;
+        return std::min({length, kMaxRecordBytes, end_ - at});
+    }
+
+    // Where, in the `bytes` of the record at `at`, the next record begins: the
+    // first block from `from` on that is a live, listed or table start, or
+    // for a record that is itself none of those (`trusted` false), any block
+    // that begins with a signature; bytes.size() when none does.
+    std::size_t nextRecordIn(std::uint64_t at, std::string_view bytes, bool trusted,
+                             std::size_t from = fmt::kBlockSize) const {
+        for (std::size_t b = from; b < bytes.size(); b += fmt::kBlockSize) {
+            if ((!trusted || isMarked(at + b)) && SignatureAt(bytes.substr(b)) != Signature::None) {
+                return b;
+            }
+        }
+        return bytes.size();
+    }
+
     // The bytes of the record or table at `at` that has `blocks` blocks, cut
     // where it runs out of the file, past kMaxRecordBytes or into the next
-    // record: the next live, listed or table start, or for a record that is
-    // itself none of those (`trusted` false), any block that begins with a
-    // signature. Damage goes to the notes.
+    // record (nextRecordIn). Damage goes to the notes.
     std::string_view span(std::uint64_t at, std::uint32_t blocks, bool knownBlocks, bool trusted) {
-        std::uint64_t length = std::uint64_t{blocks} * fmt::kBlockSize;
+        const std::uint64_t claimed =
+            std::max<std::uint64_t>(std::uint64_t{blocks} * fmt::kBlockSize, fmt::kBlockSize);
         if (!knownBlocks) {
             note("its block count lies past the end of the file");
-            length = end_ - at;
         } else if (blocks == 0) {
             note("its block count is 0; read as 1 block");
-            length = fmt::kBlockSize;
         }
-        if (length > kMaxRecordBytes) {
+        if (knownBlocks && claimed > kMaxRecordBytes) {
             note("its " + std::to_string(blocks) +
                  " blocks exceed the 1 MiB a record can hold; read the first 1 MiB");
-            length = kMaxRecordBytes;
         }
-        if (knownBlocks && length > end_ - at) {
+        if (knownBlocks && std::min(claimed, kMaxRecordBytes) > end_ - at) {
             note("its " + std::to_string(blocks) +
                  " blocks run past the end of the file; read the " + std::to_string(end_ - at) +
                  " bytes there are");
-            length = end_ - at;
         }
-        std::string_view bytes = window_.view(at, length);
-        for (std::uint64_t b = fmt::kBlockSize; b < bytes.size(); b += fmt::kBlockSize) {
-            if ((trusted && !isMarked(at + b)) ||
-                SignatureAt(bytes.substr(static_cast<std::size_t>(b))) == Signature::None) {
-                continue;
-            }
+        std::string_view bytes = window_.view(at, claimedLength(at, blocks, knownBlocks));
+        const std::size_t next = nextRecordIn(at, bytes, trusted);
+        if (next < bytes.size()) {
             note("its " + std::to_string(blocks) + " blocks run into the record at offset " +
-                 std::to_string(at + b) + "; read up to there");
-            bytes = bytes.substr(0, static_cast<std::size_t>(b));
-            break;
+                 std::to_string(at + next) + "; read up to there");
+            bytes = bytes.substr(0, next);
         }
         return bytes;
     }
@@ -405,6 +515,10 @@ class Reader {
         return rest.substr(0, nul);
     }
 
+    bool isTrusted(std::uint64_t at) const {
+        return live_.test(blockOf(at)) || listed_.test(blockOf(at));
+    }
+
     // Reads the record at `at` and hands it to the sink; returns the bytes it
     // takes.
     std::uint64_t readRecord(std::uint64_t at, Signature signature, std::string_view head) {
@@ -423,8 +537,7 @@ class Reader {
         r.status = live_.test(b)     ? RecordStatus::Live
                    : listed_.test(b) ? RecordStatus::Listed
                                      : RecordStatus::Recovered;
-        const std::string_view rec =
-            span(at, blocks, knownBlocks, r.status != RecordStatus::Recovered);
+        const std::string_view rec = span(at, blocks, knownBlocks, isTrusted(at));
         if (window_.error().number != 0) return 0;
         r.allocated = allocation(at, rec.size());
         if (signature == Signature::Redirect) {
@@ -555,53 +668,136 @@ class Reader {
             note("it ends before its location");
         }
         splitLocation(r);
-        if (rec.size() >= fmt::kRedirectHash + 4) {
-            r.redirectTo = followRedirect(Le32(Bytes(rec) + fmt::kRedirectHashEntry),
-                                          Le32(Bytes(rec) + fmt::kRedirectHash));
+        if (rec.size() < fmt::kRedirectHash + 4) {
+            note("it ends before the hash entry of its target");
+            return;
+        }
+        followRedirect(Le32(Bytes(rec) + fmt::kRedirectHashEntry),
+                       Le32(Bytes(rec) + fmt::kRedirectHash), r);
+    }
+
+    static std::string Hex32(std::uint32_t v) {
+        char hex[12];
+        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(v));
+        return hex;
+    }
+
+    // Sets r.redirectTo to the location of the record the hash entry at
+    // `entry` leads to, when that entry still holds `hash`; otherwise notes
+    // why there is none.
+    void followRedirect(std::uint32_t entry, std::uint32_t hash, Record& r) {
+        const std::string where = "its target's hash entry offset " + std::to_string(entry);
+        if (entry == 0 || (hash & ~fmt::kHashStateBits) == 0) {
+            note("it names no target (hash entry offset " + std::to_string(entry) + ", hash " +
+                 Hex32(hash) + ")");
+            return;
+        }
+        if (entry < fmt::kDataStart) {
+            note(where + " lies in the file's header");
+            return;
+        }
+        if (entry > end_ || end_ - entry < fmt::kHashEntrySize) {
+            note(where + " lies " + pastTheEnd());
+            return;
+        }
+        std::array<unsigned char, fmt::kHashEntrySize> e{};
+        std::size_t got = 0;
+        if (!readAt(entry, e, got)) return;
+        if (got < e.size()) {
+            note(where + " lies " + pastTheEnd());
+            return;
+        }
+        if (((Le32(e.data()) ^ hash) & ~fmt::kHashStateBits) != 0) {
+            note("the hash entry at offset " + std::to_string(entry) + " now holds " +
+                 Hex32(Le32(e.data())) + ", not its target's hash " + Hex32(hash) +
+                 "; the entry was reused and the target is unknown");
+            return;
+        }
+        const Target& target = resolve(Le32(e.data() + 4));
+        if (target.location) {
+            r.redirectTo = *target.location;
+        } else {
+            note(target.why);
         }
     }
 
-    // The location of the record the hash entry at `entry` leads to, when
-    // that entry still holds `hash`.
-    std::optional<std::string_view> followRedirect(std::uint32_t entry, std::uint32_t hash) {
-        if (entry < fmt::kDataStart || (hash & ~fmt::kHashStateBits) == 0) return std::nullopt;
-        std::array<unsigned char, fmt::kHashEntrySize> e{};
-        std::size_t got = 0;
-        if (!readAt(entry, e, got) || got < e.size()) return std::nullopt;
-        if (((Le32(e.data()) ^ hash) & ~fmt::kHashStateBits) != 0) return std::nullopt;
-        const std::uint32_t target = Le32(e.data() + 4);
-        if (!isBlockStart(target)) return std::nullopt;
-        target_.resize(fmt::kBlockSize);
-        if (!readAt(target, target_, got) || got < 8) return std::nullopt;
-        const Signature signature =
-            SignatureAt({reinterpret_cast<const char*>(target_.data()), got});
-        const std::uint64_t length = std::min<std::uint64_t>(
-            {std::uint64_t{Le32(target_.data() + fmt::kRecordBlocks)} * fmt::kBlockSize,
-             kMaxRecordBytes, end_ - target});
-        std::size_t locationAt = 0;
-        if (signature == Signature::Redirect) {
-            locationAt = fmt::kRedirectLocation;
-        } else if (signature == Signature::Url || signature == Signature::Leak) {
-            const fmt::UrlLayout& l = signature == Signature::Leak ? fmt::kLeakLayout : *layout_;
-            if (got < l.locationOffset + 4) return std::nullopt;
-            locationAt = Le32(target_.data() + l.locationOffset);
-        } else {
-            return std::nullopt;
+    // What a REDR record's target resolves to: the target's location as the
+    // walk reads it, or why it has none.
+    struct Target {
+        std::optional<std::string> location;
+        std::string why;
+    };
+
+    // The target record at `offset`, read once however many REDR records
+    // lead to it. It is read only as far as its location's NUL or as far as
+    // the walk would read it (span), in pieces that double, so that targets
+    // together read at most a few times the file: the stretches the walk
+    // gives records never overlap, only a recovered record's may lie inside
+    // a live one's.
+    const Target& resolve(std::uint32_t offset) {
+        const auto [found, fresh] = targets_.try_emplace(offset);
+        Target& t = found->second;
+        if (!fresh) return t;
+        const std::string it = "its target at offset " + std::to_string(offset);
+        if (offset >= end_) {
+            t.why = "its target's offset " + std::to_string(offset) + " lies " + pastTheEnd();
+            return t;
         }
-        if (locationAt == 0 || locationAt >= length) return std::nullopt;
-        // Read as far as the location's NUL, doubling from a few hundred bytes:
-        // the redirects of a file together read at most a few times its size.
-        for (std::uint64_t want = std::min<std::uint64_t>(length, locationAt + 256);;
-             want = std::min(length, want * 2)) {
-            if (want > redirectBudget_) return std::nullopt;
-            redirectBudget_ -= want;
-            target_.resize(static_cast<std::size_t>(want));
-            if (!readAt(target, target_, got) || locationAt >= got) return std::nullopt;
-            const std::string_view rest(reinterpret_cast<const char*>(target_.data()) + locationAt,
-                                        got - locationAt);
-            if (rest.find('\0') != std::string_view::npos || want == length || got < want) {
-                return UpToNul(rest);
+        std::vector<unsigned char>& buf = target_;
+        buf.resize(fmt::kBlockSize);
+        std::size_t got = 0;
+        if (!isBlockStart(offset) || !readAt(offset, buf, got)) {
+            t.why = it + " is no record";
+            return t;
+        }
+        buf.resize(got);
+        const Signature signature = SignatureAt({reinterpret_cast<const char*>(buf.data()), got});
+        if (got < 8 || signature == Signature::None || signature == Signature::Hash) {
+            t.why = it + " is no URL, REDR or LEAK record";
+            return t;
+        }
+        std::uint64_t locationAt = fmt::kRedirectLocation;
+        if (signature != Signature::Redirect) {
+            const fmt::UrlLayout& l = signature == Signature::Leak ? fmt::kLeakLayout : *layout_;
+            const std::uint32_t stored =
+                got >= l.locationOffset + 4 ? Le32(buf.data() + l.locationOffset) : 0;
+            if (stored == 0 || (signature == Signature::Leak && stored == fmt::kLeakUnset)) {
+                t.why = it + " has no location";
+                return t;
             }
+            locationAt = stored;
+        }
+        std::uint64_t length = claimedLength(offset, Le32(buf.data() + fmt::kRecordBlocks), true);
+        const bool trusted = isTrusted(offset);
+        std::size_t checked = fmt::kBlockSize;  // blocks before this hold no other record
+        for (;;) {
+            const std::string_view bytes(reinterpret_cast<const char*>(buf.data()), buf.size());
+            const std::size_t next = nextRecordIn(offset, bytes, trusted, checked);
+            checked = buf.size();
+            if (next < buf.size()) length = next;
+            const std::string_view rec =
+                bytes.substr(0, std::min<std::uint64_t>(length, buf.size()));
+            if (locationAt < rec.size()) {
+                const std::string_view rest = rec.substr(locationAt);
+                const auto nul = rest.find('\0');
+                if (nul != std::string_view::npos || rec.size() == length) {
+                    t.location = std::string(rest.substr(0, nul));
+                    return t;
+                }
+            } else if (rec.size() == length) {
+                t.why = it + " has its location offset " + std::to_string(locationAt) +
+                        " outside its " + std::to_string(length) + " bytes";
+                return t;
+            }
+            const std::size_t have = buf.size();
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length, 2 * have));
+            buf.resize(want);
+            if (!readAt(offset + have, {buf.data() + have, want - have}, got)) {
+                t.why = it + " could not be read";
+                return t;
+            }
+            buf.resize(have + got);
+            if (got < want - have) length = buf.size();  // the file shrank under the read
         }
     }
 
@@ -619,7 +815,8 @@ class Reader {
     std::vector<std::string_view> folders_;
     std::string damage_;
     std::vector<unsigned char> target_;
-    std::uint64_t redirectBudget_ = 4 * end_ + kMaxRecordBytes;
+    // By target offset; their locations stay put while records point at them.
+    std::unordered_map<std::uint64_t, Target> targets_;
     // The blocks of the last record delivered: raw entries there are part of it.
     std::uint64_t spanStart_ = 0, spanEnd_ = 0;
 };
@@ -658,6 +855,9 @@ std::string RecordsOutcome::failureText() const {
             AppendEscaped(text, signature);
             return text + "\")";
         }
+        case Failure::HeaderCut:
+            return "not readable as an index file (header cut at " + std::to_string(cutAt) +
+                   " bytes)";
         case Failure::NotDatabase:
             return "not an ESE database";
         case Failure::DamagedDatabase:
@@ -666,6 +866,19 @@ std::string RecordsOutcome::failureText() const {
             return "an ESE database (WebCache): WebCache reading is not in this build";
     }
     return {};
+}
+
+std::vector<std::string> RecordsOutcome::fileNotes(std::string_view path) const {
+    std::vector<std::string> lines;
+    for (const std::string& warning : warnings) {
+        lines.push_back("Warning: " + std::string(path) + ": " + warning);
+    }
+    if (sizeChange) {
+        lines.push_back(std::string(path) +
+                        " changed size while being read: " + std::to_string(sizeChange->before) +
+                        " -> " + std::to_string(sizeChange->after) + " bytes");
+    }
+    return lines;
 }
 
 RecordsOutcome ReadRecords(ByteSource& source, RecordSink& sink, const RecordsOptions& options) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,29 +29,49 @@ struct RecordsOutcome {
         None,
         Unreadable,       // the file could not be opened or read
         NotCacheFile,     // no index file (and no database)
+        HeaderCut,        // an index file's signature, but it ends inside its 0x4000-byte header
         NotDatabase,      // a WebCache file that is no ESE database
         DamagedDatabase,  // an ESE database whose header or catalog cannot be read
         NotInThisBuild,   // an ESE database, in a build without the WebCache reader
     };
     Failure failure = Failure::None;
-    SourceError error;      // Unreadable: why the file could not be opened or read
-    std::string signature;  // NotCacheFile: the file's first bytes up to a NUL (at most 28)
-    std::string reason;     // DamagedDatabase: what the ESE library found
-    bool stopped = false;   // the sink asked to stop
+    SourceError error;        // Unreadable: why the file could not be opened or read
+    std::string signature;    // NotCacheFile: the file's first bytes up to a NUL (at most 28)
+    std::uint64_t cutAt = 0;  // HeaderCut: the file's length
+    std::string reason;       // DamagedDatabase: what the ESE library found
+    bool stopped = false;     // the sink asked to stop
     std::uint64_t records = 0;
     std::uint64_t fragments = 0;
-    // Said of a file that was read (ok()): the state of a database that was
-    // not shut down cleanly, and every table or row that could not be read,
-    // with why ("table Container_4: page 426: ..."). The rest was read.
-    std::vector<std::string> notes;
-    bool partial = false;  // some of the file could not be read (the notes say what)
+    // Damage to the file's own structure, in the order it was met: a chain of
+    // hash tables or of LEAK records that loops or leads outside the file or
+    // to something else (the read goes on without what lies past it); a
+    // database's state when it was not shut down cleanly, its pages that do
+    // not hold what their checksums say, every table or row that could not
+    // be read, with why ("table Container_4: not read: page 426: ...").
+    std::vector<std::string> warnings;
+    // Some of the file could not be read at all: a table or a row of a
+    // database (the warnings say which).
+    bool partial = false;
+    // The file's length when the read began and when it ended, set when they
+    // differ (another program wrote to it): the records delivered stay, but
+    // they may mix the file's states.
+    struct SizeChange {
+        std::uint64_t before = 0;
+        std::uint64_t after = 0;
+    };
+    std::optional<SizeChange> sizeChange;
 
     bool ok() const { return failure == Failure::None; }
-    // "not an MSIE cache file (signature \"GIF89a\")", "not an ESE database",
-    // "cannot read the ESE database: ...", or the system's reason ("No such
+    // "not an MSIE cache file (signature \"GIF89a\")", "not readable as an
+    // index file (header cut at 28 bytes)", "not an ESE database", "cannot
+    // read the ESE database: ...", or the system's reason ("No such
     // file or directory"); empty when ok(). Bytes of the signature outside
     // printable ASCII are written as \xNN.
     std::string failureText() const;
+    // What the read says of the file `path` besides its records and a
+    // failure, one line each: "Warning: PATH: TEXT" per warning, then "PATH
+    // changed size while being read: N -> M bytes" when it did.
+    std::vector<std::string> fileNotes(std::string_view path) const;
 };
 
 // Reads the records of the index file in `source` (versions 5.2 and 4.7) and
@@ -60,17 +81,24 @@ struct RecordsOutcome {
 // are found too; each record's status says how it was reached. The file is
 // never trusted: every count, offset and length is checked before use, hash
 // table and leak chains stop at a loop or at anything that is not a table or
-// a LEAK record, and a record that runs past the end of the file, claims
-// more than 1 MiB, runs into the next record or has strings that leave it is
-// read as far as it goes and described in Record::damage. A record never
-// overlaps another: a record found inside the blocks of a live or listed
-// record is part of that record's data.
+// a LEAK record (said in the outcome's warnings), and a record that runs past
+// the end of the file, claims more than 1 MiB, runs into the next record or
+// has strings that leave it is read as far as it goes and described in
+// Record::damage. A record never overlaps another: a record found inside the
+// blocks of a live or listed record is part of that record's data. A REDR
+// record either has the location it leads to in Record::redirectTo or a
+// damage note saying why it has none.
 //
 // With options.fragments, the raw scan's entries (ScanFile) whose positions
 // lie in no record's blocks come between the records as fragments.
 //
 // A read error ends the read (Unreadable); what was delivered stays
-// delivered.
+// delivered. At the end the file's length is asked again through the open
+// file: a file that grew or shrank meanwhile is said in sizeChange.
+//
+// The cost is linear in the file's size whatever its counts and offsets
+// claim: the walk reads each byte once, the hash tables and the REDR
+// records' targets together at most a few times the file.
 RecordsOutcome ReadRecords(ByteSource& source, RecordSink& sink, const RecordsOptions& options);
 
 // Opens the regular file at `path` (OpenFileSource) and reads it; options.file

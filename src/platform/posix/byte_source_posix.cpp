@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,12 @@ Result<std::size_t> FileSource::readAt(std::uint64_t offset, std::span<unsigned 
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+Result<std::uint64_t> FileSource::currentSize() {
+    struct stat info {};
+    if (::fstat(file_, &info) != 0) return SystemError::Last();
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 Result<std::unique_ptr<FileSource>> OpenFileSource(const std::string& path) {

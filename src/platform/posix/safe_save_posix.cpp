@@ -3,15 +3,19 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 
 #include "platform/fd_stream.h"
@@ -26,7 +30,7 @@ SaveResult Failed(int error) { return {false, std::generic_category().message(er
 SaveResult Refused(std::string reason) { return {false, std::move(reason)}; }
 
 // ---------------------------------------------------------------------------
-// Temporary names removed on SIGINT, SIGTERM and SIGHUP.
+// Temporary names removed on every signal that ends the process.
 //
 // A handful of slots, each naming one temporary file by its folder and name.
 // The signal handler only reads slots that are complete and calls unlinkat,
@@ -41,10 +45,21 @@ struct PendingTemp {
 constexpr int kFree = 0;
 constexpr int kFilling = 1;
 constexpr int kSet = 2;
-constexpr std::array kCleanupSignals{SIGINT, SIGTERM, SIGHUP};
+// The signals whose own action ends the process (with or without a core
+// dump), besides the real-time ones; SIGKILL cannot be caught.
+constexpr std::array kEndingSignals{
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 std::array<PendingTemp, 32> gPending;
-std::array<struct sigaction, kCleanupSignals.size()> gPrevious{};
+std::array<struct sigaction, NSIG> gPrevious{};  // by signal number
 
 extern "C" void RemovePendingTemps(int number, siginfo_t* info, void* context) {
     const int savedErrno = errno;
@@ -53,15 +68,15 @@ extern "C" void RemovePendingTemps(int number, siginfo_t* info, void* context) {
             ::unlinkat(pending.folder, pending.name.data(), 0);
         }
     }
-    std::size_t i = 0;
-    while (i + 1 < kCleanupSignals.size() && kCleanupSignals[i] != number) ++i;
-    const struct sigaction& previous = gPrevious[i];
+    const struct sigaction& previous = gPrevious[static_cast<std::size_t>(number)];
     if ((previous.sa_flags & SA_SIGINFO) != 0) {
         previous.sa_sigaction(number, info, context);
     } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
         previous.sa_handler(number);
     } else {
-        // The signal's own action: it ends the process once this handler returns.
+        // The signal's own action: it ends the process once this handler
+        // returns (every signal is held back while it runs). A fault (SIGSEGV,
+        // SIGBUS, ...) that the return would run into again meets it too.
         struct sigaction own {};
         own.sa_handler = SIG_DFL;
         ::sigaction(number, &own, nullptr);
@@ -70,22 +85,26 @@ extern "C" void RemovePendingTemps(int number, siginfo_t* info, void* context) {
     errno = savedErrno;
 }
 
-// Puts the handler in front of the signals that end a process, once. A signal
-// that is ignored stays ignored; a handler the program set is still called.
+// Puts the handler in front of `number`, once: a signal that is ignored stays
+// ignored; a handler the program set is still called.
+void InstallCleanupHandler(int number) {
+    struct sigaction& previous = gPrevious[static_cast<std::size_t>(number)];
+    if (::sigaction(number, nullptr, &previous) != 0) return;
+    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_sigaction = &RemovePendingTemps;
+    // SA_ONSTACK: a program (or a sanitizer) that keeps a stack for its fault
+    // handler still has it for this one.
+    action.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
+    sigfillset(&action.sa_mask);
+    ::sigaction(number, &action, nullptr);
+}
+
 void InstallCleanupHandlers() {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (std::size_t i = 0; i < kCleanupSignals.size(); ++i) {
-            struct sigaction action {};
-            action.sa_sigaction = &RemovePendingTemps;
-            action.sa_flags = SA_SIGINFO | SA_RESTART;
-            sigfillset(&action.sa_mask);
-            if (::sigaction(kCleanupSignals[i], nullptr, &gPrevious[i]) != 0) continue;
-            if ((gPrevious[i].sa_flags & SA_SIGINFO) == 0 && gPrevious[i].sa_handler == SIG_IGN) {
-                continue;
-            }
-            ::sigaction(kCleanupSignals[i], &action, nullptr);
-        }
+        for (const int number : kEndingSignals) InstallCleanupHandler(number);
+        for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) InstallCleanupHandler(number);
     });
 }
 
@@ -219,12 +238,76 @@ class SigpipeHeld {
     bool hadPending_ = false;
 };
 
-// An existing target that is not a regular file: written where it is.
+// ---------------------------------------------------------------------------
+// What is written in place, and what never is.
+
+constexpr const char* kDiskRefusal = "It is a block device (a disk); Tessaly never writes a disk";
+constexpr const char* kDeviceRefusal =
+    "It is a device other than a terminal or the null, zero or full device; Tessaly never "
+    "writes a device that may be a disk or the computer's memory";
+
+// The null, zero and full devices: nothing written there is kept. Every
+// other memory device (1:1 is the computer's memory) is refused.
+bool IsDiscardingDevice(const struct stat& info) {
+    if (!S_ISCHR(info.st_mode) || major(info.st_rdev) != 1) return false;
+    const unsigned minorNumber = minor(info.st_rdev);
+    return minorNumber == 3 || minorNumber == 5 || minorNumber == 7;
+}
+
+// Whether the kernel's list of terminal drivers (/proc/tty/drivers) holds the
+// character device `device`. Lines read "NAME NODE MAJOR FIRST[-LAST] TYPE".
+bool IsTerminalDriverDevice(dev_t device) {
+    std::ifstream drivers("/proc/tty/drivers");
+    std::string line;
+    while (std::getline(drivers, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        std::string node;
+        std::string minors;
+        unsigned majorNumber = 0;
+        if (!(fields >> name >> node >> majorNumber >> minors)) continue;
+        unsigned first = 0;
+        unsigned last = 0;
+        const int read = std::sscanf(minors.c_str(), "%u-%u", &first, &last);
+        if (read < 1) continue;
+        if (read == 1) last = first;
+        if (majorNumber == major(device) && first <= minor(device) && minor(device) <= last) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The refusal for what `info` describes: a disk, or a device that neither
+// discards what it is given nor is a terminal by `isTerminal`'s answer; empty
+// otherwise.
+template <typename IsTerminal>
+std::string KindRefusal(const struct stat& info, IsTerminal isTerminal) {
+    if (S_ISBLK(info.st_mode)) return kDiskRefusal;
+    if (S_ISCHR(info.st_mode) && !IsDiscardingDevice(info) && !isTerminal()) {
+        return kDeviceRefusal;
+    }
+    return {};
+}
+
+// KindRefusal judged before anything is opened for writing: a terminal is a
+// device of a terminal driver (without the drivers' list, none is).
+std::string KindRefusal(const struct stat& info) {
+    return KindRefusal(info, [&] { return IsTerminalDriverDevice(info.st_rdev); });
+}
+
+// KindRefusal for the file open as `fd`: a terminal must answer as one.
+std::string KindRefusal(int fd, const struct stat& info) {
+    return KindRefusal(info, [&] { return ::isatty(fd) == 1; });
+}
+
+// An existing target that is not a regular file, and that KindRefusal lets
+// through: written where it is.
 SaveResult WriteInPlace(const Place& place, const std::function<void(std::ostream&)>& write) {
     // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
     // waiting for one.
     FileHandle file(::openat(place.folder.get(), place.name.c_str(),
-                             O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+                             O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     if (!file) {
         if (errno == ENXIO && S_ISFIFO(place.info.st_mode)) {
             return Refused("No process is reading from the FIFO");
@@ -233,6 +316,16 @@ SaveResult WriteInPlace(const Place& place, const std::function<void(std::ostrea
             return Refused("It is a socket, which cannot be written as a file");
         }
         return Failed(errno);
+    }
+    // What was opened must be what was judged: a name given to another file
+    // meanwhile is refused before a byte is written.
+    struct stat opened {};
+    if (::fstat(file.get(), &opened) != 0) return Failed(errno);
+    if (opened.st_dev != place.info.st_dev || opened.st_ino != place.info.st_ino) {
+        return Refused("It was replaced by another file while it was being opened");
+    }
+    if (std::string refusal = KindRefusal(file.get(), opened); !refusal.empty()) {
+        return Refused(std::move(refusal));
     }
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Failed(errno);
@@ -370,7 +463,11 @@ SaveResult ReplaceRegular(const Place& place, const std::function<void(std::ostr
 namespace {
 
 FileIdentity IdentityOf(const struct stat& info) {
-    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    FileIdentity identity;
+    identity.volume = static_cast<std::uint64_t>(info.st_dev);
+    identity.file = static_cast<std::uint64_t>(info.st_ino);
+    if (S_ISBLK(info.st_mode)) identity.holds = static_cast<std::uint64_t>(info.st_rdev);
+    return identity;
 }
 
 }  // namespace
@@ -387,6 +484,12 @@ std::optional<FileIdentity> IdentityOfDescriptor(int fd) {
     return IdentityOf(info);
 }
 
+std::string DeviceRefusal(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return {};
+    return KindRefusal(fd, info);
+}
+
 SaveResult SaveAtomically(const std::string& target,
                           const std::function<void(std::ostream&)>& write,
                           const SaveOptions& options) {
@@ -397,6 +500,9 @@ SaveResult SaveAtomically(const std::string& target,
         if (std::string conflict = ReadFileConflict(IdentityOf(place.info), options.readFrom);
             !conflict.empty()) {
             return Refused(std::move(conflict));
+        }
+        if (std::string refusal = KindRefusal(place.info); !refusal.empty()) {
+            return Refused(std::move(refusal));
         }
         if (!S_ISREG(place.info.st_mode)) return WriteInPlace(place, write);
     }

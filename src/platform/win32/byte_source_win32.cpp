@@ -27,6 +27,12 @@ Result<std::size_t> FileSource::readAt(std::uint64_t offset, std::span<unsigned 
     return done;
 }
 
+Result<std::uint64_t> FileSource::currentSize() {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file_, &size)) return win32::LastError();
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 Result<std::unique_ptr<FileSource>> OpenFileSource(const std::string& path) {
     win32::Handle file = win32::OpenShared(path);
     if (!file) return win32::LastError();

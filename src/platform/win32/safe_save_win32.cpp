@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cwctype>
 #include <ostream>
+#include <string>
 
 #include "platform/fd_stream.h"
 #include "platform/safe_save.h"
@@ -22,7 +24,34 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
     return FileIdentity{info.dwVolumeSerialNumber,
-                        (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+                        (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                        std::nullopt};
+}
+
+// The refusal for a target in the system's device namespace ("\\.\NAME",
+// "\\?\NAME"): a disk (PhysicalDrive0), a volume (C:, Volume{...}), a
+// partition, a tape, ... are never written. Let through are a file's path
+// behind the prefix (on a drive, a share or a volume), a named pipe, and the
+// devices that are no disk: the console, the null device and the serial and
+// printer ports. Empty when `path` (a LongPath) is no such device.
+std::string DevicePathRefusal(const std::wstring& path) {
+    if (!path.starts_with(L"\\\\.\\") && !path.starts_with(L"\\\\?\\")) return {};
+    std::wstring name = path.substr(4);
+    for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
+    if (name.size() >= 3 && std::iswalpha(name[0]) && name[1] == L':' && name[2] == L'\\')
+        return {};
+    if (name.starts_with(L"UNC\\") || name.starts_with(L"PIPE\\")) return {};
+    if (name.starts_with(L"VOLUME{")) {
+        const std::size_t end = name.find(L"}\\");
+        if (end != std::wstring::npos && end + 2 < name.size()) return {};
+    }
+    if (name == L"NUL" || name == L"CON" || name == L"CONOUT$") return {};
+    if (name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) &&
+        name[3] >= L'1' && name[3] <= L'9') {
+        return {};
+    }
+    return "It names a device (a disk, a volume or another); Tessaly never writes a device that "
+           "may be a disk";
 }
 
 // Writes through the open `handle`, which it takes over and closes.
@@ -59,10 +88,15 @@ std::optional<FileIdentity> IdentityOfDescriptor(int fd) {
     return IdentityOfHandle(reinterpret_cast<HANDLE>(handle));
 }
 
+std::string DeviceRefusal(int /*fd*/) { return {}; }
+
 SaveResult SaveAtomically(const std::string& target,
                           const std::function<void(std::ostream&)>& write,
                           const SaveOptions& options) {
     const std::wstring wideTarget = win32::LongPath(target);
+    if (std::string refusal = DevicePathRefusal(wideTarget); !refusal.empty()) {
+        return {false, std::move(refusal)};
+    }
     const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists) {

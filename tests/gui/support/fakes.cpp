@@ -116,6 +116,12 @@ bool Harness::waitIdle(int timeoutMs) {
     return true;
 }
 
+bool Harness::startUpShown(const std::string& commandLineText, int timeoutMs) {
+    window_->startUp(commandLineText);
+    window_->show();
+    return waitIdle(timeoutMs);
+}
+
 std::string EntriesFile(const std::vector<std::string>& entries) {
     std::string bytes(64, '\x01');
     for (std::string entry : entries) {

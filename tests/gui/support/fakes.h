@@ -82,6 +82,9 @@ struct Harness {
     std::string settingsText() const;
     // Waits until the running walk or scan has finished.
     bool waitIdle(int timeoutMs = 20000);
+    // Starts the window as `tessaly ARGS` does, startUp then show, and waits
+    // until the read the start-up began (if any) has finished.
+    bool startUpShown(const std::string& commandLineText, int timeoutMs = 20000);
 
     TempDir dir;
     SettingsStore settings;
