@@ -10,7 +10,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/export/record_export.h"
-#include "core/records/records_reader.h"
+#include "core/records/record_readers.h"
 #include "core/search/index_search.h"
 #include "platform/safe_save.h"
 
@@ -20,9 +20,12 @@ namespace {
 constexpr std::string_view kHelp =
     "\n"
     "Reads the records of the index.dat file PATH (URL, REDR and LEAK records, with\n"
-    "their times), or of every index file below the folder PATH, found and read in\n"
-    "the order `tessaly-cli find` lists them, and writes one row per record in file\n"
-    "order. The file is only read, never changed.\n"
+    "their times) or of the WebCache database PATH (WebCacheV01.dat of Internet\n"
+    "Explorer 10 and 11: one record per row of its containers, cookie, HSTS, app\n"
+    "cache, dependency, blob and leaked-file tables), or of every such file below the\n"
+    "folder PATH, found and read in the order `tessaly-cli find` lists them, and\n"
+    "writes one row per record in file order. What a file is comes from its content,\n"
+    "not its name. The file is only read, never changed.\n"
     "\n"
     "Options:\n"
     "  --format F    tsv (the default: a header line, tab, newline, carriage return\n"
@@ -30,8 +33,8 @@ constexpr std::string_view kHelp =
     "                jsonl (one JSON object a line), bodyfile (for the Sleuth Kit's\n"
     "                mactime) or html (a page with one table)\n"
     "  -o OUT        write to the file OUT, replaced only once it is complete\n"
-    "  --fragments   also list what the raw scan finds outside every record (the\n"
-    "                file's slack) as rows of status fragment\n"
+    "  --fragments   also list what the raw scan finds outside every record of an\n"
+    "                index file (the file's slack) as rows of status fragment\n"
     "  --csv-raw     csv: write every value exactly; without it a cell that begins\n"
     "                with = + - @, a tab or a carriage return (what a spreadsheet\n"
     "                would run as a formula) gets a leading ', and so does one that\n"
@@ -44,10 +47,18 @@ constexpr std::string_view kHelp =
     "describes), blocks, location, user, url, kind, primary_time, secondary_time,\n"
     "expiry_time, last_checked_time, hits, cache_folder, cache_file, cached_size,\n"
     "headers, redirect_to (REDR: the location it leads to), damage (what was wrong\n"
-    "with the record, if anything; a REDR record without redirect_to says why).\n"
+    "with the record, if anything; a REDR record without redirect_to says why), and\n"
+    "of a WebCache row only: table, container (its name: Content, History,\n"
+    "MSHist01..., Cookies, iedownload, ...), container_folder, entry_id,\n"
+    "creation_time, post_check_time, cookie_name, cookie_value. A WebCache row has\n"
+    "no offset, allocated or blocks; its cache_folder is the container's folder its\n"
+    "SecureDirectory names, its headers the response headers as text (where they\n"
+    "are binary: the texts they hold, one a line), its last_checked_time the\n"
+    "SyncTime.\n"
     "\n"
-    "Status: live (a hash table leads to it), listed (on the list of leaked\n"
-    "records), recovered (found only by walking every block: deleted or orphaned).\n"
+    "Status: live (a hash table leads to it; a WebCache row its table leads to),\n"
+    "listed (on the list of leaked records), recovered (found only by walking every\n"
+    "block: deleted or orphaned).\n"
     "\n"
     "Every format writes UTF-8. A byte of a path that is not UTF-8 is written \\xHH\n"
     "(two hex digits). TSV writes every backslash as \\\\ anyway; csv, jsonl and\n"
@@ -66,20 +77,27 @@ constexpr std::string_view kHelp =
     "                   secondary_time: visited, local time (no zone)\n"
     "  weekly history   primary_time: when the history file was made (UTC);\n"
     "                   secondary_time: last visited, local time (no zone)\n"
-    "expiry_time and last_checked_time are stored to 2 seconds and read as UTC.\n"
+    "expiry_time and last_checked_time are stored to 2 seconds and read as UTC. A\n"
+    "WebCache row's times are FILETIMEs: primary_time its AccessedTime, secondary_time\n"
+    "its ModifiedTime, named by its container's kind as above.\n"
     "\n"
     "The output is never one of the files being read. On a terminal, control\n"
     "characters from the files are shown as \\xHH; into a file or a pipe every byte\n"
     "is written as the format gives it.\n"
     "\n"
     "Damage to a file's own structure (its chain of hash tables or of LEAK records\n"
-    "looping or leading outside the file) is said on standard error as \"Warning:\n"
-    "PATH: ...\" lines; the records are still read.\n"
+    "looping or leading outside the file; a database's pages that do not hold what\n"
+    "their checksums say) is said on standard error as \"Warning: PATH: ...\" lines;\n"
+    "the records are still read. A database that was not shut down cleanly (copied\n"
+    "from a running system) is read as it lies, without its logs, and a warning says\n"
+    "its state; a table or row that cannot be read is named in a warning with the\n"
+    "page and the reason, and the next one is read.\n"
     "\n"
     "Exit status: 0 when every file was read; 1 when a file could not be read, is\n"
-    "not an MSIE cache file or changed size while it was read (the others are still\n"
-    "read) or the output could not be written; 2 on bad usage. Damage inside a file\n"
-    "is no failure.\n";
+    "not an MSIE cache file or ESE database, changed size while it was read, or a\n"
+    "table or row of a database could not be read (the others are still read) or\n"
+    "the output could not be written; 2 on bad usage. Damage inside a file is no\n"
+    "failure.\n";
 
 struct RecordsArgs {
     std::string path;
@@ -144,15 +162,16 @@ class WriterSink final : public RecordSink {
     RecordWriter& writer_;
 };
 
-// Reads one index file into the writer; says on `err` what was wrong with
-// the file as a whole and why it could not be read. False when it could not,
-// or changed size while it was read.
+// Reads one index file or database into the writer; says on `err` what was
+// wrong with the file as a whole and why it could not be read. False when it
+// could not, changed size while it was read, or a part of it could not be
+// read.
 bool ReadOne(const std::string& path, const RecordsArgs& a, RecordWriter& writer,
              std::ostream& err) {
     WriterSink sink(writer);
-    const RecordsOutcome outcome = ReadRecordsFile(path, sink, {path, a.fragments});
+    const RecordsOutcome outcome = ReadAnyRecordsFile(path, sink, {path, a.fragments});
     for (const std::string& line : outcome.fileNotes(path)) err << line << "\n";
-    if (outcome.ok()) return !outcome.sizeChange;
+    if (outcome.ok()) return !outcome.sizeChange && !outcome.partial;
     err << path << ": " << outcome.failureText() << "\n";
     return false;
 }
