@@ -1,6 +1,6 @@
-// tessaly-cli find [ROOT] [--null]: one record per index.dat file below ROOT, in discovery
-// order: the location, a TAB, and the size in KB as the files list shows it, then a newline
-// (a NUL with --null).
+// tessaly-cli find [ROOT] [--null]: one record per index.dat file and WebCache database
+// (WebCacheV*.dat) below ROOT, in discovery order: the location, a TAB, and the size in KB
+// as the files list shows it, then a newline (a NUL with --null).
 #include <atomic>
 #include <ostream>
 #include <string>
@@ -16,8 +16,9 @@ namespace {
 
 constexpr std::string_view kHelp =
     "\n"
-    "Lists every index.dat file below ROOT (the system's root when left out): the location,\n"
-    "a tab and the size in KB, in the order the search finds them.\n"
+    "Lists every index.dat file and every WebCache database (WebCacheV01.dat and the like:\n"
+    "WebCacheV*.dat in any case) below ROOT (the system's root when left out): the\n"
+    "location, a tab and the size in KB, in the order the search finds them.\n"
     "\n"
     "Options:\n"
     "  --null      end each record with a NUL instead of a newline (for names holding\n"
