@@ -7,7 +7,7 @@
 #include <new>
 #include <stop_token>
 
-#include "core/records/records_reader.h"
+#include "core/records/record_readers.h"
 #include "core/search/index_search.h"
 #include "core/settings/app_log.h"
 #include "platform/dos_path.h"
@@ -257,7 +257,7 @@ void BackgroundWork::startScan(const std::string& path) {
             auto table = std::make_shared<RecordTable>(path);
             RecordsCollector collector(*this, *table, budget, stop);
             try {
-                out.records.outcome = ReadRecordsFile(path, collector);
+                out.records.outcome = ReadAnyRecordsFile(path, collector);
             } catch (const std::bad_alloc&) {
                 out.records.full = true;  // the records read so far stay
             }

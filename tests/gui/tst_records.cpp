@@ -24,6 +24,7 @@
 #include "gui/records_view.h"
 #include "support/fakes.h"
 #include "support/index_dat_writer.h"
+#include "support/webcache_samples.h"
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -115,6 +116,7 @@ class TestRecords : public QObject {
     void aReadShowsItsProgressAndStops();
     void damageToTheFileIsSaidInTheStatusAndTheLog();
     void doubleClickOnAFileReadsItsRecords();
+    void webCacheDatabaseIsFoundAndFillsTheRecordsTab();
 };
 
 void TestRecords::recordsAreReadWithTheContents() {
@@ -530,6 +532,47 @@ void TestRecords::doubleClickOnAFileReadsItsRecords() {
     QCOMPARE(h.toolkit.prompts[h.toolkit.prompts.size() - 2].text,
              std::string("Warning: this process may take a few moments"));
     QCOMPARE(Child<QLabel>(h.window(), "lblRecords")->text(), QStringLiteral("Records (5)"));
+    h.window().hide();
+}
+
+// The search lists a WebCache database beside index files, and reading it
+// fills the Records tab with its rows and says its damage (the dirty sample).
+void TestRecords::webCacheDatabaseIsFoundAndFillsTheRecordsTab() {
+    const std::string dirty = WebCacheSample("dirty");
+    if (dirty.empty()) QSKIP("the WebCache samples are missing");
+    Harness h;
+    h.dir.write("tree/History/index.dat", BuildIndexDat(Entries()));
+    std::filesystem::create_directories(h.dir.file("tree/WebCache"));
+    std::filesystem::copy_file(dirty, h.dir.file("tree/WebCache/WebCacheV01.dat"));
+    h.window().startUp("");
+    h.window().show();
+    Child<QLineEdit>(h.window(), "txtSearchIn")
+        ->setText(QString::fromStdString(h.dir.file("tree")));
+    h.window().lblSearch_Click();
+    QVERIFY(h.waitIdle());
+    QCOMPARE(Child<ReportList>(h.window(), "lvwFiles")->model()->rowCount(), 2);
+
+    const std::string path = h.dir.file("tree/WebCache/WebCacheV01.dat");
+    h.window().ExtractContents(path, ExtractFrom::FilesList);
+    QVERIFY(h.waitIdle());
+    h.window().lblRecords_Click();
+    QCOMPARE(Child<QLabel>(h.window(), "lblRecords")->text(), QStringLiteral("Records (177)"));
+    const std::string state = "Warning: " + path +
+                              ": database state: dirty shutdown (read as it lies, without "
+                              "replaying its logs)";
+    QVERIFY(
+        Child<QLabel>(h.window(), "lblRecordCount")
+            ->text()
+            .startsWith(QStringLiteral("177 of 177 records; ") + QString::fromStdString(state)));
+    QVERIFY(Contains(h.logLines(), state));
+    QVERIFY(Contains(h.logLines(), "Records found: 177"));
+    RecordsModel& model = h.window().recordsPanel().model();
+    auto cell = [&](int row, RecordColumn column) {
+        return model.index(row, static_cast<int>(column)).data().toString();
+    };
+    QCOMPARE(cell(0, RecordColumn::Url), QStringLiteral("http://google.com/"));
+    QCOMPARE(cell(0, RecordColumn::Offset), QString());  // a row has no offset
+    QCOMPARE(cell(0, RecordColumn::CacheFile), QStringLiteral("E7LW1M9F.htm"));
     h.window().hide();
 }
 
