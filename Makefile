@@ -42,8 +42,9 @@ TEST_PACKAGES := xvfb xauth xdotool imagemagick chromium clang libclang-rt-14-de
                  $(WINDOWS_PACKAGES)
 # data/icons/render.sh renders the icon's PNGs from its SVG.
 ICON_PACKAGES := librsvg2-bin
-# The benchmarks measure against ripgrep, GNU find, msiecfexport and pasco.
-BENCH_PACKAGES := ripgrep hyperfine time findutils libmsiecf-utils pasco
+# The benchmarks measure against ripgrep, GNU find, msiecfexport, pasco and
+# esedbexport.
+BENCH_PACKAGES := ripgrep hyperfine time findutils libmsiecf-utils pasco libesedb-utils gzip
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
