@@ -9,7 +9,6 @@
 #include "support/webcache_samples.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +20,7 @@
 
 #include "core/extract/codepage.h"
 #include "core/extract/contents_rows.h"
+#include "support/oracle_script.h"
 #include "support/record_collector.h"
 #include "webcache/webcache_mapping.h"
 #include "webcache/webcache_reader.h"
@@ -40,34 +40,11 @@ struct OracleTable {
 // What the oracle script prints for `path`; false (with `why`) when it
 // cannot run.
 bool RunOracle(const std::string& path, std::vector<OracleTable>& tables, std::string& why) {
-    if (!std::filesystem::exists("/usr/bin/python3")) {
-        why = "/usr/bin/python3 is missing";
-        return false;
-    }
-    const std::string command = "/usr/bin/python3 '" TESSALY_ESEDB_ORACLE "' '" + path + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        why = "cannot start " + command;
-        return false;
-    }
-    std::string text;
-    char buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
-    const int status = ::pclose(pipe);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
-        why = "python3-libesedb (pyesedb) is not installed";
-        return false;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ADD_FAILURE() << "the oracle script failed: " << command;
-        why = "the oracle script failed";
-        return false;
-    }
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> cells;
-        std::istringstream in(line);
-        for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+    const test::OracleOutput run =
+        test::RunOracleScript(TESSALY_ESEDB_ORACLE, {path}, "python3-libesedb (pyesedb)");
+    EXPECT_FALSE(run.failed) << run.why;
+    why = run.why;
+    for (const auto& cells : run.lines) {
         if (cells.size() >= 3 && cells[0] == "table") {
             tables.push_back({cells[1], cells[2] == "error" ? cells.at(3) : "", {}});
         } else if (!cells.empty() && cells[0] == "row" && !tables.empty()) {
@@ -78,10 +55,10 @@ bool RunOracle(const std::string& path, std::vector<OracleTable>& tables, std::s
             }
             tables.back().rows.push_back(std::move(row));
         } else if (!cells.empty() && cells[0] == "error") {
-            ADD_FAILURE() << "the library cannot open " << path << ": " << line;
+            ADD_FAILURE() << "the library cannot open " << path << ": " << cells.back();
         }
     }
-    return true;
+    return run.ran;
 }
 
 std::string Unhex(std::string_view hex) {
