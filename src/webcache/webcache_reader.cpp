@@ -257,12 +257,11 @@ constexpr std::uint64_t kLongValueTree = 4;
 // The texts of one row, owned while the record that points into them is
 // handed on.
 struct RowTexts {
-    std::string location, domain, path, cacheFile, headers, redirect, cookieName, cookieValue,
-        scratch, why;
+    std::string location, path, cacheFile, headers, redirect, cookieName, cookieValue, scratch, why;
     std::string damage;
     void clear() {
-        for (std::string* s : {&location, &domain, &path, &cacheFile, &headers, &redirect,
-                               &cookieName, &cookieValue, &scratch, &why, &damage}) {
+        for (std::string* s : {&location, &path, &cacheFile, &headers, &redirect, &cookieName,
+                               &cookieValue, &scratch, &why, &damage}) {
             s->clear();
         }
     }
@@ -644,9 +643,9 @@ class DatabaseReader {
             outcome_.warnings.push_back(std::move(note));
         }
         if (!foreign.empty()) {
-            outcome_.warnings.push_back(PageList(foreign) + (foreign.size() == 1
-                                                              ? ": holds data but no page header"
-                                                              : ": hold data but no page header"));
+            outcome_.warnings.push_back(PageList(foreign) +
+                                        (foreign.size() == 1 ? ": holds data but no page header"
+                                                             : ": hold data but no page header"));
         }
         return true;
     }

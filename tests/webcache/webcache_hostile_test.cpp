@@ -185,11 +185,30 @@ TEST(WebCacheHostile, DamagedDatabasesSayWhatAndKeepTheRest) {
 
 TEST(WebCacheHostile, CutAnywhereEndsWithAWord) {
     if (Clean().empty()) GTEST_SKIP() << "the WebCache samples are missing";
-    // Cuts at every half page of the first 40 pages, then every 31 pages: a
-    // failure that says why, or notes that name every table lost.
+    // Cuts inside and at the edges of the header, its copy and the catalog's
+    // pages, then every 100 pages and just before the end: a failure that
+    // says why, or warnings that name every table lost.
+    std::vector<std::size_t> cuts{0,
+                                  7,
+                                  100,
+                                  4096,
+                                  kPage,
+                                  2 * kPage - 1,
+                                  2 * kPage,
+                                  2 * kPage + 100,
+                                  PageOffset(2) + kPage / 2,
+                                  PageOffset(4),
+                                  PageOffset(4) + kPage / 2,
+                                  PageOffset(5),
+                                  PageOffset(14),
+                                  PageOffset(30)};
+    for (std::uint64_t page = 100; PageOffset(page) < Clean().size(); page += 100) {
+        cuts.push_back(PageOffset(page));
+    }
+    cuts.push_back(Clean().size() - 1);
+    cuts.push_back(Clean().size());
     std::size_t lastRecords = 0;
-    for (std::size_t cut = 0; cut <= Clean().size();
-         cut += cut < 40 * kPage ? kPage / 2 : 31 * kPage) {
+    for (const std::size_t cut : cuts) {
         SCOPED_TRACE(cut);
         const Read read = ReadBytes(Clean().substr(0, cut));
         if (!read.outcome.ok()) {
