@@ -22,16 +22,16 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 SAMPLE     := $(BUILD)/sample/index.dat
 
-# Debian packages the build and the window need (libesedb-dev reads WebCache
-# databases; its header includes libbfio's, which Debian does not pull in);
-# the tests need a few more
-# (a headless browser for the exported page, an X server for screenshots,
-# clang and its runtime for the fuzz targets and the clang Release build, the
-# format libraries' Python bindings and tools as the readers' oracles, gzip
-# for the WebCache samples, mke2fs for the small disk image a test mounts,
-# and the Debian tools that check the package, the desktop entry, the
-# metainfo, the manual pages and the bash completion).
-PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev \
+# Debian packages the build and the window need (libcli11-dev: the option
+# parser of tessaly-cli, header-only; libesedb-dev reads WebCache databases,
+# and its header includes libbfio's, which Debian does not pull in); the tests
+# need a few more (a headless browser for the exported page, an X server for
+# screenshots, clang and its runtime for the fuzz targets and the clang
+# Release build, the format libraries' Python bindings and tools as the
+# readers' oracles, gzip for the WebCache samples, mke2fs for the small disk
+# image a test mounts, and the Debian tools that check the package, the
+# desktop entry, the metainfo, the manual pages and the bash completion).
+PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev \
             libgtest-dev libgmock-dev fonts-dejavu-core ccache libesedb-dev libbfio-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The Windows cross-build: the compiler, GoogleTest's sources and Wine.

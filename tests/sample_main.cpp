@@ -1,14 +1,22 @@
 // tessaly-sample OUT: writes the bundled sample index.dat that `make run`
-// opens, creating OUT's folder when needed.
+// opens, creating OUT's folder when needed. --help shows the usage.
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <system_error>
 
 #include "support/index_dat_writer.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "Usage: tessaly-sample OUT\n";
+    constexpr const char* kUsage = "Usage: tessaly-sample OUT\n";
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    // A name that begins with '-' is taken for an option: "./-x" writes it.
+    if (argc != 2 || first.starts_with('-')) {
+        std::cerr << kUsage;
         return 2;
     }
     const std::filesystem::path out(argv[1]);

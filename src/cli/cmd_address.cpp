@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "cli/commands.h"
 #include "cli/output.h"
@@ -19,11 +18,11 @@ namespace tessaly::cli {
 
 namespace {
 
-void PrintUsage(std::ostream& err) {
-    err << "Usage: tessaly-cli " << kAddressUsage << "\n       tessaly-cli address --list\n"
-        << "Commands:";
-    for (const auto command : AllUrlCommands()) err << ' ' << CliName(command);
-    err << "\n";
+// The other form of the command, and the built-in commands.
+std::string MoreUsage() {
+    std::string lines = "       tessaly-cli address --list\nCommands:";
+    for (const auto command : AllUrlCommands()) (lines += ' ') += CliName(command);
+    return lines + "\n";
 }
 
 constexpr std::string_view kHelp =
@@ -61,28 +60,18 @@ int List(const LookupServices& lookups, std::ostream& out) {
 
 }  // namespace
 
-int RunAddress(std::span<const std::string_view> words, std::ostream& out, std::ostream& err) {
-    // Every word is COMMAND or ENTRY, but -h, --help or --list ahead of a "--".
-    std::vector<std::string_view> args;
-    bool optionsEnded = false;
-    bool list = false;
-    for (const std::string_view a : words) {
-        if (!optionsEnded && a == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && (a == "-h" || a == "--help")) {
-            PrintUsage(out);
-            out << kHelp;
-            return 0;
-        } else if (!optionsEnded && a == "--list") {
-            list = true;
-        } else {
-            args.push_back(a);
-        }
-    }
-    if (args.size() != (list ? 0u : 2u)) {
-        PrintUsage(err);
-        return 2;
-    }
+int RunAddress(CommandLine& line, std::ostream& out, std::ostream& err) {
+    std::string name, entry;
+    bool haveName = false, haveEntry = false, list = false;
+    line.describe(kHelp);
+    line.addUsageLines(MoreUsage());
+    line.optionalOperand("COMMAND", name, haveName);
+    line.optionalOperand("ENTRY", entry, haveEntry);
+    line.flag("--list", list);
+    if (const auto done = line.parse(out, err)) return *done;
+    if (list && haveName) return line.mistake(err, "unexpected argument '" + name + "'");
+    if (!list && !haveName) return line.mistake(err, "no COMMAND given");
+    if (!list && !haveEntry) return line.mistake(err, "no ENTRY given");
 
     const SettingsStore settings = WindowSettings();
     const LookupServices lookups = ReadLookupServices(settings);
@@ -93,19 +82,18 @@ int RunAddress(std::span<const std::string_view> words, std::ostream& out, std::
     if (list) return List(lookups, out);
 
     const auto service = std::find_if(lookups.services.begin(), lookups.services.end(),
-                                      [&](const LookupService& s) { return s.cliName == args[0]; });
-    const auto command = UrlCommandFromName(args[0]);
+                                      [&](const LookupService& s) { return s.cliName == name; });
+    const auto command = UrlCommandFromName(name);
     if (service == lookups.services.end() && command != UrlCommand::Wendel &&
         command != UrlCommand::Launch) {
         if (command) {
-            err << "Error: the look-up service '" << args[0] << "' is hidden by the settings ("
+            err << "Error: the look-up service '" << Shown(err, name, scratch)
+                << "' is hidden by the settings ("
                 << Shown(err, settings.settingsFilePath(), scratch) << ", section ["
                 << kServicesSection << "])\n";
             return 1;
         }
-        err << "Error: unknown command '" << Shown(err, args[0], scratch) << "'\n";
-        PrintUsage(err);
-        return 2;
+        return line.mistake(err, "unknown command '" + name + "'");
     }
     if (ReadLookupSwitches(settings).offline) {
         err << texts::kLookupsOff << "\n";
@@ -114,10 +102,10 @@ int RunAddress(std::span<const std::string_view> words, std::ostream& out, std::
 
     AddressResult result;
     if (service != lookups.services.end()) {
-        result = LookUpAddress(*service, args[1]);
+        result = LookUpAddress(*service, entry);
     } else {
         result =
-            AddressFor(*command, args[1],
+            AddressFor(*command, entry,
                        *command == UrlCommand::Wendel ? WendelPrefix(settings) : std::string());
     }
     switch (result.kind) {
@@ -128,10 +116,10 @@ int RunAddress(std::span<const std::string_view> words, std::ostream& out, std::
             err << "Invalid URL\n";
             return 1;
         case AddressResult::Kind::NotAnAddress:
-            err << result.reason << "\n";
+            err << Shown(err, result.reason, scratch) << "\n";
             return 1;
         case AddressResult::Kind::Nothing:
-            err << "Nothing to open: " << result.reason << "\n";
+            err << "Nothing to open: " << Shown(err, result.reason, scratch) << "\n";
             return 1;
     }
     return 1;

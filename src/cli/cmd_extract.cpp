@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/doing.h"
 #include "cli/output.h"
 #include "core/actions/result_writer.h"
 #include "core/extract/contents_rows.h"
@@ -82,88 +83,49 @@ class StreamingSink final : public RowSink {
 
 struct ExtractOptions {
     std::string file;
-    bool html = false;
+    std::string format = "plain";
     bool count = false;
     std::string out;  // empty: standard output
 };
 
-enum class Parsed { Run, Help, Bad };
-
-Parsed ParseArgs(std::span<const std::string_view> args, ExtractOptions& options,
-                 std::ostream& err) {
-    bool haveFile = false;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (!optionsEnded && a.starts_with('-')) {
-            if (a == "--") {
-                optionsEnded = true;
-            } else if (a == "-h" || a == "--help") {
-                return Parsed::Help;
-            } else if (a == "--format" && hasValue &&
-                       (args[i + 1] == "plain" || args[i + 1] == "html")) {
-                options.html = args[++i] == "html";
-            } else if (a == "-o" && hasValue) {
-                options.out = std::string(args[++i]);
-            } else if (a == "--count") {
-                options.count = true;
-            } else {
-                err << "Error: unexpected argument '" << a << "'\n";
-                return Parsed::Bad;
-            }
-        } else if (!haveFile) {
-            options.file = std::string(a);
-            haveFile = true;
-        } else {
-            err << "Error: unexpected argument '" << a << "'\n";
-            return Parsed::Bad;
-        }
-    }
-    if (haveFile) return Parsed::Run;
-    err << "Error: no FILE given\n";
-    return Parsed::Bad;
-}
-
 }  // namespace
 
-int RunExtract(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err) {
     ExtractOptions options;
-    switch (ParseArgs(args, options, err)) {
-        case Parsed::Help:
-            out << "Usage: tessaly-cli " << kExtractUsage << "\n" << kHelp;
-            return 0;
-        case Parsed::Bad:
-            err << "Usage: tessaly-cli " << kExtractUsage << "\n";
-            return 2;
-        case Parsed::Run:
-            break;
-    }
+    line.describe(kHelp);
+    line.operand("FILE", options.file);
+    line.choice("--format", options.format, {"plain", "html"});
+    line.value("-o", options.out);
+    line.flag("--count", options.count);
+    if (const auto done = line.parse(out, err)) return *done;
+    const bool html = options.format == "html";
     const std::vector<std::string> readFrom{options.file};
 
     // Scans the file into `to` in the chosen layout; false when the file
     // could not be read (`outcome` says why).
     ScanOutcome outcome;
     auto produce = [&](std::ostream& to) {
+        const Doing doing("reading " + options.file);
         if (options.count) {
             CountingSink discard;
             outcome = ScanFile(options.file, discard);
             if (outcome.ok) to << outcome.rows << "\n";
             return outcome.ok;
         }
-        StreamingSink sink(to, options.html, options.file);
+        StreamingSink sink(to, html, options.file);
         outcome = ScanFile(options.file, sink, sink.stop());
         if (outcome.ok) sink.finish();
         return outcome.ok;
     };
     auto readFailed = [&] {
-        err << "Error: cannot read " << options.file << ": " << outcome.error.description << "\n";
+        err << "Error: cannot read " << Shown(err, options.file) << ": "
+            << outcome.error.description << "\n";
         return 1;
     };
 
     if (options.out.empty()) {
         if (const std::string conflict = OutputConflict(out, readFrom); !conflict.empty()) {
-            err << "Error: cannot write standard output: " << conflict << "\n";
+            err << "Error: cannot write standard output: " << Shown(err, conflict) << "\n";
             return 1;
         }
         if (!produce(out)) return readFailed();
@@ -175,6 +137,7 @@ int RunExtract(std::span<const std::string_view> args, std::ostream& out, std::o
     struct ReadFailure {};
     SaveResult saved;
     try {
+        const Doing doing("writing " + options.out);
         saved = SaveAtomically(options.out,
                                [&](std::ostream& to) {
                                    if (!produce(to)) throw ReadFailure{};
@@ -184,7 +147,8 @@ int RunExtract(std::span<const std::string_view> args, std::ostream& out, std::o
         return readFailed();
     }
     if (!saved.ok) {
-        err << "Error: cannot write " << options.out << ": " << saved.reason << "\n";
+        err << "Error: cannot write " << Shown(err, options.out) << ": " << Shown(err, saved.reason)
+            << "\n";
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "cli/commands.h"
+#include "cli/doing.h"
 #include "cli/output.h"
 #include "core/search/index_search.h"
 
@@ -28,13 +29,17 @@ constexpr std::string_view kHelp =
     "\n"
     "On a terminal, control characters in names are shown as \\xHH; into a file or a pipe\n"
     "names are written byte for byte. Exit status: 0 done, 1 ROOT is no folder that can be\n"
-    "read or the output cannot be written, 2 a mistake in the command line.\n";
+    "read, a folder below it could not be listed (each is named on the standard error,\n"
+    "the rest is still searched) or the output cannot be written, 2 a mistake in the\n"
+    "command line.\n";
 
 // Collects records and hands them to the stream in large blocks. When the
-// output fails it raises its stop flag and the walk ends.
+// output fails it raises its stop flag and the walk ends. A folder the walk
+// could not list is said on `err`.
 class RecordPrinter final : public WalkSink {
   public:
-    RecordPrinter(std::ostream& out, char end) : out_(out), end_(end) {
+    RecordPrinter(std::ostream& out, std::ostream& err, char end)
+        : out_(out), err_(err), end_(end) {
         pending_.reserve(kBlockSize + 4096);
     }
 
@@ -47,6 +52,11 @@ class RecordPrinter final : public WalkSink {
         if (pending_.size() >= kBlockSize) flush();
     }
 
+    void folderNotListed(const std::string& folder, const SystemError& reason) override {
+        SayNotListed(err_, folder, reason);
+        allListed = false;
+    }
+
     void flush() {
         out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
         pending_.clear();
@@ -54,10 +64,12 @@ class RecordPrinter final : public WalkSink {
     }
 
     const std::atomic<bool>& stop() const { return stop_; }
+    bool allListed = true;
 
   private:
     static constexpr std::size_t kBlockSize = 256 * 1024;
     std::ostream& out_;
+    std::ostream& err_;
     const char end_;
     std::string pending_;
     std::string scratch_;
@@ -66,45 +78,27 @@ class RecordPrinter final : public WalkSink {
 
 }  // namespace
 
-int RunFind(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int RunFind(CommandLine& line, std::ostream& out, std::ostream& err) {
     std::string root;
     bool haveRoot = false;
     bool null = false;
-    bool optionsEnded = false;
-    for (const std::string_view a : args) {
-        if (!optionsEnded && a.starts_with('-')) {
-            if (a == "--") {
-                optionsEnded = true;
-            } else if (a == "-h" || a == "--help") {
-                out << "Usage: tessaly-cli " << kFindUsage << "\n" << kHelp;
-                return 0;
-            } else if (a == "--null") {
-                null = true;
-            } else {
-                err << "Error: unexpected argument '" << a << "'\n"
-                    << "Usage: tessaly-cli " << kFindUsage << "\n";
-                return 2;
-            }
-        } else if (!haveRoot) {
-            root = std::string(a);
-            haveRoot = true;
-        } else {
-            err << "Error: too many arguments (usage: tessaly-cli " << kFindUsage << ")\n";
-            return 2;
-        }
-    }
+    line.describe(kHelp);
+    line.optionalOperand("ROOT", root, haveRoot);
+    line.flag("--null", null);
+    if (const auto done = line.parse(out, err)) return *done;
     if (!haveRoot) root = DefaultSearchRoot();
 
-    RecordPrinter printer(out, null ? '\0' : '\n');
+    const Doing doing("searching " + root);
+    RecordPrinter printer(out, err, null ? '\0' : '\n');
     const WalkOutcome walked = SearchFolderTree(root, printer, printer.stop());
     if (walked.rootError != 0) {
-        err << "Error: cannot search " << root << ": "
+        err << "Error: cannot search " << Shown(err, root) << ": "
             << std::generic_category().message(walked.rootError) << "\n";
         return 1;
     }
     printer.flush();
     out.flush();
-    return out ? 0 : 1;
+    return out && printer.allListed ? 0 : 1;
 }
 
 }  // namespace tessaly::cli

@@ -6,8 +6,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "cli/doing.h"
 #include "cli/output.h"
 #include "core/export/record_export.h"
 #include "core/records/record_readers.h"
@@ -77,9 +79,10 @@ constexpr std::string_view kHelp =
     "                   secondary_time: visited, local time (no zone)\n"
     "  weekly history   primary_time: when the history file was made (UTC);\n"
     "                   secondary_time: last visited, local time (no zone)\n"
-    "expiry_time and last_checked_time are stored to 2 seconds and read as UTC. A\n"
-    "WebCache row's times are FILETIMEs: primary_time its AccessedTime, secondary_time\n"
-    "its ModifiedTime, named by its container's kind as above.\n"
+    "last_checked_time, and expiry_time in version 5.2 files, are stored to 2\n"
+    "seconds and read as UTC; a version 4.7 file stores expiry_time to 100 ns,\n"
+    "in UTC. A WebCache row's times are FILETIMEs: primary_time its AccessedTime,\n"
+    "secondary_time its ModifiedTime, named by its container's kind as above.\n"
     "\n"
     "The output is never one of the files being read. On a terminal, control\n"
     "characters from the files are shown as \\xHH; into a file or a pipe every byte\n"
@@ -94,85 +97,66 @@ constexpr std::string_view kHelp =
     "page and the reason, and the next one is read.\n"
     "\n"
     "Exit status: 0 when every file was read; 1 when a file could not be read, is\n"
-    "not an MSIE cache file or ESE database, changed size while it was read, or a\n"
-    "table or row of a database could not be read (the others are still read) or\n"
-    "the output could not be written; 2 on bad usage. Damage inside a file is no\n"
-    "failure.\n";
+    "not an MSIE cache file or ESE database, changed size while it was read, a\n"
+    "table or row of a database could not be read, or a folder below PATH could\n"
+    "not be listed (each is named on the standard error, the others are still\n"
+    "read), or the output could not be written; 2 on bad usage. Damage inside a\n"
+    "file is no failure.\n";
 
 struct RecordsArgs {
     std::string path;
-    const RecordExportFormat* format = nullptr;
+    std::string format = "tsv";
     std::string out;  // empty: standard output
     bool fragments = false;
     RecordExportOptions options;
 };
 
-enum class Parsed { Run, Help, Bad };
-
-Parsed ParseArgs(std::span<const std::string_view> args, RecordsArgs& a, std::ostream& err) {
-    a.format = FindRecordExportFormat("tsv");
-    bool havePath = false;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (!optionsEnded && arg.starts_with('-')) {
-            if (arg == "--") {
-                optionsEnded = true;
-            } else if (arg == "--help" || arg == "-h") {
-                return Parsed::Help;
-            } else if (arg == "--format" && hasValue) {
-                a.format = FindRecordExportFormat(args[++i]);
-                if (a.format == nullptr) {
-                    err << "Error: unknown format '" << args[i] << "'\n";
-                    return Parsed::Bad;
-                }
-            } else if (arg == "-o" && hasValue) {
-                a.out = std::string(args[++i]);
-            } else if (arg == "--fragments") {
-                a.fragments = true;
-            } else if (arg == "--csv-raw") {
-                a.options.csvRaw = true;
-            } else {
-                err << "Error: unexpected argument '" << arg << "'\n";
-                return Parsed::Bad;
-            }
-        } else if (!havePath) {
-            a.path = std::string(arg);
-            havePath = true;
-        } else {
-            err << "Error: unexpected argument '" << arg << "'\n";
-            return Parsed::Bad;
-        }
-    }
-    if (havePath) return Parsed::Run;
-    err << "Error: no PATH given\n";
-    return Parsed::Bad;
+// The names --format takes: every export format's.
+std::vector<std::string> FormatNames() {
+    std::vector<std::string> names;
+    for (const RecordExportFormat& f : RecordExportFormats()) names.emplace_back(f.name);
+    return names;
 }
 
-class WriterSink final : public RecordSink {
+// Hands the records to the writer. The output begins (a header, a page's
+// head) with the first file read or the first record, so that nothing is
+// written when nothing could be read. Once the output has failed every read
+// is told to stop.
+class Output final : public RecordSink {
   public:
-    explicit WriterSink(RecordWriter& writer) : writer_(writer) {}
+    Output(RecordWriter& writer, std::ostream& into) : writer_(writer), into_(into) {}
     bool record(const Record& record) override {
+        begin();
         writer_.write(record);
-        return true;
+        return ok();
     }
+    void begin() {
+        if (begun_) return;
+        begun_ = true;
+        writer_.begin();
+    }
+    bool begun() const { return begun_; }
+    bool ok() const { return static_cast<bool>(into_); }
 
   private:
     RecordWriter& writer_;
+    std::ostream& into_;
+    bool begun_ = false;
 };
 
-// Reads one index file or database into the writer; says on `err` what was
+// Reads one index file or database into the output; says on `err` what was
 // wrong with the file as a whole and why it could not be read. False when it
 // could not, changed size while it was read, or a part of it could not be
 // read.
-bool ReadOne(const std::string& path, const RecordsArgs& a, RecordWriter& writer,
-             std::ostream& err) {
-    WriterSink sink(writer);
-    const RecordsOutcome outcome = ReadAnyRecordsFile(path, sink, {path, a.fragments});
-    for (const std::string& line : outcome.fileNotes(path)) err << line << "\n";
-    if (outcome.ok()) return !outcome.sizeChange && !outcome.partial;
-    err << path << ": " << outcome.failureText() << "\n";
+bool ReadOne(const std::string& path, bool fragments, Output& output, std::ostream& err) {
+    const Doing doing("reading " + path);
+    const RecordsOutcome outcome = ReadAnyRecordsFile(path, output, {path, fragments});
+    for (const std::string& line : outcome.fileNotes(path)) err << Shown(err, line) << "\n";
+    if (outcome.ok()) {
+        output.begin();
+        return !outcome.sizeChange && !outcome.partial;
+    }
+    err << Shown(err, path) << ": " << outcome.failureText() << "\n";
     return false;
 }
 
@@ -181,20 +165,24 @@ bool ReadOne(const std::string& path, const RecordsArgs& a, RecordWriter& writer
 using OutputCheck = std::function<std::string(const std::string& path)>;
 
 // Reads every index file below a folder, in walk order. The walk ends at a
-// file that is the output itself.
+// file that is the output itself, and once the output has failed.
 class FolderReader final : public WalkSink {
   public:
-    FolderReader(const RecordsArgs& a, RecordWriter& writer, const OutputCheck& check,
-                 std::ostream& err)
-        : args_(a), writer_(writer), check_(check), err_(err) {}
+    FolderReader(const RecordsArgs& a, Output& output, const OutputCheck& check, std::ostream& err)
+        : args_(a), output_(output), check_(check), err_(err) {}
     void fileFound(const FoundFile& file) override {
-        if (!conflict.empty()) return;
+        if (stop.load(std::memory_order_relaxed)) return;
         conflict = check_(file.location);
         if (!conflict.empty()) {
             stop.store(true, std::memory_order_relaxed);
             return;
         }
-        if (!ReadOne(file.location, args_, writer_, err_)) allRead = false;
+        if (!ReadOne(file.location, args_.fragments, output_, err_)) allRead = false;
+        if (!output_.ok()) stop.store(true, std::memory_order_relaxed);
+    }
+    void folderNotListed(const std::string& folder, const SystemError& reason) override {
+        SayNotListed(err_, folder, reason);
+        allRead = false;
     }
     bool allRead = true;
     std::string conflict;
@@ -202,7 +190,7 @@ class FolderReader final : public WalkSink {
 
   private:
     const RecordsArgs& args_;
-    RecordWriter& writer_;
+    Output& output_;
     const OutputCheck& check_;
     std::ostream& err_;
 };
@@ -230,18 +218,16 @@ std::string FirstConflict(const std::string& root, const OutputCheck& check) {
 
 }  // namespace
 
-int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
     RecordsArgs a;
-    switch (ParseArgs(args, a, err)) {
-        case Parsed::Help:
-            out << "Usage: tessaly-cli " << kRecordsUsage << "\n" << kHelp;
-            return 0;
-        case Parsed::Bad:
-            err << "Usage: tessaly-cli " << kRecordsUsage << "\n";
-            return 2;
-        case Parsed::Run:
-            break;
-    }
+    line.describe(kHelp);
+    line.operand("PATH", a.path);
+    line.choice("--format", a.format, FormatNames());
+    line.value("-o", a.out);
+    line.flag("--fragments", a.fragments);
+    line.flag("--csv-raw", a.options.csvRaw);
+    if (const auto done = line.parse(out, err)) return *done;
+    const RecordExportFormat& format = *FindRecordExportFormat(a.format);
     std::error_code ec;
     const bool folder = std::filesystem::is_directory(a.path, ec);
 
@@ -256,30 +242,41 @@ int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::o
 
     bool allRead = true;
     std::string conflict;
-    // Reads everything into `to`; false when a file read is the output.
+    const std::string outName = a.out.empty() ? std::string("standard output") : a.out;
+    // Reads everything into `to`; false when nothing is to be kept: a file
+    // read is the output, or nothing could be read.
     auto produce = [&](std::ostream& to) {
+        const Doing doing("writing " + outName);
         TerminalLines escaped(to);
         std::ostream shown(&escaped);
         std::ostream& into = IsTerminal(to) ? shown : to;
-        const auto writer = a.format->make(into, a.path, a.options);
-        writer->begin();
+        const auto writer = format.make(into, a.path, a.options);
+        Output output(*writer, into);
         if (folder) {
-            FolderReader reader(a, *writer, check, err);
+            const Doing searching("searching " + a.path);
+            FolderReader reader(a, output, check, err);
             SearchFolderTree(a.path, reader, reader.stop);
             allRead = reader.allRead;
             conflict = reader.conflict;
         } else {
             conflict = check(a.path);
-            if (conflict.empty()) allRead = ReadOne(a.path, a, *writer, err);
+            if (conflict.empty()) allRead = ReadOne(a.path, a.fragments, output, err);
         }
-        if (!conflict.empty()) return false;
-        writer->end();
+        if (!conflict.empty() || (!output.begun() && !allRead)) return false;
+        if (output.ok()) {
+            output.begin();
+            writer->end();
+        }
         if (!into) to.setstate(std::ios::badbit);
         return true;
     };
-    const std::string outName = a.out.empty() ? std::string("standard output") : a.out;
-    auto refused = [&] {
-        err << "Error: cannot write " << outName << ": " << conflict << "\n";
+    // Nothing kept: refused when a file read is the output, else every read
+    // failed and said why.
+    auto nothingKept = [&] {
+        if (!conflict.empty()) {
+            err << "Error: cannot write " << Shown(err, outName) << ": " << Shown(err, conflict)
+                << "\n";
+        }
         return 1;
     };
 
@@ -288,27 +285,28 @@ int RunRecords(std::span<const std::string_view> args, std::ostream& out, std::o
         // met the output among the files would already be in it.
         if (folder && WritesToRegularFile(out)) {
             conflict = FirstConflict(a.path, check);
-            if (!conflict.empty()) return refused();
+            if (!conflict.empty()) return nothingKept();
         }
-        if (!produce(out)) return refused();
+        if (!produce(out)) return nothingKept();
         out.flush();
         if (!out) return 1;  // the caller says why
         return allRead ? 0 : 1;
     }
-    // A file that is the output ends the save with nothing written.
-    struct Conflict {};
+    // Nothing to keep ends the save with nothing written: OUT stays as it was.
+    struct NothingKept {};
     SaveResult saved;
     try {
         saved = SaveAtomically(a.out,
                                [&](std::ostream& to) {
-                                   if (!produce(to)) throw Conflict{};
+                                   if (!produce(to)) throw NothingKept{};
                                },
                                {.readFrom = {a.path}});
-    } catch (const Conflict&) {
-        return refused();
+    } catch (const NothingKept&) {
+        return nothingKept();
     }
     if (!saved.ok) {
-        err << "Error: cannot write " << a.out << ": " << saved.reason << "\n";
+        err << "Error: cannot write " << Shown(err, a.out) << ": " << Shown(err, saved.reason)
+            << "\n";
         return 1;
     }
     return allRead ? 0 : 1;

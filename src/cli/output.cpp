@@ -15,8 +15,8 @@ namespace tessaly::cli {
 
 namespace {
 
-// The slot of a stream's own storage that tells where it writes: 0 not to a
-// terminal, else kAsciiTerminal or kUtf8Terminal.
+// The slot of a stream's own storage that tells where it writes: 0 into a
+// file or a pipe, else one of the marks below.
 int TerminalSlot() {
     static const int slot = std::ios_base::xalloc();
     return slot;
@@ -24,6 +24,7 @@ int TerminalSlot() {
 
 constexpr long kAsciiTerminal = 1;
 constexpr long kUtf8Terminal = 2;
+constexpr long kMessageLines = 3;
 
 }  // namespace
 
@@ -31,14 +32,31 @@ void MarkTerminal(std::ostream& out, bool utf8) {
     out.iword(TerminalSlot()) = utf8 ? kUtf8Terminal : kAsciiTerminal;
 }
 
+void MarkMessages(std::ostream& err) { err.iword(TerminalSlot()) = kMessageLines; }
+
 std::string_view Shown(std::ostream& out, std::string_view text, std::string& scratch) {
-    const long terminal = out.iword(TerminalSlot());
-    if (terminal == 0) return text;
-    scratch = EscapeForTerminal(text, terminal == kUtf8Terminal);
-    return scratch;
+    switch (out.iword(TerminalSlot())) {
+        case kAsciiTerminal:
+        case kUtf8Terminal:
+            scratch = EscapeForTerminal(text, out.iword(TerminalSlot()) == kUtf8Terminal);
+            return scratch;
+        case kMessageLines:
+            scratch = EscapeLineBreaks(text);
+            return scratch;
+        default:
+            return text;
+    }
 }
 
-bool IsTerminal(std::ostream& out) { return out.iword(TerminalSlot()) != 0; }
+std::string Shown(std::ostream& out, std::string_view text) {
+    std::string scratch;
+    return std::string(Shown(out, text, scratch));
+}
+
+bool IsTerminal(std::ostream& out) {
+    const long mark = out.iword(TerminalSlot());
+    return mark == kAsciiTerminal || mark == kUtf8Terminal;
+}
 
 std::streamsize TerminalLines::xsputn(const char* s, std::streamsize n) {
     std::string_view text(s, static_cast<std::size_t>(n));
@@ -59,6 +77,10 @@ TerminalLines::int_type TerminalLines::overflow(int_type ch) {
 }
 
 int TerminalLines::sync() { return out_.flush() ? 0 : -1; }
+
+void SayNotListed(std::ostream& err, const std::string& folder, const SystemError& reason) {
+    err << "Error: cannot list " << Shown(err, folder) << ": " << reason.description << "\n";
+}
 
 namespace {
 

@@ -122,7 +122,8 @@ class ContentsBatcher final : public RowSink {
 };
 
 // Hands the files a running walk finds to the files list in batches, logs each
-// one with its short path, and keeps the status line on the folder walked.
+// one with its short path, and keeps the status line on the folder walked. A
+// folder the walk could not list is only logged: the search goes on quietly.
 class FilesBatcher final : public WalkSink {
   public:
     FilesBatcher(BackgroundWork* work, RowBudget& budget)
@@ -141,6 +142,9 @@ class FilesBatcher final : public WalkSink {
         log_.write("DOS Path: " + GetDosPath(file.location) + "(" + size + " KB)");
         if (batch_.rows.size() >= kFilesBatchRows || Clock::now() - last_ >= kBatchInterval)
             flush();
+    }
+    void folderNotListed(const std::string& folder, const SystemError& reason) override {
+        log_.write("Could not list folder " + folder + ": " + reason.description);
     }
     void flush() {
         last_ = Clock::now();

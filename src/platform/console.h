@@ -23,6 +23,8 @@ struct TerminalOutput {
     bool utf8 = false;
 };
 TerminalOutput StandardOutputTerminal();
+// The same of the standard error.
+TerminalOutput StandardErrorTerminal();
 
 // Ends the program as a program in a pipeline ends when its reader has gone
 // (by SIGPIPE) where the system has that signal; returns elsewhere.

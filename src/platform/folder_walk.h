@@ -26,6 +26,10 @@ class FolderVisitor {
     // the file system gives it, and the size of the file (of the file a link
     // points to).
     virtual void fileFound(const std::string& path, std::uint64_t size) = 0;
+    // A folder the walk could not list, or not to its end, and why: its path
+    // (the walked folder's base followed by its name, no separator after it).
+    // What was listed of it is reported and walked as usual.
+    virtual void folderNotListed(const std::string& path, const SystemError& reason) = 0;
 };
 
 // Walks the folder tree below `root`, depth first: each folder's own wanted
@@ -33,7 +37,8 @@ class FolderVisitor {
 // subfolder in that order, entered fully before the next. Symbolic links (on
 // Windows, reparse points: junctions and links) below the root are never
 // entered, nor are the kernel's virtual file systems such as /proc and /sys.
-// A folder that cannot be listed is skipped silently with all below it.
+// A folder that cannot be listed (no rights, gone meanwhile, a read error) is
+// told to the visitor and skipped with all below it.
 //
 // A link with a wanted name is reported with the size of the file it points
 // to; a dangling link, or one to a folder, is neither reported nor entered.

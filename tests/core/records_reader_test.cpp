@@ -630,7 +630,9 @@ TEST(RecordsReader, SinkStopsTheRead) {
 }
 
 // Fragments are exactly the raw scan's rows outside every record, in file
-// order among the records.
+// order among the records, but for a row inside the text of the fragment
+// before it (the address within a "Visited:" entry): that is no fragment of
+// its own.
 TEST(RecordsReader, FragmentsAreTheRawEntriesOutsideEveryRecord) {
     auto image = test::BuildIndexDatImage(test::GenerateIndexDatEntries(200, 6), {2, 6});
     std::string& b = image.bytes;
@@ -654,13 +656,18 @@ TEST(RecordsReader, FragmentsAreTheRawEntriesOutsideEveryRecord) {
         }
     }
     std::vector<std::uint64_t> want;
+    std::uint64_t textEnd = 0;
     for (const auto& row : test::ReferenceScan(b)) {
         const bool inRecord = std::any_of(spans.begin(), spans.end(), [&](const auto& s) {
             return row.position >= s.first && row.position < s.second;
         });
-        if (!inRecord) want.push_back(row.position);
+        if (inRecord || row.position < textEnd) continue;
+        want.push_back(row.position);
+        textEnd = row.position + UpToNul(row.bytes).size();
     }
     EXPECT_EQ(fragments, want);
+    const std::uint64_t inner = slack + 2 + std::string_view("Visited: eve@").size();
+    EXPECT_EQ(std::find(fragments.begin(), fragments.end(), inner), fragments.end());
     EXPECT_EQ(read.outcome.fragments, want.size());
     const auto slackRow = std::find_if(read.records.begin(), read.records.end(),
                                        [&](const auto& r) { return r.offset == slack + 2; });

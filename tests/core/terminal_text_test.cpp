@@ -45,5 +45,14 @@ TEST(EscapeForTerminal, ControlsAreEscapedAndTextPasses) {
     }
 }
 
+TEST(EscapeLineBreaks, OnlyLineBreaksAreEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/evidence/new\nline\r\n.dat", "/evidence/new\\x0aline\\x0d\\x0a.dat"},
+        {"tab\t\x1b[31m\xff\0"s, "tab\t\x1b[31m\xff\0"s},
+        {"", ""},
+    };
+    for (const auto& [text, kept] : cases) EXPECT_EQ(EscapeLineBreaks(text), kept) << text;
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -29,12 +29,16 @@ class Recorder final : public WalkSink {
         locations.push_back(file.location);
         if (onFile) onFile(file.location);
     }
+    void folderNotListed(const std::string& folder, const SystemError& reason) override {
+        notListed.push_back(folder + ": " + reason.description);
+    }
     std::vector<std::string> sorted() const {
         std::vector<std::string> s = locations;
         std::sort(s.begin(), s.end());
         return s;
     }
     std::vector<std::string> locations;
+    std::vector<std::string> notListed;  // "FOLDER: reason"
     std::function<void(const std::string&)> onFile;
 };
 
@@ -65,7 +69,7 @@ std::vector<std::string> SubfoldersInReadOrder(const std::string& folder) {
     return names;
 }
 
-TEST(WalkFaults, FoldersRemovedDuringTheWalkAreSkippedAndTheRestIsListed) {
+TEST(WalkFaults, FoldersRemovedDuringTheWalkAreSkippedToldAndTheRestIsListed) {
     TempDir dir;
     for (const char* name : {"a", "b", "c"}) {
         dir.write(std::string(name) + "/index.dat", "");
@@ -92,6 +96,9 @@ TEST(WalkFaults, FoldersRemovedDuringTheWalkAreSkippedAndTheRestIsListed) {
         expected.push_back(dir.file(order[2] + "/sub" + std::to_string(i) + "/index.dat"));
     }
     EXPECT_EQ(found.sorted(), Sorted(expected));
+    const std::string gone = dir.file(order[1]) + ": No such file or directory";
+    EXPECT_NE(std::find(found.notListed.begin(), found.notListed.end(), gone),
+              found.notListed.end());
 }
 
 // A deep path whose handles the walk gives up on the way down is moved out of
@@ -141,7 +148,10 @@ TEST(WalkFaults, APathMovedOutOfTheRootDuringTheWalkDoesNotLeadOutOfIt) {
         << "listed a file of the folder the path was moved to";
 }
 
-TEST(WalkFaults, FoldersWithoutRightsAreSkippedSilentlyEvenForRoot) {
+// Even root is refused here: the walk runs as an unprivileged user. A folder
+// that could not be listed is told with the reason; a file that could not be
+// looked at in a folder that was listed is not.
+TEST(WalkFaults, FoldersWithoutRightsAreSkippedAndTold) {
     TempDir dir;
     dir.write("open/index.dat", "");
     dir.write("noread/index.dat", "");          // may be entered but not listed
@@ -157,7 +167,12 @@ TEST(WalkFaults, FoldersWithoutRightsAreSkippedSilentlyEvenForRoot) {
         [&] {
             Recorder found;
             Walk(dir.path(), found);
-            return found.locations == std::vector<std::string>{expected} ? 0 : 1;
+            const std::vector<std::string> told{dir.file("noread") + ": Permission denied",
+                                                dir.file("nothing") + ": Permission denied"};
+            return found.locations == std::vector<std::string>{expected} &&
+                           Sorted(found.notListed) == told
+                       ? 0
+                       : 1;
         },
         /*asNobody=*/true);
     if (end.exitCode == 125) GTEST_SKIP() << "cannot become an unprivileged user";

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::RunCli;
 using test::TempDir;
+
+// A folder for `records` whose first file gives far more rows than any
+// buffer holds, and whose next one is no index file: a records command that
+// goes on reading after its output failed says so on the standard error.
+void WriteRecordsTree(const TempDir& dir) {
+    dir.write("records/index.dat", test::BuildIndexDat(test::GenerateIndexDatEntries(3000, 8)));
+    dir.write("records/later/index.dat", "not an index file");
+}
 
 TEST(CliFailures, ExitCodesAndMessages) {
     TempDir dir;
@@ -225,11 +235,12 @@ TEST(CliFailures, NeverWritesADisk) {
 }
 
 // A full disk under the standard output or under -o: said, exit 1, and -o
-// leaves nothing behind.
+// leaves nothing behind. Every command stops at once.
 TEST(CliFailures, FullDisk) {
     TempDir dir;
     dir.write("index.dat", test::BuildIndexDat(test::GenerateIndexDatEntries(50, 9)));
     dir.write("tree/index.dat", "");
+    WriteRecordsTree(dir);
     fs::create_directories(dir.file("disk"));
     test::SmallDisk disk(dir.file("disk"), 64);
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
@@ -237,7 +248,8 @@ TEST(CliFailures, FullDisk) {
 
     const std::vector<std::string> toStdout[] = {{"extract", dir.file("index.dat")},
                                                  {"extract", dir.file("index.dat"), "--count"},
-                                                 {"find", dir.file("tree")}};
+                                                 {"find", dir.file("tree")},
+                                                 {"records", dir.file("records")}};
     for (const auto& args : toStdout) {
         SCOPED_TRACE(args.front());
         const auto run = test::RunCliWritingTo(args, dir.file("disk/out.txt"), O_CREAT | O_TRUNC);
@@ -249,6 +261,98 @@ TEST(CliFailures, FullDisk) {
     EXPECT_EQ(saved.err,
               "Error: cannot write " + dir.file("disk/r.txt") + ": No space left on device\n");
     EXPECT_FALSE(fs::exists(dir.file("disk/r.txt")));
+}
+
+// A folder the search could not list is named with the reason, the rest is
+// still searched, and the exit code says it: 1. Run as an unprivileged user,
+// so that even root's run meets the refusal.
+TEST(CliFailures, FoldersThatCannotBeListedAreNamedAndFail) {
+    TempDir dir;
+    dir.write("open/index.dat", test::BuildIndexDat(test::GenerateIndexDatEntries(5, 2)));
+    dir.write("locked/index.dat", "");
+    dir.write("noread/deeper/index.dat", "");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.file("open").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.file("open/index.dat").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.file("locked").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir.file("noread").c_str(), 0311), 0);
+    const std::vector<std::string> told{
+        "Error: cannot list " + dir.file("locked") + ": Permission denied",
+        "Error: cannot list " + dir.file("noread") + ": Permission denied"};
+    for (const char* command : {"find", "records"}) {
+        SCOPED_TRACE(command);
+        test::CliSetup setup;
+        setup.asNobody = true;
+        const auto run = RunCli({command, dir.path()}, setup);
+        if (run.exitCode == 125) GTEST_SKIP() << "cannot become an unprivileged user";
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.out.find(dir.file("open/index.dat") + "\t"), std::string::npos) << run.out;
+        std::vector<std::string> lines;
+        std::istringstream err(run.err);
+        for (std::string line; std::getline(err, line);) lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, told);
+    }
+}
+
+// Memory that runs out is said, naming what was being done, with exit 1
+// (not an abort), and a save leaves OUT as it was with nothing beside it.
+// Every request from a given size up fails: the start of a command needs none
+// that large, its work does (the scan and the read take 1 MiB, the records'
+// writer and the search's printer a little over 256 KiB).
+TEST(CliFailures, OutOfMemoryIsSaidAndLeavesNothingBehind) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator must be the first library loaded";
+#endif
+    TempDir dir;
+    std::string big = test::BuildIndexDat(test::GenerateIndexDatEntries(20, 3));
+    big.resize(std::size_t{2} << 20, '\0');
+    dir.write("case/index.dat", big);
+    dir.write("out.txt", "old");
+    const std::string file = dir.file("case/index.dat");
+    struct Case {
+        std::vector<std::string> args;
+        std::string failsFrom;  // bytes
+        int exitCode;
+        std::string err;
+    };
+    const std::string kib256 = "262144", kib512 = "524288";
+    const std::string reading = "Error: out of memory while reading " + file + "\n";
+    const Case cases[] = {
+        {{"--version"}, kib256, 0, ""},
+        {{"extract", file, "--count"}, kib256, 1, reading},
+        {{"extract", file, "-o", dir.file("out.txt")}, kib256, 1, reading},
+        {{"records", file}, kib512, 1, reading},
+        {{"records", dir.file("case"), "-o", dir.file("out.txt")}, kib512, 1, reading},
+        {{"records", file}, kib256, 1, "Error: out of memory while writing standard output\n"},
+        {{"records", file, "-o", dir.file("out.txt")},
+         kib256,
+         1,
+         "Error: out of memory while writing " + dir.file("out.txt") + "\n"},
+        {{"find", dir.file("case")},
+         kib256,
+         1,
+         "Error: out of memory while searching " + dir.file("case") + "\n"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& arg : c.args) shown += arg + ' ';
+        SCOPED_TRACE(shown + c.failsFrom);
+        test::CliSetup setup;
+        setup.environment = {std::string("LD_PRELOAD=") + TESSALY_FAIL_LARGE_NEW,
+                             "TESSALY_FAIL_NEW_FROM=" + c.failsFrom};
+        const auto run = RunCli(c.args, setup);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(dir.read("out.txt"), "old");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"case", "out.txt"}));
+    }
 }
 
 // Output into a FIFO: a reader must be there, or a clear error at once.
@@ -266,13 +370,17 @@ TEST(CliFailures, OutputIntoAFifoWithoutAReaderFailsAtOnce) {
 }
 
 // `| head -1`: once the reader of the standard output has gone, the program
-// stops and ends quietly by SIGPIPE, as every program in a pipeline does.
+// stops at once and ends quietly by SIGPIPE, as every program in a pipeline
+// does.
 TEST(CliFailures, ReaderOfTheOutputGoneEndsQuietly) {
     TempDir dir;
     dir.write("index.dat", test::BuildIndexDat(test::GenerateIndexDatEntries(2000, 5)));
     dir.write("tree/index.dat", "");
+    WriteRecordsTree(dir);
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"extract", dir.file("index.dat")}, {"find", dir.file("tree")}}) {
+         {std::vector<std::string>{"extract", dir.file("index.dat")},
+          {"find", dir.file("tree")},
+          {"records", dir.file("records")}}) {
         int pipeFds[2];
         ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
         ::close(pipeFds[0]);

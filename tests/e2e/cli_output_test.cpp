@@ -26,9 +26,12 @@ using namespace std::string_literals;
 using test::RunCli;
 using test::TempDir;
 
-// Runs tessaly-cli with a pseudo-terminal as its standard output and returns
-// what reached the terminal.
-std::string RunOnTerminal(const std::vector<std::string>& args, const std::string& locale) {
+enum class Stream { Out, Err };
+
+// Runs tessaly-cli with a pseudo-terminal as its standard output (or error),
+// expecting `exitCode`, and returns what reached the terminal.
+std::string RunOnTerminal(const std::vector<std::string>& args, const std::string& locale,
+                          Stream stream = Stream::Out, int exitCode = 0) {
     int master = -1, terminal = -1;
     if (::openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) return "no terminal";
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
@@ -43,13 +46,13 @@ std::string RunOnTerminal(const std::vector<std::string>& args, const std::strin
         }
     });
     test::CliSetup setup;
-    setup.stdoutFd = terminal;
+    (stream == Stream::Out ? setup.stdoutFd : setup.stderrFd) = terminal;
     setup.environment = {"LC_ALL=" + locale};
     const auto run = RunCli(args, setup);
     ::close(terminal);
     reader.join();
     ::close(master);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, exitCode) << run.err;
     return shown;
 }
 
@@ -88,6 +91,50 @@ TEST(CliOutput, ControlCharactersReachATerminalEscaped) {
 
     const auto piped = RunCli({"extract", dir.file("index.dat")});
     EXPECT_EQ(piped.out.substr(0, entry.size()), entry);
+}
+
+// Messages name files as the output does: on a terminal with every control
+// escaped, elsewhere with their line breaks escaped, one message a line.
+TEST(CliOutput, MessagesOnStandardErrorNameFilesAsTheOutputDoes) {
+    TempDir dir;
+    const std::string hostile = "\x1b]0;pwned\x07\x1b[2J\nnext\x9b";
+    const std::string shown = "\\x1b]0;pwned\\x07\\x1b[2J\\x0anext\\x9b";
+    dir.write("tree/" + hostile + "/index.dat", "not an index file");
+    const std::string missing = dir.file(hostile + ".dat");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;  // shown on a terminal; `shown` for the hostile name
+    };
+    const Case cases[] = {
+        {{"extract", missing},
+         1,
+         "Error: cannot read " + dir.path() + "/" + shown + ".dat: No such file or directory"},
+        {{"find", missing},
+         1,
+         "Error: cannot search " + dir.path() + "/" + shown + ".dat: No such file or directory"},
+        {{"records", dir.file("tree")},
+         1,
+         dir.path() + "/tree/" + shown + "/index.dat: not an MSIE cache file"},
+        {{"records", dir.file("tree"), hostile}, 2, "Error: unexpected argument '" + shown + "'"},
+        {{hostile}, 2, "Error: unknown command '" + shown + "' (try --help)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string terminal = RunOnTerminal(c.args, "C.UTF-8", Stream::Err, c.exitCode);
+        EXPECT_NE(terminal.find(c.message), std::string::npos) << terminal;
+        for (const char control : {'\x1b', '\x07', '\x9b'}) {
+            EXPECT_EQ(terminal.find(control), std::string::npos) << terminal;
+        }
+        // Into a file: the name byte for byte but for its line break.
+        const auto run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        std::string kept = c.message;
+        for (std::size_t at; (at = kept.find(shown)) != std::string::npos;) {
+            kept.replace(at, shown.size(), "\x1b]0;pwned\x07\x1b[2J\\x0anext\x9b");
+        }
+        EXPECT_TRUE(run.err.starts_with(kept)) << run.err;
+    }
 }
 
 TEST(CliOutput, FindNullEndsEachRecordWithANul) {

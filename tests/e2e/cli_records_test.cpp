@@ -68,15 +68,25 @@ TEST(CliRecords, FailuresAndBadUsage) {
         std::string path;
         std::string err;
     };
+    // Nothing is written, no header nor page head, and -o leaves OUT as it was.
+    dir.write("out.txt", "old");
     for (const Case& c :
          {Case{dir.file("gif.dat"), "not an MSIE cache file (signature \"GIF89a\\x01\")"},
           Case{dir.file("signature.dat"), "not readable as an index file (header cut at 28 bytes)"},
           Case{dir.file("absent.dat"), "No such file or directory"},
           Case{dir.file("fifo.dat"), "Not a regular file"}}) {
-        const auto run = RunCli({"records", c.path, "--format", "jsonl"});
-        EXPECT_EQ(run.exitCode, 1) << c.path;
-        EXPECT_EQ(run.err, c.path + ": " + c.err + "\n");
-        EXPECT_EQ(run.out, "");
+        for (const char* format : {"tsv", "html", "jsonl"}) {
+            SCOPED_TRACE(c.path + " " + format);
+            const auto run = RunCli({"records", c.path, "--format", format});
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, c.path + ": " + c.err + "\n");
+            EXPECT_EQ(run.out, "");
+            const auto saved =
+                RunCli({"records", c.path, "--format", format, "-o", dir.file("out.txt")});
+            EXPECT_EQ(saved.exitCode, 1);
+            EXPECT_EQ(saved.err, c.path + ": " + c.err + "\n");
+            EXPECT_EQ(dir.read("out.txt"), "old");
+        }
     }
     dir.write("index.dat", test::BuildIndexDat({}));
     for (const std::vector<std::string>& args :
@@ -93,8 +103,8 @@ TEST(CliRecords, FailuresAndBadUsage) {
     }
     const auto help = RunCli({"records", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* says :
-         {"last accessed", "last modified", "last visited", "visited (UTC)", "local time"}) {
+    for (const char* says : {"last accessed", "last modified", "last visited", "visited (UTC)",
+                             "local time", "expiry_time in version 5.2 files"}) {
         EXPECT_NE(help.out.find(says), std::string::npos) << says;
     }
 }
@@ -187,6 +197,12 @@ TEST(CliRecords, FolderIsReadInWalkOrderIntoOneOutput) {
 
     dir.write("b/index.dat", test::BuildIndexDat({}));
     EXPECT_EQ(RunCli({"records", dir.path()}).exitCode, 0);
+    // A folder without index files is no failure: the header alone.
+    std::filesystem::create_directories(dir.file("empty"));
+    const auto empty = RunCli({"records", dir.file("empty")});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_TRUE(empty.out.starts_with("file\toffset\t")) << empty.out;
+    EXPECT_EQ(Lines(empty.out).size(), 1u);
 }
 
 // A WebCache database is read by its content, beside index files: the clean

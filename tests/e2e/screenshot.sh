@@ -45,7 +45,11 @@ if [[ $inside_x -eq 0 ]]; then
         echo "Error: $build_dir/src/gui/tessaly is not built" >&2
         exit 1
     fi
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" --inside-x "$build_dir" "$out_dir"
+    # xvfb-run -a takes the first display free when it looks, so two runs at
+    # once (two build folders) may pick the same one; starting the look at a
+    # number of this process's own keeps them apart.
+    exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24 -dpi 96" \
+        "$0" --inside-x "$build_dir" "$out_dir"
 fi
 
 # ------------------------------------------------------------ inside Xvfb

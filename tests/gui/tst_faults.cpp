@@ -21,6 +21,7 @@
 #include "core/settings/ini_file.h"
 #include "gui/models.h"
 #include "support/fakes.h"
+#include "support/file_rights.h"
 #include "support/index_dat_writer.h"
 #include "support/loop_device.h"
 #include "support/small_disk.h"
@@ -74,6 +75,7 @@ class TestFaults : public QObject {
     void settingsFileThatIsAFifoIsLeftAlone();
     void saveOntoADiskIsRefused_data();
     void saveOntoADiskIsRefused();
+    void folderThatCannotBeListedIsLoggedAndTheSearchGoesOn();
 };
 
 void TestFaults::extractionOfWhatCannotBeReadEndsWithTheReport_data() {
@@ -279,7 +281,6 @@ void TestFaults::saveOntoADiskIsRefused() {
     entry.location = "http://a.example/";
     QVERIFY(WriteIndexDat(h.dir.file("index.dat"), {entry}));
     h.toolkit.answers = {MsgAnswer::Ok};
-    // The read the start-up asks for runs once the window shows.
     QVERIFY(h.startUpShown(h.dir.file("index.dat")));
 
     h.toolkit.saveNames = {disk.node()};
@@ -299,6 +300,31 @@ void TestFaults::saveOntoADiskIsRefused() {
     QVERIFY(h.dir.read("disk.img") == image);
     h.window().close();
     QVERIFY(h.toolkit.unexpected.empty());
+}
+
+// The search keeps quiet about a folder it could not list (no prompt, the
+// rest is listed) but logs it. The search's thread is held to the folder's
+// permissions, also when the tests run as root.
+void TestFaults::folderThatCannotBeListedIsLoggedAndTheSearchGoesOn() {
+    Harness h;
+    h.dir.write("t/open/index.dat", "x");
+    h.dir.write("t/locked/index.dat", "x");
+    const std::string locked = h.dir.file("t/locked");
+    QCOMPARE(::chmod(locked.c_str(), 0), 0);
+    h.window().startUp("");
+    h.window().show();
+    {
+        const WithoutFileRights held;
+        if (!held.held()) QSKIP("cannot give up the rights that pass file permissions by");
+        SearchIn(h, h.dir.file("t"));
+    }
+    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().filesModel().row(0).location, h.dir.file("t/open/index.dat"));
+    QVERIFY(h.toolkit.prompts.empty());
+    const auto lines = h.logLines();
+    const std::string told = "Could not list folder " + locked + ": Permission denied";
+    QVERIFY(std::find(lines.begin(), lines.end(), told) != lines.end());
+    ExpectEverythingEnabled(h);
 }
 
 QTEST_MAIN(TestFaults)

@@ -7,13 +7,12 @@
 #include <QLineEdit>
 #include <QTest>
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <thread>
 
 #include "gui/models.h"
 #include "support/fakes.h"
+#include "support/replaced_new.h"
 
 namespace {
 
@@ -33,7 +32,9 @@ std::thread::id gTestThread;
 constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 constexpr std::size_t kListRoomBytes = std::size_t{16} << 10;
 
-bool Fails(std::size_t size) {
+}  // namespace
+
+bool tessaly::test::AllocationFails(std::size_t size) {
     const bool testThread = std::this_thread::get_id() == gTestThread;
     switch (gShortage.load()) {
         case Shortage::Worker:
@@ -49,36 +50,6 @@ bool Fails(std::size_t size) {
     }
     return false;
 }
-
-void* Allocate(std::size_t size) {
-    if (Fails(size)) throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-// Every form of new and delete is replaced, the nothrow ones too (the
-// standard library's temporary buffers, as a stable sort takes, use them):
-// a block from the sanitizers' own new must never reach this free.
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using namespace tessaly;
 using namespace tessaly::test;

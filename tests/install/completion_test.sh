@@ -59,6 +59,9 @@ expect "tessaly-cli ex" "extract"
 expect "tessaly-cli --v" "--version"
 expect "tessaly-cli extract index.dat --format " "html plain"
 expect "tessaly-cli extract index.dat --format h" "html"
+expect "tessaly-cli extract index.dat --format=" "html plain"
+expect "tessaly-cli extract --format=p" "plain"
+expect "tessaly-cli extract index.dat --count=" ""
 expect_some "tessaly-cli extract --" --count --format --help
 expect "tessaly-cli extract in" "index.dat"
 expect "tessaly-cli extract index.dat -o ev" "evidence evidence two"
@@ -71,6 +74,7 @@ expect "tessaly-cli address --l" "--list"
 expect "tessaly-cli nosuch " ""
 if "$cli" --help | grep -q "tessaly-cli records "; then
     expect "tessaly-cli records index.dat --format " "bodyfile csv html jsonl tsv"
+    expect "tessaly-cli records index.dat --format=cs" "csv"
     expect_some "tessaly-cli records index.dat --" --fragments --format --csv-raw
 fi
 

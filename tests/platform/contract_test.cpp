@@ -82,7 +82,11 @@ class Recorder final : public FolderVisitor {
         found.push_back(path);
         sizes.push_back(size);
     }
+    void folderNotListed(const std::string& path, const SystemError&) override {
+        notListed.push_back(path);
+    }
     std::vector<std::string> entered;
+    std::vector<std::string> notListed;
     std::vector<std::string> found;
     std::vector<std::uint64_t> sizes;
 };
@@ -109,6 +113,7 @@ TEST(PlatformWalk, DepthFirstFilesBeforeSubfoldersRulesFromTheVisitor) {
         EXPECT_EQ(visitor.found, (std::vector<std::string>{base + "a.dat", root.file("x/b.dat"),
                                                            root.file("x/y/c.dat")}));
         EXPECT_EQ(visitor.sizes, (std::vector<std::uint64_t>{5, 0, 3}));
+        EXPECT_TRUE(visitor.notListed.empty());
         // Called with the base of the folder being walked, before each descent
         // (the visitor's refusals included, "skipped" is not entered).
         for (const std::string& entered : visitor.entered) {

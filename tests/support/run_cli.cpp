@@ -1,6 +1,7 @@
 #include "support/run_cli.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,18 +16,15 @@ namespace tessaly::test {
 
 CliRun RunCli(const std::vector<std::string>& args) { return RunCli(args, CliSetup{}); }
 
-CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup) {
-    TempDir dir;
-    const std::string outPath = dir.file("out"), errPath = dir.file("err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (setup.stdoutFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, setup.stdoutFd, 1);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0644);
-    }
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0644);
-    if (!setup.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.folder.c_str());
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Starts TESSALY_CLI_PATH as `setup` says, with its output streams into the
+// files `outPath` and `errPath` where `setup` gives no descriptor; the
+// process, or -1.
+pid_t Start(const std::vector<std::string>& args, const CliSetup& setup, const std::string& outPath,
+            const std::string& errPath) {
     std::vector<char*> argv{const_cast<char*>(TESSALY_CLI_PATH)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -35,11 +33,53 @@ CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup) {
     for (const auto& e : setup.environment) env.push_back(const_cast<char*>(e.c_str()));
     for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
     env.push_back(nullptr);
+
+    if (setup.asNobody && ::geteuid() == 0) {
+        // Only calls that are safe between fork and exec in a program with threads.
+        const pid_t pid = ::fork();
+        if (pid != 0) return pid;
+        const int out = setup.stdoutFd >= 0
+                            ? setup.stdoutFd
+                            : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        const int err = setup.stderrFd >= 0
+                            ? setup.stderrFd
+                            : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+        if (!setup.folder.empty() && ::chdir(setup.folder.c_str()) != 0) ::_exit(127);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(125);
+        }
+        ::execve(TESSALY_CLI_PATH, argv.data(), env.data());
+        ::_exit(127);
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (setup.stdoutFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, setup.stdoutFd, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0644);
+    }
+    if (setup.stderrFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, setup.stderrFd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0644);
+    }
+    if (!setup.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.folder.c_str());
     pid_t pid = 0;
-    CliRun run;
     const int rc = posix_spawn(&pid, TESSALY_CLI_PATH, &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return run;
+    return rc == 0 ? pid : -1;
+}
+
+}  // namespace
+
+CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup) {
+    TempDir dir;
+    const std::string outPath = dir.file("out"), errPath = dir.file("err");
+    CliRun run;
+    const pid_t pid = Start(args, setup, outPath, errPath);
+    if (pid < 0) return run;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return run;
@@ -47,7 +87,7 @@ CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup) {
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     if (setup.stdoutFd < 0) run.out = dir.read("out");
-    run.err = dir.read("err");
+    if (setup.stderrFd < 0) run.err = dir.read("err");
     return run;
 }
 

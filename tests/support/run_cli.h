@@ -16,7 +16,11 @@ struct CliRun {
 struct CliSetup {
     std::string folder;                    // the working folder; empty: the tests' own
     int stdoutFd = -1;                     // its standard output; -1: captured into CliRun::out
+    int stderrFd = -1;                     // its standard error; -1: captured into CliRun::err
     std::vector<std::string> environment;  // NAME=VALUE pairs added to the tests' own
+    // Run by root: as the unprivileged user 65534 instead, so that permission
+    // checks apply (exit code 125 when the rights cannot be dropped).
+    bool asNobody = false;
 };
 
 // Runs tessaly-cli (TESSALY_CLI_PATH) with `args` and waits for it,

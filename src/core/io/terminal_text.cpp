@@ -39,4 +39,17 @@ std::string EscapeForTerminal(std::string_view text, bool utf8) {
     return out;
 }
 
+std::string EscapeLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\n' || c == '\r') {
+            AppendHexEscape(out, static_cast<unsigned char>(c));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace tessaly

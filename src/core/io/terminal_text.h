@@ -15,4 +15,8 @@ namespace tessaly {
 // stay readable.
 std::string EscapeForTerminal(std::string_view text, bool utf8);
 
+// `text` kept on one line: each line feed and carriage return written as
+// \x0a and \x0d, every other byte as it is.
+std::string EscapeLineBreaks(std::string_view text);
+
 }  // namespace tessaly

@@ -193,6 +193,9 @@ class Reader {
 
     void fragment(std::uint64_t position, std::string_view bytes) {
         if (outcome_.stopped || (position >= spanStart_ && position < spanEnd_)) return;
+        // An entry inside the text of the fragment before it (the address 13
+        // bytes into "Visited: bob@http://...") is part of that fragment.
+        if (position < fragmentEnd_) return;
         Record r;
         r.file = options_.file;
         r.offset = position;
@@ -201,6 +204,7 @@ class Reader {
         r.allocated =
             position < fmt::kDataStart ? Allocation::Yes : allocation(position, fmt::kBlockSize);
         r.location = UpToNul(bytes);
+        fragmentEnd_ = position + r.location->size();
         const LocationParts parts = SplitLocation(*r.location, {});
         r.user = parts.user;
         r.url = parts.url;
@@ -819,6 +823,7 @@ class Reader {
     std::unordered_map<std::uint64_t, Target> targets_;
     // The blocks of the last record delivered: raw entries there are part of it.
     std::uint64_t spanStart_ = 0, spanEnd_ = 0;
+    std::uint64_t fragmentEnd_ = 0;  // where the text of the last fragment ends
 };
 
 void FragmentSink::row(std::uint64_t position, std::string_view bytes) {

@@ -71,6 +71,9 @@ class IndexFileVisitor final : public FolderVisitor {
         found_.size = size;
         sink_.fileFound(found_);
     }
+    void folderNotListed(const std::string& path, const SystemError& reason) override {
+        sink_.folderNotListed(path, reason);
+    }
 
   private:
     WalkSink& sink_;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace tessaly {
 
 // True when `name` is taken for an index.dat file: it holds "index.dat" anywhere,
@@ -52,6 +54,12 @@ class WalkSink {
     // walked (its path with the trailing separator), not the subfolder's.
     virtual void enteringFolder(const std::string& base) { (void)base; }
     virtual void fileFound(const FoundFile& file) = 0;
+    // A folder that could not be listed, or not to its end (the root once open
+    // included): its path (without a separator at its end) and the system's reason.
+    virtual void folderNotListed(const std::string& folder, const SystemError& reason) {
+        (void)folder;
+        (void)reason;
+    }
 };
 
 // Walks the folder tree below `root`, depth first: each folder's own files whose names
@@ -59,7 +67,8 @@ class WalkSink {
 // the order the directory read returns them, then each subfolder in that order, entered
 // fully before the next. Folders whose names begin with '.' are not entered, nor are
 // symbolic links below the root, nor kernel file systems such as /proc and /sys. A folder
-// that cannot be listed is skipped silently with all below it.
+// that cannot be listed is told to the sink (folderNotListed) and skipped with all below
+// it.
 //
 // A symbolic link with a qualifying name is listed with the size of the file it points
 // to; a dangling link, or one to a folder, is neither listed nor entered.
@@ -69,8 +78,8 @@ class WalkSink {
 // handles is held whatever the depth of the tree, and paths of any length are walked.
 //
 // A root that cannot be opened as a folder (missing, a file, not readable) lists nothing
-// and the result tells why; folders below the root that cannot be listed are skipped as
-// said above.
+// and the result tells why; a folder that cannot be listed once open, the root among them,
+// is told and skipped as said above.
 struct WalkOutcome {
     int rootError = 0;  // the system's error number when the root could not be opened, else 0
 };

@@ -16,11 +16,19 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 
 void PrepareStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
 
-TerminalOutput StandardOutputTerminal() {
-    if (::isatty(STDOUT_FILENO) != 1) return {};
+namespace {
+
+TerminalOutput TerminalOf(int fd) {
+    if (::isatty(fd) != 1) return {};
     std::setlocale(LC_CTYPE, "");
     return {true, std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0};
 }
+
+}  // namespace
+
+TerminalOutput StandardOutputTerminal() { return TerminalOf(STDOUT_FILENO); }
+
+TerminalOutput StandardErrorTerminal() { return TerminalOf(STDERR_FILENO); }
 
 void EndAsBrokenPipe() {
     std::signal(SIGPIPE, SIG_DFL);

@@ -31,39 +31,51 @@ void CloseHandle(int& fd) {
     fd = -1;
 }
 
+// ForEachEntry's result when visit asked to stop.
+constexpr int kVisitStopped = -1;
+
 // Calls visit(name, d_type) for each entry of the open folder `fd`, in the order the file
-// system returns them, until visit returns false. Returns false when visit did; a read
-// error just ends the listing.
+// system returns them, until visit returns false. Returns 0 at the end of the listing,
+// kVisitStopped when visit returned false, or the system's error number when reading the
+// folder failed (the entries before it were visited).
 template <class Visit>
-bool ForEachEntry(int fd, std::vector<char>& buffer, Visit&& visit) {
+int ForEachEntry(int fd, std::vector<char>& buffer, Visit&& visit) {
 #ifdef __linux__
     for (;;) {
         const ssize_t filled = ::getdents64(fd, buffer.data(), buffer.size());
-        if (filled <= 0) return true;
+        if (filled < 0) return errno;
+        if (filled == 0) return 0;
         for (ssize_t at = 0; at < filled;) {
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
             at += entry->d_reclen;
-            if (!visit(std::string_view(entry->d_name), entry->d_type)) return false;
+            if (!visit(std::string_view(entry->d_name), entry->d_type)) return kVisitStopped;
         }
     }
 #else
     (void)buffer;
     const int own = ::dup(fd);
-    if (own < 0) return true;
+    if (own < 0) return errno;
     DIR* folder = ::fdopendir(own);
     if (folder == nullptr) {
+        const int error = errno;
         ::close(own);
-        return true;
+        return error;
     }
-    bool finished = true;
-    while (const struct dirent* entry = ::readdir(folder)) {
+    int result = 0;
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(folder);
+        if (entry == nullptr) {
+            result = errno;
+            break;
+        }
         if (!visit(std::string_view(entry->d_name), entry->d_type)) {
-            finished = false;
+            result = kVisitStopped;
             break;
         }
     }
     ::closedir(folder);
-    return finished;
+    return result;
 #endif
 }
 
@@ -111,10 +123,13 @@ class FolderWalk {
 
             const int parentFd = HandleOfTop();
             if (parentFd < 0) {  // the folder itself has gone meanwhile
+                const int error = errno;
                 top.next = top.subfolders.size();
+                NotListed(error);
                 continue;
             }
             const int fd = ::openat(parentFd, name.data(), kFolderFlags | O_NOFOLLOW);
+            const int openError = errno;
             const std::size_t depth = top.depth + 1;
             path_ += name;
             path_ += kSeparator;
@@ -124,7 +139,11 @@ class FolderWalk {
                 Release(top.fd, top.depth);
                 frames_.pop_back();
             }
-            if (fd >= 0 && !ReadFolder(fd, depth)) return 0;
+            if (fd < 0) {
+                NotListed(openError);
+            } else if (!ReadFolder(fd, depth)) {
+                return 0;
+            }
         }
         return 0;
     }
@@ -160,6 +179,13 @@ class FolderWalk {
 
     bool Stopped() const { return stop_.load(std::memory_order_relaxed); }
 
+    // Tells the visitor that the folder whose base is path_ could not be listed
+    // (named without its separator, but for "/").
+    void NotListed(int error) {
+        const std::size_t length = path_.size() > 1 ? path_.size() - 1 : path_.size();
+        visitor_.folderNotListed(path_.substr(0, length), SystemError::FromNumber(error));
+    }
+
     static std::string_view TakeNextSubfolder(Frame& frame) {
         const char* name = frame.subfolders.data() + frame.next;
         const std::size_t length = std::strlen(name);
@@ -171,16 +197,18 @@ class FolderWalk {
     // keeps its subfolders for later. Takes over `fd`. Returns false when stopped.
     bool ReadFolder(int fd, std::size_t depth) {
         Frame frame{path_.size(), depth, fd, {}};
-        const bool finished =
+        const int listed =
             ForEachEntry(fd, buffer_, [&](std::string_view name, unsigned char type) {
                 if (Stopped()) return false;
                 Consider(fd, name, type, frame.subfolders);
                 return true;
             });
-        if (!finished) {
+        if (listed == kVisitStopped) {
             ::close(fd);
             return false;
         }
+        // What was listed before a read error is walked as usual.
+        if (listed != 0) NotListed(listed);
         if (frame.subfolders.empty()) {
             Release(fd, depth);
             return true;

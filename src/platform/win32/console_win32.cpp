@@ -26,10 +26,18 @@ void PrepareStandardStreams() {
     ::SetConsoleOutputCP(CP_UTF8);
 }
 
-TerminalOutput StandardOutputTerminal() {
-    if (!::_isatty(_fileno(stdout))) return {};
+namespace {
+
+TerminalOutput TerminalOf(FILE* stream) {
+    if (!::_isatty(_fileno(stream))) return {};
     return {true, ::GetConsoleOutputCP() == CP_UTF8};
 }
+
+}  // namespace
+
+TerminalOutput StandardOutputTerminal() { return TerminalOf(stdout); }
+
+TerminalOutput StandardErrorTerminal() { return TerminalOf(stderr); }
 
 void EndAsBrokenPipe() {}
 

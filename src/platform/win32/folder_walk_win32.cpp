@@ -74,6 +74,14 @@ class FolderWalk {
   private:
     bool stopped() const { return stop_.load(std::memory_order_relaxed); }
 
+    // Tells the visitor that the folder whose base is path_ could not be listed
+    // (named without its separator, but for a drive's root).
+    void notListed(const SystemError& reason) {
+        std::string folder = path_.substr(0, path_.size() - 1);
+        if (folder.empty() || folder.back() == ':') folder = path_;
+        visitor_.folderNotListed(folder, reason);
+    }
+
     // Lists the folder whose base is path_: reports its wanted files and keeps
     // its subfolders for later. False when stopped.
     bool list() {
@@ -82,7 +90,11 @@ class FolderWalk {
         const HANDLE find =
             ::FindFirstFileExW(win32::LongPath(path_ + '*').c_str(), FindExInfoBasic, &data,
                                FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        if (find == INVALID_HANDLE_VALUE) return !stopped();  // skipped silently
+        if (find == INVALID_HANDLE_VALUE) {
+            // A folder without a single entry (a drive's empty root) is no failure.
+            if (::GetLastError() != ERROR_FILE_NOT_FOUND) notListed(win32::LastError());
+            return !stopped();
+        }
         bool finished = true;
         do {
             if (stopped()) {
@@ -91,6 +103,8 @@ class FolderWalk {
             }
             consider(data, frame);
         } while (::FindNextFileW(find, &data));
+        // What was listed before a read error is walked as usual.
+        if (finished && ::GetLastError() != ERROR_NO_MORE_FILES) notListed(win32::LastError());
         ::FindClose(find);
         if (finished && !frame.subfolders.empty()) frames_.push_back(std::move(frame));
         return finished;
