@@ -239,7 +239,13 @@ bool WriteValue(const std::string& filePath, std::string_view section, std::stri
     section = TrimBlanks(section);
     key = TrimBlanks(key);
     if (!CanHold(section, key, value)) {
-        if (why) *why = "\"" + std::string(key) + "\" cannot be held in the settings file";
+        if (why) {
+            // Made whole before it is moved in: MinGW's GCC 12 takes "..." + a
+            // std::string for an overlapping copy (-Wrestrict).
+            std::string text(1, '"');
+            text.append(key).append("\" cannot be held in the settings file");
+            *why = std::move(text);
+        }
         return false;
     }
 
