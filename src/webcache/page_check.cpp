@@ -14,6 +14,9 @@ constexpr std::size_t kExtendedChecksums = 40;
 constexpr std::size_t kFlagsOffset = 36;
 constexpr std::uint32_t kNewChecksumFlag = 0x2000;
 constexpr std::size_t kOwnerOffset = 24;
+constexpr std::size_t kEntryCountOffset = 34;
+constexpr std::uint32_t kExtendedHeaderRevision = 0x11;
+constexpr std::size_t kLargePage = 16384;
 constexpr std::size_t kStateOffset = 52;
 constexpr std::size_t kRevisionOffset = 232;
 constexpr std::size_t kPageSizeOffset = 236;
@@ -24,6 +27,11 @@ std::uint32_t Le32(std::string_view bytes, std::size_t at) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint16_t Le16(std::string_view bytes, std::size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
 
 // The XOR of the little-endian 32-bit words of `bytes` (a multiple of 4
@@ -125,6 +133,46 @@ std::uint32_t PageOwner(std::string_view page) {
     return page.size() >= kOwnerOffset + 4 ? Le32(page, kOwnerOffset) : 0;
 }
 
+bool EntriesFitPage(std::string_view page, const DatabaseHeader& header) {
+    const bool large =
+        header.formatRevision >= kExtendedHeaderRevision && page.size() >= kLargePage;
+    const std::size_t headerBytes = large ? 80 : 40;
+    const unsigned mask = large ? 0x7FFF : 0x1FFF;
+    if (page.size() <= headerBytes) return false;
+    const std::size_t dataBytes = page.size() - headerBytes;
+    const std::size_t count = Le16(page, kEntryCountOffset);
+    if (count * 4 > dataBytes) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = page.size() - 4 * (i + 1);
+        const std::size_t size = Le16(page, at) & mask;
+        const std::size_t offset = Le16(page, at + 2) & mask;
+        if (offset >= dataBytes || size > dataBytes - offset) return false;
+    }
+    return true;
+}
+
+Result<std::size_t> PagesLeftOutSource::readAt(std::uint64_t offset,
+                                               std::span<unsigned char> into) {
+    const Result<std::size_t> got = source_.readAt(offset, into);
+    if (!got || pageSize_ == 0) return got;
+    const std::uint64_t end = offset + *got;
+    // Page n lies at (n + 1) * page size.
+    const std::uint64_t firstBlock = offset / pageSize_;
+    auto page = std::lower_bound(pages_.begin(), pages_.end(), firstBlock > 0 ? firstBlock - 1 : 0);
+    for (; page != pages_.end() && (*page + 1) * pageSize_ < end; ++page) {
+        const std::uint64_t start = (*page + 1) * pageSize_;
+        // The entry count 1, and that entry (the last 4 bytes) empty.
+        const std::pair<std::uint64_t, unsigned char> bytes[] = {
+            {start + kEntryCountOffset, 1}, {start + kEntryCountOffset + 1, 0},
+            {start + pageSize_ - 4, 0},     {start + pageSize_ - 3, 0},
+            {start + pageSize_ - 2, 0},     {start + pageSize_ - 1, 0}};
+        for (const auto& [at, value] : bytes) {
+            if (at >= offset && at < end) into[static_cast<std::size_t>(at - offset)] = value;
+        }
+    }
+    return got;
+}
+
 Result<PageMap> CheckPages(ByteSource& source, const DatabaseHeader& header) {
     PageMap map;
     const std::uint64_t pageSize = header.pageSize;
@@ -152,7 +200,10 @@ Result<PageMap> CheckPages(ByteSource& source, const DatabaseHeader& header) {
                 bytes.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(pageSize));
             const PageState state = CheckPage(page, n);
             map.states.push_back(state);
-            map.owners.push_back(state == PageState::Foreign ? 0 : PageOwner(page));
+            const bool hasHeader = state == PageState::Matches || state == PageState::Mismatch ||
+                                   state == PageState::Unchecked;
+            map.owners.push_back(hasHeader ? PageOwner(page) : 0);
+            if (hasHeader && !EntriesFitPage(page, header)) map.entriesOutside.push_back(n);
         }
     }
     return map;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/byte_source.h"
@@ -74,10 +75,24 @@ PageState CheckPage(std::string_view page, std::uint64_t number);
 // for a page too short to have one).
 std::uint32_t PageOwner(std::string_view page);
 
+// Whether every entry of a page lies inside it. A page keeps a list of its
+// entries (its rows, or the pages below it) at its end: 4 bytes an entry, the
+// last entry first, as many as the 16-bit count at offset 34 says; each
+// entry is a 2-byte size and a 2-byte offset into the page's data area (the
+// page after its header: 80 bytes from format revision 0x11 on in pages of
+// 16 KiB or more, 40 bytes otherwise), 15 bits each in those larger pages,
+// 13 bits in the others. A page written only in part (a dirty database
+// copied while it was being written) has entries from two versions, and
+// some point outside it; the ESE library then reads none of its table.
+bool EntriesFitPage(std::string_view page, const DatabaseHeader& header);
+
 // Every page of the database, checked.
 struct PageMap {
     std::vector<PageState> states;      // of page 1 on
     std::vector<std::uint32_t> owners;  // of page 1 on; 0 for a page without a header
+    // The pages with a header some of whose entries point outside the page
+    // (EntriesFitPage), in page order.
+    std::vector<std::uint64_t> entriesOutside;
     PageState state(std::uint64_t page) const {
         return page >= 1 && page <= states.size() ? states[page - 1] : PageState::Missing;
     }
@@ -87,5 +102,22 @@ struct PageMap {
 // `header.pageSize` bytes at a time (a page the file ends inside is
 // Missing); the read error when a read fails.
 Result<PageMap> CheckPages(ByteSource& source, const DatabaseHeader& header);
+
+// `source` with each page of `pages` (sorted) read as a page without
+// entries: its header as it is, an entry count of 1 and that one entry
+// empty. The ESE library then reads its tree past such a page, where one
+// page whose entries point outside it would cost the whole table.
+class PagesLeftOutSource final : public ByteSource {
+  public:
+    PagesLeftOutSource(ByteSource& source, std::uint32_t pageSize, std::vector<std::uint64_t> pages)
+        : source_(source), pageSize_(pageSize), pages_(std::move(pages)) {}
+    Result<std::size_t> readAt(std::uint64_t offset, std::span<unsigned char> into) override;
+    std::uint64_t size() const override { return source_.size(); }
+
+  private:
+    ByteSource& source_;
+    std::uint32_t pageSize_;
+    std::vector<std::uint64_t> pages_;
+};
 
 }  // namespace tessaly::webcache

@@ -283,7 +283,7 @@ class DatabaseReader {
     }
 
     RecordsOutcome run() {
-        if (!readHeader() || !open()) return outcome_;
+        if (!readHeader() || !checkPages() || !open()) return outcome_;
         int count = 0;
         Error error;
         if (libesedb_file_get_number_of_tables(file_.get(), &count, &error) != 1) {
@@ -293,7 +293,7 @@ class DatabaseReader {
         for (int i = 0; i < count; ++i) {
             if (!addTable(i)) return outcome_;
         }
-        if (!checkPages()) return outcome_;
+        if (!namePages()) return outcome_;
         // The containers and partitions first: every row names its own.
         for (TableInfo& t : tables_) {
             if (t.shape.kind == TableKind::Containers && !readContainers(t)) return outcome_;
@@ -367,12 +367,15 @@ class DatabaseReader {
         return true;
     }
 
-    // The database as the library reads it: the source, or the source with
-    // the header's copy for a damaged header.
+    // The database as it lies: the source, or the source with the header's
+    // copy for a damaged header.
     ByteSource& database() { return copySource_ ? *copySource_ : source_; }
+    // The database as the library reads it: without the pages whose entries
+    // point outside them, when there are such pages.
+    ByteSource& libraryView() { return leftOut_ ? *leftOut_ : database(); }
 
     bool open() {
-        handle_ = NewSourceHandle(database(), readError_);
+        handle_ = NewSourceHandle(libraryView(), readError_);
         Error error;
         if (handle_ == nullptr || libesedb_file_initialize(file_.out(), &error) != 1) {
             throw std::bad_alloc();
@@ -543,21 +546,36 @@ class DatabaseReader {
         texts_.damage += texts_.why;
     }
 
-    // Holds every page against its checksums, and each table's root page
-    // against the catalog: a page that does not hold what was written is
-    // named with the table it belongs to (its rows are read as they lie), a
-    // table whose root page is wiped or lies past the end of the file has
-    // lost its rows. False when the source failed.
+    // Holds every page against its checksums and its entries against the
+    // page, before the library reads any: a page whose entries point outside
+    // it (written only in part) is left out of what the library reads, which
+    // would otherwise read nothing of its table. False when the source
+    // failed.
     bool checkPages() {
-        Error error;
-        std::uint32_t pageSize = 0;
-        if (!header_ || libesedb_file_get_page_size(file_.get(), &pageSize, &error) != 1) {
-            return true;
+        if (!header_) return true;
+        const std::uint32_t size = header_->pageSize;
+        if (size != 2048 && size != 4096 && size != 8192 && size != 16384 && size != 32768) {
+            return true;  // the library says what is wrong with the header
         }
-        DatabaseHeader header = *header_;
-        header.pageSize = pageSize;
-        const Result<PageMap> pages = CheckPages(database(), header);
+        Result<PageMap> pages = CheckPages(database(), *header_);
         if (!pages) return fail(pages.error());
+        pages_ = std::move(*pages);
+        if (!pages_->entriesOutside.empty()) {
+            leftOut_ =
+                std::make_unique<PagesLeftOutSource>(database(), size, pages_->entriesOutside);
+        }
+        return true;
+    }
+
+    // Names the pages checkPages found wanting with the table they belong to
+    // (from the catalog), and each table whose root page is wiped or lies
+    // past the end of the file: such a table has lost its rows. A page whose
+    // checksums do not match is read as it lies; one left out has lost what
+    // it held, and the rest of its table is read. False when the source
+    // failed.
+    bool namePages() {
+        if (!pages_) return true;
+        const PageMap* pages = &*pages_;
 
         std::map<std::uint64_t, std::string> tableNames;  // by object id
         std::map<std::uint64_t, std::uint64_t> owners;    // tree object id -> table object id
@@ -615,32 +633,55 @@ class DatabaseReader {
                         " is all zeros; its rows are lost");
             }
         }
-        // The pages that do not hold what was written, by table in page
-        // order, then those that hold data but are no pages at all.
-        std::map<std::string, std::vector<std::uint64_t>> mismatched;
+        // The pages that do not hold what was written and those left out, by
+        // table in page order, then those that hold data but are no pages at
+        // all.
+        struct Named {
+            std::vector<std::uint64_t> mismatched, leftOut;
+        };
+        std::map<std::string, Named> named;
         std::vector<std::string> order;
         std::vector<std::uint64_t> foreign;
+        const auto& leftOut = pages->entriesOutside;
         for (std::uint64_t page = 1; page <= pages->states.size(); ++page) {
-            if (pages->state(page) == PageState::Foreign) foreign.push_back(page);
-            if (pages->state(page) != PageState::Mismatch) continue;
+            const PageState state = pages->state(page);
+            if (state == PageState::Foreign) foreign.push_back(page);
+            const bool left = std::binary_search(leftOut.begin(), leftOut.end(), page);
+            if (state != PageState::Mismatch && !left) continue;
             const std::string table = tableOf(pages->owners[page - 1]);
-            auto& list = mismatched[table];
-            if (list.empty()) order.push_back(table);
-            list.push_back(page);
+            Named& lists = named[table];
+            if (lists.mismatched.empty() && lists.leftOut.empty()) order.push_back(table);
+            (left ? lists.leftOut : lists.mismatched).push_back(page);
         }
         for (const std::string& table : order) {
-            const auto& list = mismatched[table];
-            const bool one = list.size() == 1;
-            std::string note = table.empty() ? std::string() : "table " + table + ": ";
-            note += PageList(list);
-            note += one ? ": its checksum does not match what it holds; "
-                        : ": their checksums do not match what they hold; ";
-            if (table.empty()) {
-                note += one ? "no table owns it" : "no table owns them";
-            } else {
-                note += one ? "read as it lies" : "read as they lie";
+            const Named& lists = named[table];
+            const std::string prefix = table.empty() ? std::string() : "table " + table + ": ";
+            if (!lists.mismatched.empty()) {
+                const bool one = lists.mismatched.size() == 1;
+                std::string note = prefix + PageList(lists.mismatched);
+                note += one ? ": its checksum does not match what it holds; "
+                            : ": their checksums do not match what they hold; ";
+                if (table.empty()) {
+                    note += one ? "no table owns it" : "no table owns them";
+                } else {
+                    note += one ? "read as it lies" : "read as they lie";
+                }
+                outcome_.warnings.push_back(std::move(note));
             }
-            outcome_.warnings.push_back(std::move(note));
+            if (!lists.leftOut.empty()) {
+                const bool one = lists.leftOut.size() == 1;
+                std::string note = prefix + PageList(lists.leftOut);
+                note += one ? ": its entries point outside the page (written only in part); "
+                            : ": their entries point outside their pages (written only in part); ";
+                if (table.empty()) {
+                    note += one ? "no table owns it" : "no table owns them";
+                    outcome_.warnings.push_back(std::move(note));
+                } else {
+                    note += one ? "what it holds is left out, the rest of the table read"
+                                : "what they hold is left out, the rest of the table read";
+                    if (!skipped(std::move(note))) return false;
+                }
+            }
         }
         if (!foreign.empty()) {
             outcome_.warnings.push_back(PageList(foreign) +
@@ -794,6 +835,8 @@ class DatabaseReader {
     RecordsOutcome outcome_;
     std::optional<DatabaseHeader> header_;
     std::unique_ptr<HeaderCopySource> copySource_;
+    std::optional<PageMap> pages_;
+    std::unique_ptr<PagesLeftOutSource> leftOut_;
     SourceError readError_;
     libbfio_handle_t* handle_ = nullptr;
     EseFile file_;

@@ -229,11 +229,11 @@ TEST(CliRecords, WebCacheDatabasesBesideIndexFiles) {
 
     const auto damaged = RunCli({"records", dirty, "--format", "jsonl"});
     EXPECT_EQ(damaged.exitCode, 1);
-    EXPECT_EQ(Lines(damaged.out).size(), 177u);
+    EXPECT_EQ(Lines(damaged.out).size(), 7586u);
     for (const std::string warning :
          {"database state: dirty shutdown (read as it lies, without replaying its logs)",
-          "table Container_4: not read: page 426: unsupported page tags value size value out of "
-          "bounds; unable to read page values"}) {
+          "table Container_4: page 426: its entries point outside the page (written only in "
+          "part); what it holds is left out, the rest of the table read"}) {
         EXPECT_NE(damaged.err.find("Warning: " + dirty + ": " + warning + "\n"), std::string::npos)
             << damaged.err;
     }

@@ -556,16 +556,16 @@ void TestRecords::webCacheDatabaseIsFoundAndFillsTheRecordsTab() {
     h.window().ExtractContents(path, ExtractFrom::FilesList);
     QVERIFY(h.waitIdle());
     h.window().lblRecords_Click();
-    QCOMPARE(Child<QLabel>(h.window(), "lblRecords")->text(), QStringLiteral("Records (177)"));
+    QCOMPARE(Child<QLabel>(h.window(), "lblRecords")->text(), QStringLiteral("Records (7,586)"));
     const std::string state = "Warning: " + path +
                               ": database state: dirty shutdown (read as it lies, without "
                               "replaying its logs)";
     QVERIFY(
         Child<QLabel>(h.window(), "lblRecordCount")
             ->text()
-            .startsWith(QStringLiteral("177 of 177 records; ") + QString::fromStdString(state)));
+            .startsWith(QStringLiteral("7586 of 7586 records; ") + QString::fromStdString(state)));
     QVERIFY(Contains(h.logLines(), state));
-    QVERIFY(Contains(h.logLines(), "Records found: 177"));
+    QVERIFY(Contains(h.logLines(), "Records found: 7586"));
     RecordsModel& model = h.window().recordsPanel().model();
     auto cell = [&](int row, RecordColumn column) {
         return model.index(row, static_cast<int>(column)).data().toString();

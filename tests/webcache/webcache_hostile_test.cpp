@@ -29,6 +29,9 @@ constexpr std::size_t kPage = 32768;
 // page 47 alone; the catalog (MSysObjects) names that page as its root.
 constexpr std::uint64_t kContainer2Page = 47;
 constexpr std::size_t kCleanRecords = 684;
+// Container_21 (339 rows) spans 12 pages below its root; page 361 holds 20
+// of its rows.
+constexpr std::uint64_t kContainer21Page = 361;
 
 const std::string& Clean() {
     static const std::string bytes = [] {
@@ -130,6 +133,17 @@ TEST(WebCacheHostile, DamagedDatabasesSayWhatAndKeepTheRest) {
          },
          Failure::None,
          {"table Container_2: not read: page 47: "},
+         kCleanRecords - 20,
+         true},
+        {"a page of a table of many written in part",
+         [](std::string& b) {
+             // The size of the page's second entry made 0x7FFF: past its end.
+             b[PageOffset(kContainer21Page) + kPage - 8] = '\xff';
+             b[PageOffset(kContainer21Page) + kPage - 7] = '\x7f';
+         },
+         Failure::None,
+         {"table Container_21: page 361: its entries point outside the page (written only in "
+          "part); what it holds is left out, the rest of the table read"},
          kCleanRecords - 20,
          true},
         {"the catalog pointing past the end",
@@ -281,6 +295,41 @@ TEST(WebCachePages, ChecksumsOfEachBlock) {
     EXPECT_EQ(header->state, 3u);
     EXPECT_EQ(header->pageSize, kPage);
     EXPECT_EQ(ReadDatabaseHeader(Clean().substr(0, 4095)), std::nullopt);
+}
+
+TEST(WebCachePages, EntriesInsideThePage) {
+    // Pages with 2 entries: 32 KiB ones of the current format (an 80-byte
+    // header, 15 bits an entry's size and offset), and 4 KiB ones (40 bytes,
+    // 13 bits).
+    struct Case {
+        const char* what;
+        std::uint32_t pageSize;
+        std::uint16_t count, size, offset;  // of the second entry
+        bool fits;
+    };
+    const Case cases[] = {
+        {"inside", 32768, 2, 100, 200, true},
+        {"up to the end of the data", 32768, 2, 100, 32768 - 80 - 100, true},
+        {"one byte past it", 32768, 2, 101, 32768 - 80 - 100, false},
+        {"an offset past the data", 32768, 2, 0, 32768 - 80, false},
+        {"flag bits above the 15", 32768, 2, 0x8000 | 100, 200, true},
+        {"more entries than the page holds", 32768, 8173, 0, 0, false},
+        {"no entries", 32768, 0, 0xFFFF, 0xFFFF, true},
+        {"small: inside", 4096, 2, 100, 200, true},
+        {"small: flag bits above the 13", 4096, 2, 0xE000 | 100, 200, true},
+        {"small: past the data", 4096, 2, 100, 4096 - 40 - 99, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DatabaseHeader header;
+        header.formatRevision = 0x14;
+        header.pageSize = c.pageSize;
+        std::string page(c.pageSize, '\0');
+        std::memcpy(page.data() + 34, &c.count, 2);
+        std::memcpy(page.data() + c.pageSize - 8, &c.size, 2);
+        std::memcpy(page.data() + c.pageSize - 6, &c.offset, 2);
+        EXPECT_EQ(EntriesFitPage(page, header), c.fits);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "core/extract/contents_rows.h"
 #include "support/oracle_script.h"
 #include "support/record_collector.h"
+#include "support/temp_dir.h"
 #include "webcache/webcache_mapping.h"
 #include "webcache/webcache_reader.h"
 
@@ -277,40 +280,62 @@ TEST(WebCacheSamples, EveryRowAsTheLibraryReadsIt) {
     EXPECT_EQ(kinds["iedownload"], (K{{RecordKind::Other, 1}}));
 }
 
+// A copy of the database at `path` in which each page of `pages` holds no
+// entries: its entry count (offset 34) 1 and that entry (its last 4 bytes)
+// empty. What the library reads of it is what it reads of the rest of the
+// page's table.
+std::string WithoutPages(const std::string& path, std::initializer_list<std::uint64_t> pages,
+                         const std::string& copy) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    constexpr std::size_t kPage = 32768;
+    for (const std::uint64_t page : pages) {
+        const std::size_t start = (page + 1) * kPage;
+        bytes.replace(start + 34, 2, "\x01\x00", 2);
+        bytes.replace(start + kPage - 4, 4, 4, '\0');
+    }
+    std::ofstream(copy, std::ios::binary) << bytes;
+    return copy;
+}
+
 TEST(WebCacheSamples, DirtyDatabaseIsReadPastItsDamage) {
     const std::string dirty = test::WebCacheSample("dirty");
     if (dirty.empty()) GTEST_SKIP() << "the WebCache samples are missing";
     const OurRead read = ReadOurs(dirty);
     ASSERT_TRUE(read.outcome.ok()) << read.outcome.failureText();
-    Compared compared;
-    const std::vector<std::string> unreadable = Compare(dirty, read, compared);
-    EXPECT_EQ(unreadable, (std::vector<std::string>{"Container_4", "Container_11"}));
     EXPECT_TRUE(read.outcome.partial);
     EXPECT_EQ(
         read.outcome.warnings,
         (std::vector<std::string>{
             "database state: dirty shutdown (read as it lies, without replaying its logs)",
-            "table BlobEntry_1: page 170: its checksum does not match what it holds; read as it "
-            "lies",
-            "table Container_11: page 202: its checksum does not match what it holds; read as it "
-            "lies",
-            "table Container_4: page 426: its checksum does not match what it holds; read as it "
-            "lies",
-            "pages 487, 499: their checksums do not match what they hold; no table owns them",
+            "table BlobEntry_1: page 170: its entries point outside the page (written only in "
+            "part); what it holds is left out, the rest of the table read",
+            "table Container_11: page 202: its entries point outside the page (written only in "
+            "part); what it holds is left out, the rest of the table read",
+            "table Container_4: page 426: its entries point outside the page (written only in "
+            "part); what it holds is left out, the rest of the table read",
+            "pages 487, 499: their entries point outside their pages (written only in part); no "
+            "table owns them",
             "pages 74, 266, 298, 362, 394, 483, 484, 485, 486, 488, 489, 490, 491, 492, 493, 494, "
-            "495, 496, 497, 498 and 11 more: hold data but no page header",
-            "table Container_4: not read: page 426: unsupported page tags value size value out "
-            "of bounds; unable to read page values",
-            "table Container_11: not read: page 202: unsupported page tags value size value out "
-            "of bounds; unable to read page values"}));
-    // esedbexport stops at Container_4; the tables after it are read.
-    std::set<std::string> tables;
-    for (const CollectedRecord& r : read.records) tables.insert(*r.table);
+            "495, 496, 497, 498 and 11 more: hold data but no page header"}));
+
+    // The library alone reads nothing of Container_4 and Container_11 (nor
+    // does Debian's esedbexport, which stops at Container_4); their other
+    // pages hold 3297 and 4112 rows, every one as the library reads it from
+    // a copy without the pages written in part.
+    Compared compared;
+    test::TempDir folder;
+    const std::string copy = WithoutPages(dirty, {170, 202, 426}, folder.file("WebCacheV01.dat"));
+    EXPECT_TRUE(Compare(copy, read, compared).empty());
+    std::map<std::string, std::size_t> rows;
+    for (const CollectedRecord& r : read.records) ++rows[*r.table];
+    EXPECT_EQ(rows["Container_4"], 3297u);
+    EXPECT_EQ(rows["Container_11"], 4112u);
     for (const char* after : {"Container_5", "Container_16", "Container_20", "LeakFiles",
                               "CookieEntryEx_4", "DependencyEntryEx_6"}) {
-        EXPECT_TRUE(tables.contains(after)) << after;
+        EXPECT_TRUE(rows.contains(after)) << after;
     }
-    EXPECT_EQ(read.records.size(), 177u);
+    EXPECT_EQ(read.records.size(), 7586u);
 }
 
 }  // namespace
