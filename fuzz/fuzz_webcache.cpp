@@ -74,6 +74,12 @@ void FuzzMapping(std::string_view input) {
     }
     (void)CheckPage(input, input.size());
     (void)ReadDatabaseHeader(input);
+    for (const std::uint32_t revision : {0x0Cu, 0x14u}) {
+        DatabaseHeader header;
+        header.formatRevision = revision;
+        header.pageSize = static_cast<std::uint32_t>(input.size());
+        (void)EntriesFitPage(input, header);
+    }
 }
 
 }  // namespace
