@@ -1,15 +1,18 @@
 // tessaly-cli extract FILE [--format plain|html] [-o OUT] [--count]
 #include <atomic>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/doing.h"
+#include "cli/evidence.h"
 #include "cli/output.h"
 #include "core/actions/result_writer.h"
 #include "core/extract/contents_rows.h"
 #include "core/extract/scanner.h"
+#include "platform/files.h"
 
 namespace tessaly::cli {
 namespace {
@@ -17,6 +20,8 @@ namespace {
 constexpr std::string_view kHelp =
     "\n"
     "Reads FILE as the window does and writes every entry found in it, as it is found.\n"
+    "FILE may be a file inside a disk image, by the evidence path `tessaly-cli find`\n"
+    "lists (IMAGE#pN/PATH, IMAGE#pN@ADDRESS/PATH for a deleted file).\n"
     "\n"
     "Options:\n"
     "  --format plain  each entry's bytes on a line of their own, ended by CR LF (the default)\n"
@@ -99,21 +104,47 @@ int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err) {
     line.flag("--count", options.count);
     if (const auto done = line.parse(out, err)) return *done;
     const bool html = options.format == "html";
-    const std::vector<std::string> readFrom{options.file};
+
+    // A path that names nothing may name a file inside a disk image.
+    std::optional<Target> inImage;
+    if (!KindOfPath(options.file)) {
+        const Doing doing("opening " + options.file);
+        std::string unreadable;
+        inImage = ResolveTarget(options.file, unreadable);
+        if (!inImage) {
+            err << "Error: cannot read " << Shown(err, options.file) << ": "
+                << Shown(err, unreadable) << "\n";
+            return 1;
+        }
+        if (inImage->kind != Target::Kind::ImageFile) inImage.reset();
+    }
+    const std::vector<std::string> readFrom =
+        inImage ? inImage->readFrom() : std::vector<std::string>{options.file};
 
     // Scans the file into `to` in the chosen layout; false when the file
     // could not be read (`outcome` says why).
     ScanOutcome outcome;
+    auto scan = [&](RowSink& sink, const std::atomic<bool>* stop) {
+        if (!inImage) return ScanFile(options.file, sink, stop);
+        const auto source = inImage->tree->open(*inImage->file);
+        if (!source) {
+            ScanOutcome failed;
+            failed.ok = false;
+            failed.error = ScanError::From(source.error());
+            return failed;
+        }
+        return ScanSource(**source, sink, stop);
+    };
     auto produce = [&](std::ostream& to) {
         const Doing doing("reading " + options.file);
         if (options.count) {
             CountingSink discard;
-            outcome = ScanFile(options.file, discard);
+            outcome = scan(discard, nullptr);
             if (outcome.ok) to << outcome.rows << "\n";
             return outcome.ok;
         }
         StreamingSink sink(to, html, options.file);
-        outcome = ScanFile(options.file, sink, sink.stop());
+        outcome = scan(sink, sink.stop());
         if (outcome.ok) sink.finish();
         return outcome.ok;
     };

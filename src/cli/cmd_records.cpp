@@ -1,7 +1,6 @@
 // tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments]
-//                     [--csv-raw]
+//                     [--csv-raw] [--sources FILE]
 #include <atomic>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -10,10 +9,13 @@
 
 #include "cli/commands.h"
 #include "cli/doing.h"
+#include "cli/evidence.h"
 #include "cli/output.h"
+#include "core/evidence/provenance.h"
 #include "core/export/record_export.h"
 #include "core/records/record_readers.h"
 #include "core/search/index_search.h"
+#include "images/disk_image.h"
 #include "platform/safe_save.h"
 
 namespace tessaly::cli {
@@ -25,9 +27,12 @@ constexpr std::string_view kHelp =
     "their times) or of the WebCache database PATH (WebCacheV01.dat of Internet\n"
     "Explorer 10 and 11: one record per row of its containers, cookie, HSTS, app\n"
     "cache, dependency, blob and leaked-file tables), or of every such file below the\n"
-    "folder PATH, found and read in the order `tessaly-cli find` lists them, and\n"
-    "writes one row per record in file order. What a file is comes from its content,\n"
-    "not its name. The file is only read, never changed.\n"
+    "folder PATH or inside the disk image PATH (raw or split raw, E01, VHD, VMDK,\n"
+    "AFF, or a block device; deleted files included), found and read in the order\n"
+    "`tessaly-cli find` lists them, and writes one row per record in file order.\n"
+    "PATH may also be one file inside an image, by the evidence path find lists:\n"
+    "IMAGE#pN/PATH, or IMAGE#pN@ADDRESS/PATH for a deleted file. What a file is\n"
+    "comes from its content, not its name. What is read is never changed.\n"
     "\n"
     "Options:\n"
     "  --format F    tsv (the default: a header line, tab, newline, carriage return\n"
@@ -41,6 +46,9 @@ constexpr std::string_view kHelp =
     "                with = + - @, a tab or a carriage return (what a spreadsheet\n"
     "                would run as a formula) gets a leading ', and so does one that\n"
     "                begins with ' before such a character\n"
+    "  --sources FILE  also write FILE: a line per file read (TSV): evidence_path,\n"
+    "                size, md5, sha256 (made on the same read), deleted, records,\n"
+    "                outcome (ok, or why it could not be read)\n"
     "  --            end of the options (for a PATH that begins with '-')\n"
     "  -h, --help    show this text\n"
     "\n"
@@ -49,11 +57,13 @@ constexpr std::string_view kHelp =
     "describes), blocks, location, user, url, kind, primary_time, secondary_time,\n"
     "expiry_time, last_checked_time, hits, cache_folder, cache_file, cached_size,\n"
     "headers, redirect_to (REDR: the location it leads to), damage (what was wrong\n"
-    "with the record, if anything; a REDR record without redirect_to says why), and\n"
-    "of a WebCache row only: table, container (its name: Content, History,\n"
-    "MSHist01..., Cookies, iedownload, ...), container_folder, entry_id,\n"
-    "creation_time, post_check_time, cookie_name, cookie_value. A WebCache row has\n"
-    "no offset, allocated or blocks; its cache_folder is the container's folder its\n"
+    "with the record, if anything; a REDR record without redirect_to says why),\n"
+    "source_deleted (yes when the file read is a deleted file inside an image: its\n"
+    "content may have been overwritten since, which the damage shows), and of a\n"
+    "WebCache row only: table, container (its name: Content, History, MSHist01...,\n"
+    "Cookies, iedownload, ...), container_folder, entry_id, creation_time,\n"
+    "post_check_time, cookie_name, cookie_value. A WebCache row has no offset,\n"
+    "allocated or blocks; its cache_folder is the container's folder its\n"
     "SecureDirectory names, its headers the response headers as text (where they\n"
     "are binary: the texts they hold, one a line), its last_checked_time the\n"
     "SyncTime.\n"
@@ -84,9 +94,9 @@ constexpr std::string_view kHelp =
     "in UTC. A WebCache row's times are FILETIMEs: primary_time its AccessedTime,\n"
     "secondary_time its ModifiedTime, named by its container's kind as above.\n"
     "\n"
-    "The output is never one of the files being read. On a terminal, control\n"
-    "characters from the files are shown as \\xHH; into a file or a pipe every byte\n"
-    "is written as the format gives it.\n"
+    "The output is never one of the files being read, nor the image or one of its\n"
+    "segments. On a terminal, control characters from the files are shown as \\xHH;\n"
+    "into a file or a pipe every byte is written as the format gives it.\n"
     "\n"
     "Damage to a file's own structure (its chain of hash tables or of LEAK records\n"
     "looping or leading outside the file; a database's pages that do not hold what\n"
@@ -99,10 +109,14 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 when every file was read; 1 when a file could not be read, is\n"
     "not an MSIE cache file or ESE database, changed size while it was read, a\n"
-    "table or row of a database could not be read, or a folder below PATH could\n"
-    "not be listed (each is named on the standard error, the others are still\n"
-    "read), or the output could not be written; 2 on bad usage. Damage inside a\n"
-    "file is no failure.\n";
+    "table or row of a database could not be read, or a folder below PATH or a\n"
+    "partition or folder of an image could not be listed (each is named on the\n"
+    "standard error, the others are still read), or the output could not be\n"
+    "written; 2 on bad usage. Damage inside a file is no failure.\n";
+
+// The sources manifest's outcome of a file of which a table, row or page
+// could not be read (its warnings say which).
+constexpr std::string_view kPartlyRead = "partly read: see the warnings";
 
 struct RecordsArgs {
     std::string path;
@@ -110,6 +124,7 @@ struct RecordsArgs {
     std::string out;  // empty: standard output
     bool fragments = false;
     RecordExportOptions options;
+    std::string sources;  // empty: no sources manifest
 };
 
 // The names --format takes: every export format's.
@@ -145,32 +160,65 @@ class Output final : public RecordSink {
     bool begun_ = false;
 };
 
-// Reads one index file or database into the output; says on `err` what was
+// Reads one index file or database (a plain file, or one of `tree`) into
+// the output, by the reader its content calls for, hashed on the same read,
+// and adds it to `reads` for the sources manifest; says on `err` what was
 // wrong with the file as a whole and why it could not be read. False when it
 // could not, changed size while it was read, or a part of it could not be
 // read.
-bool ReadOne(const std::string& path, bool fragments, Output& output, std::ostream& err) {
-    const Doing doing("reading " + path);
-    const RecordsOutcome outcome = ReadAnyRecordsFile(path, output, {path, fragments});
-    for (const std::string& line : outcome.fileNotes(path)) err << Shown(err, line) << "\n";
+bool ReadOne(const Source& source, EvidenceTree* tree, bool fragments, Output& output,
+             std::vector<SourceRead>& reads, std::ostream& err,
+             RecordsOutcome::Failure* failure = nullptr) {
+    SourceRead& read = reads.emplace_back();
+    read.name = SourceName(source);
+    read.deleted = source.deleted;
+    read.size = source.size;
+    const Doing doing("reading " + read.name);
+    RecordsOutcome outcome;
+    if (auto opened = OpenSource(source, tree)) {
+        read.size = (*opened)->size();
+        ProvenRecords proven = ReadRecordsWithProvenance(
+            RecordReaders(), **opened, output,
+            {.file = read.name, .fragments = fragments, .sourceDeleted = source.deleted});
+        outcome = std::move(proven.outcome);
+        read.provenance = std::move(proven.provenance);
+    } else {
+        outcome.failure = RecordsOutcome::Failure::Unreadable;
+        outcome.error = opened.error();
+    }
+    read.records = outcome.records;
+    if (failure) *failure = outcome.failure;
+    const std::vector<std::string> notes = outcome.fileNotes(read.name);
+    for (const std::string& line : notes) err << Shown(err, line) << "\n";
     if (outcome.ok()) {
         output.begin();
+        read.outcome = outcome.sizeChange ? notes.back()
+                       : outcome.partial  ? std::string(kPartlyRead)
+                                          : std::string("ok");
         return !outcome.sizeChange && !outcome.partial;
     }
-    err << Shown(err, path) << ": " << outcome.failureText() << "\n";
+    read.outcome = outcome.failureText();
+    err << Shown(err, read.name) << ": " << read.outcome << "\n";
     return false;
+}
+
+Source PlainFile(const std::string& path) {
+    Source source;
+    source.path = path;
+    return source;
 }
 
 // Tells, before each file is read, whether it is the output itself: the
 // refusal, or empty.
 using OutputCheck = std::function<std::string(const std::string& path)>;
 
-// Reads every index file below a folder, in walk order. The walk ends at a
+// Reads every index file and database below a folder, in walk order. The walk ends at a
 // file that is the output itself, and once the output has failed.
 class FolderReader final : public WalkSink {
   public:
-    FolderReader(const RecordsArgs& a, Output& output, const OutputCheck& check, std::ostream& err)
-        : args_(a), output_(output), check_(check), err_(err) {}
+    FolderReader(const RecordsArgs& a, Output& output, const OutputCheck& check,
+                 std::vector<SourceRead>& reads, std::ostream& err)
+        : args_(a), output_(output), check_(check), reads_(reads), err_(err) {}
     void fileFound(const FoundFile& file) override {
         if (stop.load(std::memory_order_relaxed)) return;
         conflict = check_(file.location);
@@ -178,7 +226,9 @@ class FolderReader final : public WalkSink {
             stop.store(true, std::memory_order_relaxed);
             return;
         }
-        if (!ReadOne(file.location, args_.fragments, output_, err_)) allRead = false;
+        if (!ReadOne(PlainFile(file.location), nullptr, args_.fragments, output_, reads_, err_)) {
+            allRead = false;
+        }
         if (!output_.ok()) stop.store(true, std::memory_order_relaxed);
     }
     void folderNotListed(const std::string& folder, const SystemError& reason) override {
@@ -193,6 +243,35 @@ class FolderReader final : public WalkSink {
     const RecordsArgs& args_;
     Output& output_;
     const OutputCheck& check_;
+    std::vector<SourceRead>& reads_;
+    std::ostream& err_;
+};
+
+// Reads every index file and database inside a disk image, in walk order; what could not
+// be read of the image is said on the way. The walk ends once the output has
+// failed.
+class ImageReader final : public EvidenceSink {
+  public:
+    ImageReader(const RecordsArgs& a, Output& output, EvidenceTree& tree,
+                std::vector<SourceRead>& reads, std::ostream& err)
+        : args_(a), output_(output), tree_(tree), reads_(reads), err_(err) {}
+    void fileFound(const Source& file) override {
+        if (stop.load(std::memory_order_relaxed)) return;
+        if (!ReadOne(file, &tree_, args_.fragments, output_, reads_, err_)) allRead = false;
+        if (!output_.ok()) stop.store(true, std::memory_order_relaxed);
+    }
+    void problem(const EvidenceProblem& problem) override {
+        allRead = false;
+        err_ << "Error: " << Shown(err_, problem.text()) << "\n";
+    }
+    bool allRead = true;
+    std::atomic<bool> stop{false};
+
+  private:
+    const RecordsArgs& args_;
+    Output& output_;
+    EvidenceTree& tree_;
+    std::vector<SourceRead>& reads_;
     std::ostream& err_;
 };
 
@@ -227,20 +306,38 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
     line.value("-o", a.out);
     line.flag("--fragments", a.fragments);
     line.flag("--csv-raw", a.options.csvRaw);
+    line.value("--sources", a.sources);
     if (const auto done = line.parse(out, err)) return *done;
+    if (!a.sources.empty() && a.sources == a.out) {
+        return line.mistake(err, "--sources and -o name the same file");
+    }
     const RecordExportFormat& format = *FindRecordExportFormat(a.format);
-    std::error_code ec;
-    const bool folder = std::filesystem::is_directory(a.path, ec);
+    std::string unreadable;
+    std::optional<Target> target;
+    {
+        const Doing doing("opening " + a.path);
+        target = ResolveTarget(a.path, unreadable);
+    }
+    if (!target) {
+        err << Shown(err, a.path) << ": " << Shown(err, unreadable) << "\n";
+        return 1;
+    }
+    const bool folder = target->kind == Target::Kind::Folder;
+    // The image's segments, or the file or folder named.
+    const std::vector<std::string> readFrom = target->readFrom();
 
-    // The output must be none of the files read: a single file is checked
-    // before anything is written, each file below a folder before it is read.
-    const std::optional<FileIdentity> target = a.out.empty() ? std::nullopt : IdentityOfPath(a.out);
+    // The output must be none of the files read: a single file or an image
+    // is checked before anything is written, each file below a folder before
+    // it is read.
+    const std::optional<FileIdentity> outputFile =
+        a.out.empty() ? std::nullopt : IdentityOfPath(a.out);
     const OutputCheck check = [&](const std::string& path) {
         const std::span<const std::string> read(&path, 1);
         if (a.out.empty()) return OutputConflict(out, read);
-        return target ? ReadFileConflict(*target, read) : std::string();
+        return outputFile ? ReadFileConflict(*outputFile, read) : std::string();
     };
 
+    std::vector<SourceRead> reads;
     bool allRead = true;
     std::string conflict;
     const std::string outName = a.out.empty() ? std::string("standard output") : a.out;
@@ -253,15 +350,43 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
         std::ostream& into = IsTerminal(to) ? shown : to;
         const auto writer = format.make(into, a.path, a.options);
         Output output(*writer, into);
-        if (folder) {
-            const Doing searching("searching " + a.path);
-            FolderReader reader(a, output, check, err);
-            SearchFolderTree(a.path, reader, reader.stop);
-            allRead = reader.allRead;
-            conflict = reader.conflict;
-        } else {
-            conflict = check(a.path);
-            if (conflict.empty()) allRead = ReadOne(a.path, a.fragments, output, err);
+        switch (target->kind) {
+            case Target::Kind::Folder: {
+                const Doing searching("searching " + a.path);
+                FolderReader reader(a, output, check, reads, err);
+                SearchFolderTree(a.path, reader, reader.stop);
+                allRead = reader.allRead;
+                conflict = reader.conflict;
+                break;
+            }
+            case Target::Kind::File:
+                conflict = check(a.path);
+                if (conflict.empty()) {
+                    RecordsOutcome::Failure failure{};
+                    allRead = ReadOne(PlainFile(a.path), nullptr, a.fragments, output, reads, err,
+                                      &failure);
+                    // A file given to read may be a disk image this build cannot read.
+                    if (failure == RecordsOutcome::Failure::NotCacheFile && !ReadsDiskImages()) {
+                        err << Shown(err, a.path) << ": " << kNoDiskImages << "\n";
+                    }
+                }
+                break;
+            case Target::Kind::Image:
+            case Target::Kind::ImageFile:
+                for (const std::string& segment : readFrom) {
+                    if (conflict.empty()) conflict = check(segment);
+                }
+                if (!conflict.empty()) break;
+                if (target->file) {
+                    allRead =
+                        ReadOne(*target->file, target->tree.get(), a.fragments, output, reads, err);
+                } else {
+                    const Doing searching("searching " + a.path);
+                    ImageReader reader(a, output, *target->tree, reads, err);
+                    SearchEvidenceTree(*target->tree, reader, reader.stop);
+                    allRead = reader.allRead;
+                }
+                break;
         }
         if (!conflict.empty() || (!output.begun() && !allRead)) return false;
         if (output.ok()) {
@@ -271,9 +396,20 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
         if (!into) to.setstate(std::ios::badbit);
         return true;
     };
+    // The sources manifest, after the read: never onto what was read.
+    auto manifest = [&] {
+        if (a.sources.empty()) return true;
+        const Doing doing("writing " + a.sources);
+        std::vector<std::string> inputs = readFrom;
+        if (!target->tree) {
+            for (const SourceRead& r : reads) inputs.push_back(r.name);
+        }
+        return WriteSourcesManifest(a.sources, reads, inputs, err);
+    };
     // Nothing kept: refused when a file read is the output, else every read
     // failed and said why.
     auto nothingKept = [&] {
+        if (conflict.empty()) manifest();
         if (!conflict.empty()) {
             err << "Error: cannot write " << Shown(err, outName) << ": " << Shown(err, conflict)
                 << "\n";
@@ -290,8 +426,9 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
         }
         if (!produce(out)) return nothingKept();
         out.flush();
+        const bool listed = manifest();
         if (!out) return 1;  // the caller says why
-        return allRead ? 0 : 1;
+        return allRead && listed ? 0 : 1;
     }
     // Nothing to keep ends the save with nothing written: OUT stays as it was.
     struct NothingKept {};
@@ -301,16 +438,17 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
                                [&](std::ostream& to) {
                                    if (!produce(to)) throw NothingKept{};
                                },
-                               {.readFrom = {a.path}});
+                               {.readFrom = readFrom});
     } catch (const NothingKept&) {
         return nothingKept();
     }
+    const bool listed = manifest();
     if (!saved.ok) {
         err << "Error: cannot write " << Shown(err, a.out) << ": " << Shown(err, saved.reason)
             << "\n";
         return 1;
     }
-    return allRead ? 0 : 1;
+    return allRead && listed ? 0 : 1;
 }
 
 }  // namespace tessaly::cli

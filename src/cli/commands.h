@@ -11,10 +11,11 @@ namespace tessaly::cli {
 
 inline constexpr std::string_view kExtractUsage =
     "extract FILE [--format plain|html] [-o OUT] [--count]";
-inline constexpr std::string_view kFindUsage = "find [ROOT] [--null]";
+inline constexpr std::string_view kFindUsage = "find [ROOT] [--null] [--format tsv|jsonl]";
 inline constexpr std::string_view kAddressUsage = "address COMMAND ENTRY";
 inline constexpr std::string_view kRecordsUsage =
-    "records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments] [--csv-raw]";
+    "records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments] [--csv-raw] "
+    "[--sources FILE]";
 
 int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunFind(CommandLine& line, std::ostream& out, std::ostream& err);

@@ -54,6 +54,7 @@ Record Redirect() {
     r.url = r.location;
     r.redirectTo = "http://there/";
     r.damage = "its 1 blocks run past the end of the file; read the 100 bytes there are";
+    r.sourceDeleted = true;
     return r;
 }
 
@@ -106,7 +107,7 @@ TEST(RecordExport, Tsv) {
     const std::string header =
         "file\toffset\ttype\tstatus\tallocated\tblocks\tlocation\tuser\turl\tkind\tprimary_time\t"
         "secondary_time\texpiry_time\tlast_checked_time\thits\tcache_folder\tcache_file\t"
-        "cached_size\theaders\tredirect_to\tdamage\t"
+        "cached_size\theaders\tredirect_to\tdamage\tsource_deleted\t"
         "table\tcontainer\tcontainer_folder\tentry_id\tcreation_time\tpost_check_time\t"
         "cookie_name\tcookie_value\n";
     const std::string location = "http://h/a\\tb\\nc\\\\d,\"e" + kEuro + "\x01";
@@ -116,16 +117,16 @@ TEST(RecordExport, Tsv) {
             location +
             "\tcache\t2013-03-10T07:29:02.6616680Z\t2013-03-10T07:25:09.9991434Z\t"
             "2011-09-13T21:36:18Z\t\t7\t1AB2C3D4\ta[1].htm\t1234\t"
-            "HTTP/1.1 200 OK\\r\\n\\r\\n\t\t" +
+            "HTTP/1.1 200 OK\\r\\n\\r\\n\t\t\tno" +
             kNoRowFields +
             "\n"
             "i.dat\t27392\tREDR\trecovered\tno\t1\thttp://go/\t\thttp://go/\tcache\t\t\t\t\t\t"
             "\t\t\t\thttp://there/\tits 1 blocks run past the end of the file; read the 100 "
-            "bytes there are" +
+            "bytes there are\tyes" +
             kNoRowFields +
             "\n"
             "i.dat\t99\t\tfragment\tno\t\tVisited: eve@http://slack/\teve\thttp://slack/\t"
-            "history\t\t\t\t\t\t\t\t\t\t\t" +
+            "history\t\t\t\t\t\t\t\t\t\t\t\tno" +
             kNoRowFields + "\n");
 }
 
@@ -134,19 +135,19 @@ TEST(RecordExport, CsvAfterRfc4180) {
     const std::string header =
         "file,offset,type,status,allocated,blocks,location,user,url,kind,primary_time,"
         "secondary_time,expiry_time,last_checked_time,hits,cache_folder,cache_file,cached_size,"
-        "headers,redirect_to,damage,table,container,container_folder,entry_id,creation_time,"
-        "post_check_time,cookie_name,cookie_value\r\n";
+        "headers,redirect_to,damage,source_deleted,table,container,container_folder,entry_id,"
+        "creation_time,post_check_time,cookie_name,cookie_value\r\n";
     const std::string location = "\"http://h/a\tb\nc\\d,\"\"e" + kEuro + "\x01\"";
     EXPECT_EQ(text, header + "/ev/dir\\xff/index.dat,24576,URL,live,partly,3," + location +
                         ",jo|hn," + location +
                         ",cache,2013-03-10T07:29:02.6616680Z,2013-03-10T07:25:09.9991434Z,"
                         "2011-09-13T21:36:18Z,,7,1AB2C3D4,a[1].htm,1234,"
-                        "\"HTTP/1.1 200 OK\r\n\r\n\",,,,,,,,,,\r\n"
+                        "\"HTTP/1.1 200 OK\r\n\r\n\",,,no,,,,,,,,\r\n"
                         "i.dat,27392,REDR,recovered,no,1,http://go/,,http://go/,cache,,,,,,,,,,"
                         "http://there/,its 1 blocks run past the end of the file; read the 100 "
-                        "bytes there are,,,,,,,,\r\n"
+                        "bytes there are,yes,,,,,,,,\r\n"
                         "i.dat,99,,fragment,no,,Visited: eve@http://slack/,eve,http://slack/,"
-                        "history,,,,,,,,,,,,,,,,,,,\r\n");
+                        "history,,,,,,,,,,,,no,,,,,,,,\r\n");
 }
 
 TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
@@ -160,7 +161,7 @@ TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
                   "\"expiry_time\":\"2011-09-13T21:36:18Z\",\"last_checked_time\":null,"
                   "\"hits\":7,\"cache_folder\":\"1AB2C3D4\",\"cache_file\":\"a[1].htm\","
                   "\"cached_size\":1234,\"headers\":\"HTTP/1.1 200 OK\\r\\n\\r\\n\","
-                  "\"redirect_to\":null,\"damage\":null," +
+                  "\"redirect_to\":null,\"damage\":null,\"source_deleted\":\"no\"," +
                   kNullRowFields +
                   "}\n"
                   "{\"file\":\"i.dat\",\"offset\":27392,\"type\":\"REDR\",\"status\":\"recovered\","
@@ -169,7 +170,8 @@ TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
                   "\"secondary_time\":null,\"expiry_time\":null,\"last_checked_time\":null,"
                   "\"hits\":null,\"cache_folder\":null,\"cache_file\":null,\"cached_size\":null,"
                   "\"headers\":null,\"redirect_to\":\"http://there/\",\"damage\":\"its 1 blocks "
-                  "run past the end of the file; read the 100 bytes there are\"," +
+                  "run past the end of the file; read the 100 bytes there are\","
+                  "\"source_deleted\":\"yes\"," +
                   kNullRowFields +
                   "}\n"
                   "{\"file\":\"i.dat\",\"offset\":99,\"type\":null,\"status\":\"fragment\","
@@ -178,7 +180,8 @@ TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
                   "\"kind\":\"history\",\"primary_time\":null,\"secondary_time\":null,"
                   "\"expiry_time\":null,\"last_checked_time\":null,\"hits\":null,"
                   "\"cache_folder\":null,\"cache_file\":null,\"cached_size\":null,"
-                  "\"headers\":null,\"redirect_to\":null,\"damage\":null," +
+                  "\"headers\":null,\"redirect_to\":null,\"damage\":null,"
+                  "\"source_deleted\":\"no\"," +
                   kNullRowFields + "}\n");
 }
 
@@ -187,7 +190,8 @@ TEST(RecordExport, BodyfileForMactime) {
         Export("bodyfile"),
         "0|MSIE cache URL live: http://h/a%09b%0Ac\\d,\"e" + kEuro +
             "%01 (/ev/dir\\xff/index.dat offset 24576)|0|0|0|0|1234|1362900542|1362900309|0|0\n"
-            "0|MSIE cache REDR recovered: http://go/ (i.dat offset 27392)|0|0|0|0|0|0|0|0|0\n"
+            "0|MSIE cache REDR recovered: http://go/ (i.dat offset 27392, a deleted file)"
+            "|0|0|0|0|0|0|0|0|0\n"
             "0|MSIE fragment: Visited: eve@http://slack/ (i.dat offset 99)|0|0|0|0|0|0|0|0|0\n");
     // Local times have no place in a UTC timeline; a weekly file's primary
     // time is when the file was made.
@@ -207,7 +211,8 @@ TEST(RecordExport, BodyfileForMactime) {
 }
 
 // A WebCache row: UTF-8 texts (written as they are, not read as
-// Windows-1252 again), no offset, blocks or allocation, and its own fields.
+// Windows-1252 again), no offset, blocks or allocation, its own fields after
+// source_deleted.
 TEST(RecordExport, DatabaseRowKeepsItsUtf8AndHasNoOffset) {
     const std::string location = "Visited: J\xC3\xB6rg@https://ex.org/\xE2\x82\xAC";
     Record r;
@@ -227,6 +232,7 @@ TEST(RecordExport, DatabaseRowKeepsItsUtf8AndHasNoOffset) {
     r.creationTime = {TimeForm::FileTime, 130073739099991434, false};
     r.cookieName = "SUID";
     r.cookieValue = "M";
+    r.sourceDeleted = true;  // the database is a deleted file inside an image
     auto exported = [&](std::string_view format) {
         std::ostringstream out;
         const auto writer = FindRecordExportFormat(format)->make(out, "", {});
@@ -237,7 +243,7 @@ TEST(RecordExport, DatabaseRowKeepsItsUtf8AndHasNoOffset) {
     EXPECT_EQ(exported("tsv"),
               "/ev/WebCacheV01.dat\t\tURL\tlive\t\t\t" + location +
                   "\tJ\xC3\xB6rg\thttps://ex.org/\xE2\x82\xAC\thistory\t"
-                  "2013-03-10T07:29:02.6616680Z\t\t\t\t3\t\t\t\t\t\t\tContainer_2\tHistory\t"
+                  "2013-03-10T07:29:02.6616680Z\t\t\t\t3\t\t\t\t\t\t\tyes\tContainer_2\tHistory\t"
                   "C:\\\\Users\\\\J\xC3\xB6rg\\\\History\\\\\t22\t"
                   "2013-03-10T07:25:09.9991434Z\t\tSUID\tM\n");
     const std::string json = exported("jsonl");
@@ -247,11 +253,12 @@ TEST(RecordExport, DatabaseRowKeepsItsUtf8AndHasNoOffset) {
           "\"creation_time\":\"2013-03-10T07:25:09.9991434Z\","}) {
         EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
     }
-    // The body file names the row by its table and entry id; its creation
-    // time is crtime.
-    EXPECT_EQ(exported("bodyfile"), "0|MSIE history URL live: " + location +
-                                        " (/ev/WebCacheV01.dat table Container_2 entry "
-                                        "22)|0|0|0|0|0|1362900542|0|0|1362900309\n");
+    // The body file names the row by its table and entry id, and that the
+    // database is a deleted file; its creation time is crtime.
+    EXPECT_EQ(exported("bodyfile"),
+              "0|MSIE history URL live: " + location +
+                  " (/ev/WebCacheV01.dat table Container_2 entry "
+                  "22, a deleted file)|0|0|0|0|0|1362900542|0|0|1362900309\n");
 }
 
 TEST(RecordExport, HtmlPageIsSelfContainedAndEscaped) {
@@ -309,6 +316,7 @@ TEST(RecordExport, PathsThatAreNotUtf8AreWrittenRecoverably) {
         SCOPED_TRACE(c.path);
         Record r = Redirect();
         r.file = c.path;
+        r.sourceDeleted = false;
         EXPECT_TRUE(Row("tsv", r).starts_with(c.tsv + "\t")) << Row("tsv", r);
         EXPECT_TRUE(Row("csv", r).starts_with(c.csv + ",")) << Row("csv", r);
         EXPECT_TRUE(Row("jsonl", r).starts_with("{\"file\":\"" + c.jsonl + "\","))
@@ -417,6 +425,34 @@ TEST(RecordExport, TableNamesEveryFormatOnce) {
     }
     EXPECT_EQ(names, (std::set<std::string_view>{"tsv", "csv", "jsonl", "bodyfile", "html"}));
     EXPECT_EQ(FindRecordExportFormat("xml"), nullptr);
+}
+
+// Tables other than records are written by the same formats.
+TEST(RecordExport, TablesOfOtherRows) {
+    static constexpr std::array<std::string_view, 4> kNames{"path", "size", "deleted", "md5"};
+    const std::array<RecordField, 4> row{
+        FieldOfPath("/ev/a\tb\xff"),
+        FieldOfNumber(32768),
+        FieldOfWord("no"),
+        FieldOfTime({}),
+    };
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"tsv", "path\tsize\tdeleted\tmd5\n/ev/a\\tb\\xff\t32768\tno\t\n"},
+        {"jsonl",
+         "{\"path\":\"/ev/a\\tb\\\\xff\",\"size\":32768,\"deleted\":\"no\",\"md5\":null}\n"},
+    };
+    for (const auto& [format, expected] : cases) {
+        std::ostringstream out;
+        const auto writer = MakeTableWriter(format, out, kNames);
+        ASSERT_NE(writer, nullptr) << format;
+        writer->begin();
+        writer->row(row);
+        writer->end();
+        EXPECT_EQ(out.str(), expected) << format;
+    }
+    std::ostringstream out;
+    EXPECT_EQ(MakeTableWriter("bodyfile", out, kNames), nullptr);
+    EXPECT_EQ(MakeTableWriter("xml", out, kNames), nullptr);
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ TEST(CliCommandLine, MistakesAreSaidOneWayForEveryCommand) {
         "Usage: tessaly-cli extract FILE [--format plain|html] [-o OUT] [--count]\n";
     const std::string records =
         "Usage: tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] "
-        "[--fragments] [--csv-raw]\n";
-    const std::string find = "Usage: tessaly-cli find [ROOT] [--null]\n";
+        "[--fragments] [--csv-raw] [--sources FILE]\n";
+    const std::string find = "Usage: tessaly-cli find [ROOT] [--null] [--format tsv|jsonl]\n";
     const std::string address = "Usage: tessaly-cli address COMMAND ENTRY\n";
     struct Case {
         std::vector<std::string> args;
@@ -99,6 +99,9 @@ TEST(CliCommandLine, MistakesAreSaidOneWayForEveryCommand) {
         {{"records", file, file}, "Error: unexpected argument '" + file + "'\n" + records},
         {{"find", "/a", "/b"}, "Error: unexpected argument '/b'\n" + find},
         {{"find", "--count"}, "Error: unexpected argument '--count'\n" + find},
+        {{"find", "--format", "xml"}, "Error: unknown format 'xml'\n" + find},
+        {{"find", "--null", "--format=tsv"},
+         "Error: --null and --format do not go together\n" + find},
         {{"extract"}, "Error: no FILE given\n" + extract},
         {{"records", "--fragments"}, "Error: no PATH given\n" + records},
         {{"address", "launch"}, "Error: no ENTRY given\n" + address},

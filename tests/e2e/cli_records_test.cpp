@@ -219,11 +219,12 @@ TEST(CliRecords, WebCacheDatabasesBesideIndexFiles) {
     const auto rows = Lines(whole.out);
     ASSERT_EQ(rows.size(), 685u);
     EXPECT_TRUE(rows[0].ends_with("\tcookie_name\tcookie_value"));
+    ASSERT_EQ(Field(rows[0], 23), "container");
     std::size_t history = 0;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         EXPECT_EQ(Field(rows[i], 0), clean);
         EXPECT_EQ(Field(rows[i], 1), "");  // no offset
-        if (Field(rows[i], 22) == "History") ++history;
+        if (Field(rows[i], 23) == "History") ++history;
     }
     EXPECT_EQ(history, 41u);
 

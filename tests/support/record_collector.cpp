@@ -32,6 +32,7 @@ bool CollectingSink::record(const Record& r) {
     c.headers = Copy(r.headers);
     c.redirectTo = Copy(r.redirectTo);
     c.damage = std::string(r.damage);
+    c.sourceDeleted = r.sourceDeleted;
     c.encoding = r.encoding;
     c.table = Copy(r.table);
     c.container = Copy(r.container);

@@ -27,6 +27,7 @@ struct CollectedRecord {
     std::optional<std::uint64_t> cachedSize;
     std::optional<std::string> headers, redirectTo;
     std::string damage;
+    bool sourceDeleted = false;
     TextEncoding encoding = TextEncoding::Cp1252;
     std::optional<std::string> table, container, containerFolder;
     std::optional<std::uint64_t> entryId;

@@ -15,22 +15,6 @@ using Kind = RecordField::Kind;
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-RecordField Field(Kind kind, std::string_view text = {}, std::uint64_t number = 0,
-                  StoredTime time = {}) {
-    return {kind, text, number, time};
-}
-RecordField Text(std::optional<std::string_view> text, TextEncoding encoding) {
-    if (!text) return {};
-    return Field(encoding == TextEncoding::Utf8 ? Kind::Utf8 : Kind::Stored, *text);
-}
-RecordField Word(std::string_view word) { return Field(Kind::Word, word); }
-RecordField Number(std::optional<std::uint64_t> n) {
-    return n ? Field(Kind::Number, {}, *n) : RecordField{};
-}
-RecordField Time(const StoredTime& t) {
-    return HasTime(t) ? RecordField{Kind::Time, {}, 0, t} : RecordField{};
-}
-
 void AppendNumber(std::string& out, std::uint64_t n) {
     char digits[20];
     int i = 0;
@@ -50,10 +34,12 @@ void AppendSigned(std::string& out, std::int64_t n) {
     }
 }
 
-// The buffer every writer fills and hands to its stream in large pieces.
-class BufferedWriter : public RecordWriter {
+// The buffer every writer fills and hands to its stream in large pieces;
+// `Base` is RecordWriter (the body file) or TableWriter (the others).
+template <class Base>
+class Buffered : public Base {
   public:
-    explicit BufferedWriter(std::ostream& out) : out_(out) { buf_.reserve(kFlushAt + 8192); }
+    explicit Buffered(std::ostream& out) : out_(out) { buf_.reserve(kFlushAt + 8192); }
     void end() override {
         finish();
         flush();
@@ -76,6 +62,8 @@ class BufferedWriter : public RecordWriter {
     }
     std::ostream& out_;
 };
+using BufferedWriter = Buffered<RecordWriter>;
+using BufferedTable = Buffered<TableWriter>;
 
 // A field's value as the formats without a backslash escape of their own
 // (CSV, JSON Lines, the body file) write it: a path as AppendRecoverableUtf8
@@ -89,20 +77,21 @@ void AppendFieldValue(std::string& out, const RecordField& field) {
     }
 }
 
-// A header line, then one record a line, fields separated by one character.
-class SeparatedWriter : public BufferedWriter {
+// A header line of the names, then one row a line, fields separated by one
+// character.
+class SeparatedWriter : public BufferedTable {
   public:
-    SeparatedWriter(std::ostream& out, char separator, std::string_view lineEnd)
-        : BufferedWriter(out), separator_(separator), lineEnd_(lineEnd) {}
+    SeparatedWriter(std::ostream& out, std::span<const std::string_view> names, char separator,
+                    std::string_view lineEnd)
+        : BufferedTable(out), names_(names), separator_(separator), lineEnd_(lineEnd) {}
     void begin() override {
-        for (std::size_t i = 0; i < kRecordFieldNames.size(); ++i) {
+        for (std::size_t i = 0; i < names_.size(); ++i) {
             if (i != 0) buf_ += separator_;
-            buf_ += kRecordFieldNames[i];
+            buf_ += names_[i];
         }
         buf_ += lineEnd_;
     }
-    void write(const Record& record) override {
-        const auto fields = RecordFields(record);
+    void row(std::span<const RecordField> fields) override {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i != 0) buf_ += separator_;
             appendCell(fields[i]);
@@ -116,6 +105,7 @@ class SeparatedWriter : public BufferedWriter {
     virtual void appendCell(const RecordField& field) = 0;
 
   private:
+    std::span<const std::string_view> names_;
     char separator_;
     std::string_view lineEnd_;
 };
@@ -124,7 +114,8 @@ class SeparatedWriter : public BufferedWriter {
 // inside a field written \t \n \r \\, and a byte that is not UTF-8 \xhh.
 class TsvWriter final : public SeparatedWriter {
   public:
-    explicit TsvWriter(std::ostream& out) : SeparatedWriter(out, '\t', "\n") {}
+    TsvWriter(std::ostream& out, std::span<const std::string_view> names)
+        : SeparatedWriter(out, names, '\t', "\n") {}
 
   private:
     void appendCell(const RecordField& field) override {
@@ -176,8 +167,9 @@ bool RunsAsFormula(std::string_view cell) {
 // gets a leading apostrophe unless the options ask for raw values.
 class CsvWriter final : public SeparatedWriter {
   public:
-    CsvWriter(std::ostream& out, const RecordExportOptions& options)
-        : SeparatedWriter(out, ',', "\r\n"), raw_(options.csvRaw) {}
+    CsvWriter(std::ostream& out, std::span<const std::string_view> names,
+              const RecordExportOptions& options)
+        : SeparatedWriter(out, names, ',', "\r\n"), raw_(options.csvRaw) {}
 
   private:
     void appendCell(const RecordField& field) override {
@@ -232,18 +224,18 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-// One JSON object a line, keys as kRecordFieldNames, null for a missing
-// value, numbers as numbers; always UTF-8.
-class JsonLinesWriter final : public BufferedWriter {
+// One JSON object a line, keys as the names, null for a missing value,
+// numbers as numbers; always UTF-8.
+class JsonLinesWriter final : public BufferedTable {
   public:
-    using BufferedWriter::BufferedWriter;
-    void write(const Record& record) override {
-        const auto fields = RecordFields(record);
+    JsonLinesWriter(std::ostream& out, std::span<const std::string_view> names)
+        : BufferedTable(out), names_(names) {}
+    void row(std::span<const RecordField> fields) override {
         buf_ += '{';
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i != 0) buf_ += ',';
             buf_ += '"';
-            buf_ += kRecordFieldNames[i];
+            buf_ += names_[i];
             buf_ += "\":";
             const RecordField& f = fields[i];
             if (f.kind == Kind::Null) {
@@ -259,13 +251,17 @@ class JsonLinesWriter final : public BufferedWriter {
         buf_ += "}\n";
         recordDone();
     }
+
+  private:
+    std::span<const std::string_view> names_;
 };
 
 // The Sleuth Kit's body format 3.x, for mactime:
 // MD5|name|inode|mode|UID|GID|size|atime|mtime|ctime|crtime, times in whole
 // seconds since 1970 UTC (0 for none). The name says what the record is and
-// where it lies (a file offset, or a database row's table and entry id);
-// '|', '%' and control bytes in it are written %7C, %25, %0A and so on.
+// where it lies (a file offset, or a database row's table and entry id;
+// then ", a deleted file" when the file read is one); '|', '%' and control
+// bytes in it are written %7C, %25, %0A and so on.
 // atime is the primary time (last access or visit), mtime the secondary when
 // it is UTC, ctime the last check, crtime a database row's creation time; a
 // weekly history file's primary time (when that file was made) goes to
@@ -307,6 +303,7 @@ class BodyfileWriter final : public BufferedWriter {
             buf_ += " offset ";
             AppendNumber(buf_, record.offset);
         }
+        if (record.sourceDeleted) buf_ += ", a deleted file";
         buf_ += ")|0|0|0|0|";
         AppendNumber(buf_, record.cachedSize.value_or(0));
         const bool weekly = record.kind == RecordKind::WeeklyHistory;
@@ -323,7 +320,7 @@ class BodyfileWriter final : public BufferedWriter {
 
   private:
     static constexpr std::size_t kLocationField = 6;
-    static constexpr std::size_t kTableField = 21;
+    static constexpr std::size_t kTableField = 22;
     static_assert(kRecordFieldNames[kLocationField] == "location");
     static_assert(kRecordFieldNames[kTableField] == "table");
 
@@ -339,13 +336,16 @@ class BodyfileWriter final : public BufferedWriter {
     }
 };
 
-// A self-contained UTF-8 page: one table, a row per record, every text
-// written as AppendHtmlText writes it; no script, no remote resource.
-class HtmlWriter final : public BufferedWriter {
+// A self-contained UTF-8 page: one table, a row per row, every text written
+// as AppendHtmlText writes it; no script, no remote resource. Its title is
+// "Tessaly WHAT: SOURCE".
+class HtmlWriter final : public BufferedTable {
   public:
-    HtmlWriter(std::ostream& out, std::string_view source) : BufferedWriter(out), source_(source) {}
+    HtmlWriter(std::ostream& out, std::span<const std::string_view> names, std::string_view what,
+               std::string_view source)
+        : BufferedTable(out), names_(names), what_(what), source_(source) {}
     void begin() override {
-        const std::string title = std::string(kTitle) + " records: ";
+        const std::string title = std::string(kTitle) + " " + std::string(what_) + ": ";
         buf_ +=
             "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<meta name=\"Generator\" "
             "content=\"";
@@ -364,15 +364,14 @@ class HtmlWriter final : public BufferedWriter {
         buf_ += title;
         AppendHtmlText(buf_, source_);
         buf_ += "</h1>\n<table>\n<thead><tr>";
-        for (const auto name : kRecordFieldNames) {
+        for (const auto name : names_) {
             buf_ += "<th>";
             buf_ += name;
             buf_ += "</th>";
         }
         buf_ += "</tr></thead>\n<tbody>\n";
     }
-    void write(const Record& record) override {
-        const auto fields = RecordFields(record);
+    void row(std::span<const RecordField> fields) override {
         buf_ += "<tr>";
         for (const RecordField& f : fields) {
             buf_ += "<td>";
@@ -389,18 +388,45 @@ class HtmlWriter final : public BufferedWriter {
     void finish() override { buf_ += "</tbody>\n</table>\n</body></html>\n"; }
 
   private:
+    std::span<const std::string_view> names_;
+    std::string what_;
     std::string source_;  // the bytes as they are
+};
+
+// The table writer of format `W`.
+template <typename W>
+std::unique_ptr<TableWriter> MakeTable(std::ostream& out, std::span<const std::string_view> names,
+                                       std::string_view what, std::string_view source,
+                                       const RecordExportOptions& options) {
+    if constexpr (std::is_same_v<W, HtmlWriter>) {
+        return std::make_unique<W>(out, names, what, source);
+    } else if constexpr (std::is_same_v<W, CsvWriter>) {
+        return std::make_unique<W>(out, names, options);
+    } else {
+        return std::make_unique<W>(out, names);
+    }
+}
+
+// The records as rows of a table.
+class RecordRows final : public RecordWriter {
+  public:
+    explicit RecordRows(std::unique_ptr<TableWriter> table) : table_(std::move(table)) {}
+    void begin() override { table_->begin(); }
+    void write(const Record& record) override { table_->row(RecordFields(record)); }
+    void end() override { table_->end(); }
+
+  private:
+    std::unique_ptr<TableWriter> table_;
 };
 
 template <typename W>
 std::unique_ptr<RecordWriter> Make(std::ostream& out, std::string_view source,
                                    const RecordExportOptions& options) {
-    if constexpr (std::is_constructible_v<W, std::ostream&, std::string_view>) {
-        return std::make_unique<W>(out, source);
-    } else if constexpr (std::is_constructible_v<W, std::ostream&, const RecordExportOptions&>) {
-        return std::make_unique<W>(out, options);
-    } else {
+    if constexpr (std::is_same_v<W, BodyfileWriter>) {
         return std::make_unique<W>(out);
+    } else {
+        return std::make_unique<RecordRows>(
+            MakeTable<W>(out, kRecordFieldNames, "records", source, options));
     }
 }
 
@@ -413,6 +439,17 @@ constexpr std::array kFormats{
 };
 
 }  // namespace
+
+std::unique_ptr<TableWriter> MakeTableWriter(std::string_view format, std::ostream& out,
+                                             std::span<const std::string_view> names,
+                                             std::string_view what, std::string_view source,
+                                             const RecordExportOptions& options) {
+    if (format == "tsv") return MakeTable<TsvWriter>(out, names, what, source, options);
+    if (format == "csv") return MakeTable<CsvWriter>(out, names, what, source, options);
+    if (format == "jsonl") return MakeTable<JsonLinesWriter>(out, names, what, source, options);
+    if (format == "html") return MakeTable<HtmlWriter>(out, names, what, source, options);
+    return nullptr;
+}
 
 bool AppendRecordFieldText(std::string& out, const RecordField& f) {
     switch (f.kind) {
@@ -437,6 +474,19 @@ bool AppendRecordFieldText(std::string& out, const RecordField& f) {
     return false;
 }
 
+RecordField FieldOfPath(std::string_view path) { return {Kind::Path, path, 0, {}}; }
+RecordField FieldOfWord(std::string_view word) { return {Kind::Word, word, 0, {}}; }
+RecordField FieldOfText(std::optional<std::string_view> text, TextEncoding encoding) {
+    if (!text) return {};
+    return {encoding == TextEncoding::Utf8 ? Kind::Utf8 : Kind::Stored, *text, 0, {}};
+}
+RecordField FieldOfNumber(std::optional<std::uint64_t> n) {
+    return n ? RecordField{Kind::Number, {}, *n, {}} : RecordField{};
+}
+RecordField FieldOfTime(const StoredTime& t) {
+    return HasTime(t) ? RecordField{Kind::Time, {}, 0, t} : RecordField{};
+}
+
 std::span<const RecordExportFormat> RecordExportFormats() { return kFormats; }
 
 const RecordExportFormat* FindRecordExportFormat(std::string_view name) {
@@ -451,35 +501,36 @@ std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& r) 
     const bool row = r.table.has_value();
     const TextEncoding e = r.encoding;
     return {
-        Field(Kind::Path, r.file),
-        row ? RecordField{} : Number(r.offset),
-        fragment ? RecordField{} : Word(TypeName(r.type)),
-        Word(StatusName(r.status)),
-        row ? RecordField{} : Word(AllocationName(r.allocated)),
-        fragment || row ? RecordField{} : Number(r.blocks),
-        Text(r.location, e),
-        Text(r.user, e),
-        Text(r.url, e),
-        Word(KindName(r.kind)),
-        Time(r.primaryTime),
-        Time(r.secondaryTime),
-        Time(r.expiryTime),
-        Time(r.lastCheckedTime),
-        Number(r.hits),
-        Text(r.cacheFolder, e),
-        Text(r.cacheFile, e),
-        Number(r.cachedSize),
-        Text(r.headers, e),
-        Text(r.redirectTo, e),
-        r.damage.empty() ? RecordField{} : Word(r.damage),
-        Text(r.table, e),
-        Text(r.container, e),
-        Text(r.containerFolder, e),
-        Number(r.entryId),
-        Time(r.creationTime),
-        Time(r.postCheckTime),
-        Text(r.cookieName, e),
-        Text(r.cookieValue, e),
+        FieldOfPath(r.file),
+        row ? RecordField{} : FieldOfNumber(r.offset),
+        fragment ? RecordField{} : FieldOfWord(TypeName(r.type)),
+        FieldOfWord(StatusName(r.status)),
+        row ? RecordField{} : FieldOfWord(AllocationName(r.allocated)),
+        fragment || row ? RecordField{} : FieldOfNumber(r.blocks),
+        FieldOfText(r.location, e),
+        FieldOfText(r.user, e),
+        FieldOfText(r.url, e),
+        FieldOfWord(KindName(r.kind)),
+        FieldOfTime(r.primaryTime),
+        FieldOfTime(r.secondaryTime),
+        FieldOfTime(r.expiryTime),
+        FieldOfTime(r.lastCheckedTime),
+        FieldOfNumber(r.hits),
+        FieldOfText(r.cacheFolder, e),
+        FieldOfText(r.cacheFile, e),
+        FieldOfNumber(r.cachedSize),
+        FieldOfText(r.headers, e),
+        FieldOfText(r.redirectTo, e),
+        r.damage.empty() ? RecordField{} : FieldOfWord(r.damage),
+        FieldOfWord(r.sourceDeleted ? "yes" : "no"),
+        FieldOfText(r.table, e),
+        FieldOfText(r.container, e),
+        FieldOfText(r.containerFolder, e),
+        FieldOfNumber(r.entryId),
+        FieldOfTime(r.creationTime),
+        FieldOfTime(r.postCheckTime),
+        FieldOfText(r.cookieName, e),
+        FieldOfText(r.cookieValue, e),
     };
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,44 @@ class RecordWriter {
     virtual ~RecordWriter() = default;
     virtual void begin() {}
     virtual void write(const Record& record) = 0;
+    virtual void end() {}
+};
+
+// One field's value as the writers see it.
+struct RecordField {
+    enum class Kind : std::uint8_t {
+        Null,    // missing
+        Stored,  // bytes from the index file: Windows-1252, shown as UTF-8
+        Utf8,    // text from a database, already UTF-8
+        Path,    // a path of this system: native bytes
+        Word,    // ASCII text of our own
+        Number,
+        Time,
+    };
+    Kind kind = Kind::Null;
+    std::string_view text;
+    std::uint64_t number = 0;
+    StoredTime time;
+};
+
+// Fields made from values: a path of this system, a word of our own, a text
+// stored in the file read (Stored or Utf8 by its encoding), a number, a time;
+// Null for a missing value (nullopt, a time without HasTime).
+RecordField FieldOfPath(std::string_view path);
+RecordField FieldOfWord(std::string_view word);
+RecordField FieldOfText(std::optional<std::string_view> text, TextEncoding encoding);
+RecordField FieldOfNumber(std::optional<std::uint64_t> n);
+RecordField FieldOfTime(const StoredTime& time);
+
+// Writes rows of named fields as the formats write records: begin() once
+// (the header), row() per row, each with a field per name, end() once. For
+// tables that are not records: the files a search found, the sources a read
+// hashed.
+class TableWriter {
+  public:
+    virtual ~TableWriter() = default;
+    virtual void begin() {}
+    virtual void row(std::span<const RecordField> fields) = 0;
     virtual void end() {}
 };
 
@@ -54,42 +93,34 @@ std::span<const RecordExportFormat> RecordExportFormats();
 // The format called `name`, or nullptr.
 const RecordExportFormat* FindRecordExportFormat(std::string_view name);
 
+// A writer of rows whose fields are called `names` (which must outlive it)
+// in the table format `format` (tsv, csv, jsonl or html, the titled page
+// saying "Tessaly WHAT: SOURCE"); nullptr for another name.
+std::unique_ptr<TableWriter> MakeTableWriter(std::string_view format, std::ostream& out,
+                                             std::span<const std::string_view> names,
+                                             std::string_view what = {},
+                                             std::string_view source = {},
+                                             const RecordExportOptions& options = {});
+
 // The fields of a record, in the order and with the names every format uses
 // (the JSON keys, the header line of TSV and CSV). The fields from "table" on
 // are a WebCache row's; an index file's record has none of them.
 // clang-format off
-inline constexpr std::array<std::string_view, 29> kRecordFieldNames{
+inline constexpr std::array<std::string_view, 30> kRecordFieldNames{
     "file", "offset", "type", "status",
     "allocated", "blocks", "location", "user",
     "url", "kind", "primary_time", "secondary_time",
     "expiry_time", "last_checked_time", "hits", "cache_folder",
     "cache_file", "cached_size", "headers", "redirect_to",
-    "damage", "table", "container", "container_folder",
-    "entry_id", "creation_time", "post_check_time", "cookie_name",
-    "cookie_value"};
+    "damage", "source_deleted", "table", "container",
+    "container_folder", "entry_id", "creation_time", "post_check_time",
+    "cookie_name", "cookie_value"};
 // clang-format on
-
-// One field's value as the writers see it.
-struct RecordField {
-    enum class Kind : std::uint8_t {
-        Null,    // missing
-        Stored,  // bytes from the index file: Windows-1252, shown as UTF-8
-        Utf8,    // text from a database, already UTF-8
-        Path,    // a path of this system: native bytes
-        Word,    // ASCII text of our own
-        Number,
-        Time,
-    };
-    Kind kind = Kind::Null;
-    std::string_view text;
-    std::uint64_t number = 0;
-    StoredTime time;
-};
 
 // The values of kRecordFieldNames for `record`. Unset times (!HasTime) and
 // absent texts are Null; an empty user is an empty text; a record without
-// damage has a Null damage; a database row has a Null offset, blocks and
-// allocated.
+// damage has a Null damage; source_deleted is "yes" or "no"; a database row
+// has a Null offset, blocks and allocated.
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& record);
 
 // A field's value as UTF-8 text (paths as they are), as the plain formats

@@ -94,14 +94,14 @@ class Scanner {
     NextChunkFn next_;
 };
 
-ScanOutcome Scan(ByteSource& source, RowSink& sink, const std::atomic<bool>* stop,
-                 std::size_t blockSize) {
+}  // namespace
+
+ScanOutcome ScanSource(ByteSource& source, RowSink& sink, const std::atomic<bool>* stop,
+                       std::size_t blockSize) {
     ProgressiveScan scan(source, sink, blockSize);
     scan.advanceTo(std::numeric_limits<std::uint64_t>::max(), stop);
     return scan.outcome();
 }
-
-}  // namespace
 
 std::string ScanError::ReportText() const {
     return "Error: " + std::to_string(number) + " " + description + " " + source;
@@ -203,7 +203,8 @@ void ContentsRowsSink::row(std::uint64_t position, std::string_view bytes) {
 
 void ScanBytes(std::string_view data, RowSink& sink) {
     BufferSource source(data);
-    Scan(source, sink, nullptr, std::max<std::size_t>(1, std::min(data.size(), kDefaultBlockSize)));
+    ScanSource(source, sink, nullptr,
+               std::max<std::size_t>(1, std::min(data.size(), kDefaultBlockSize)));
 }
 
 ScanOutcome ScanFile(const std::string& path, RowSink& sink, const std::atomic<bool>* stop,
@@ -215,7 +216,7 @@ ScanOutcome ScanFile(const std::string& path, RowSink& sink, const std::atomic<b
         failed.error = ScanError::From(source.error());
         return failed;
     }
-    return Scan(**source, sink, stop, blockSize);
+    return ScanSource(**source, sink, stop, blockSize);
 }
 
 }  // namespace tessaly

@@ -67,6 +67,10 @@ ScanOutcome ScanFile(const std::string& path, RowSink& sink,
                      const std::atomic<bool>* stop = nullptr,
                      std::size_t blockSize = kDefaultBlockSize);
 
+// ScanFile's scan of an open source (a file inside a disk image).
+ScanOutcome ScanSource(ByteSource& source, RowSink& sink, const std::atomic<bool>* stop = nullptr,
+                       std::size_t blockSize = kDefaultBlockSize);
+
 // A scan of a byte source that goes forward a stretch at a time, so that
 // another reader of the same file can take turns with it. Together the
 // stretches deliver exactly the rows of the whole scan, in order: a row may

@@ -106,6 +106,7 @@ struct Record {
     std::optional<std::string_view> headers;     // the stored HTTP response headers
     std::optional<std::string_view> redirectTo;  // REDR: the location it leads to
     std::string_view damage;                     // what was wrong with the record; empty if nothing
+    bool sourceDeleted = false;                  // the file read is a deleted file inside an image
     TextEncoding encoding = TextEncoding::Cp1252;
     // Of a WebCache row only:
     std::optional<std::string_view> table;      // its table: "Container_1", "LeakFiles", ...

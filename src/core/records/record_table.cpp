@@ -176,6 +176,7 @@ Record RecordTable::at(std::size_t i) const {
     };
     Record r;
     r.file = file_;
+    r.sourceDeleted = sourceDeleted_;
     r.offset = e.offset;
     r.type = e.type;
     r.status = e.status;

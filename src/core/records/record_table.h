@@ -22,7 +22,9 @@ namespace tessaly {
 class RecordTable {
   public:
     RecordTable() = default;
-    explicit RecordTable(std::string file) : file_(std::move(file)) {}
+    // `sourceDeleted`: the file is a deleted file inside an image.
+    explicit RecordTable(std::string file, bool sourceDeleted = false)
+        : file_(std::move(file)), sourceDeleted_(sourceDeleted) {}
 
     // Copies `record` in; its texts may go once this returns. Throws
     // std::bad_alloc when memory runs short (the table stays as it was).
@@ -135,6 +137,7 @@ class RecordTable {
     std::size_t textsEnd(const Entry& e) const;
 
     std::string file_;
+    bool sourceDeleted_ = false;
     std::vector<std::vector<Entry>> entries_;
     std::size_t size_ = 0;
     std::vector<std::string> arena_;

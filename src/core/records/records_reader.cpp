@@ -198,6 +198,7 @@ class Reader {
         if (position < fragmentEnd_) return;
         Record r;
         r.file = options_.file;
+        r.sourceDeleted = options_.sourceDeleted;
         r.offset = position;
         r.type = RecordType::None;
         r.status = RecordStatus::Fragment;
@@ -535,6 +536,7 @@ class Reader {
         }
         Record r;
         r.file = options_.file;
+        r.sourceDeleted = options_.sourceDeleted;
         r.offset = at;
         r.blocks = blocks;
         const std::uint64_t b = blockOf(at);

@@ -20,8 +20,9 @@ class RecordSink {
 };
 
 struct RecordsOptions {
-    std::string_view file;   // what Record::file says
-    bool fragments = false;  // also deliver the raw scan's entries that lie in no record
+    std::string_view file;       // what Record::file says
+    bool fragments = false;      // also deliver the raw scan's entries that lie in no record
+    bool sourceDeleted = false;  // what Record::sourceDeleted says
 };
 
 struct RecordsOutcome {
