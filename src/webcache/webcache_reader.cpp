@@ -740,6 +740,7 @@ class DatabaseReader {
         return eachRow(t, [&](libesedb_record_t* record) {
             Record r;
             r.file = options_.file;
+            r.sourceDeleted = options_.sourceDeleted;
             r.status = RecordStatus::Live;
             r.type = t.shape.leaks ? RecordType::Leak : RecordType::Url;
             r.encoding = TextEncoding::Utf8;

@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/digest.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 #include "support/test_images.h"
+#include "support/webcache_samples.h"
 
 namespace tessaly {
 namespace {
@@ -278,6 +281,79 @@ TEST(CliImages, WhatCannotBeReadIsNamedAndTheRestRead) {
     EXPECT_TRUE(deleted.err.starts_with(gone + ": no live file there; a deleted one is " +
                                         images.dos + "#p1@"))
         << deleted.err;
+}
+
+// A WebCache database inside an image is listed beside the index file, read
+// through its evidence path row for row as the database itself reads, hashed
+// on that read, and still read once deleted, its rows saying so.
+TEST(CliImages, WebCacheDatabaseInsideAnImage) {
+    const TestImages& images = SharedTestImages();
+    if (images.webcache.empty()) GTEST_SKIP() << images.missing;
+    const std::string database = test::WebCacheSample("clean");
+    const std::string live = images.webcache + "#/" + std::string(test::kWin8WebCache);
+
+    const auto found = RunCli({"find", images.webcache});
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    std::set<std::string> listed;
+    for (const std::string& line : Lines(found.out)) listed.insert(Fields(line)[0]);
+    EXPECT_EQ(listed, (std::set<std::string>{
+                          images.webcache + "#/" + std::string(test::kWin8IndexFile.path), live}));
+
+    const auto expected = Lines(RunCli({"records", database}).out);
+    ASSERT_GT(expected.size(), 1u);
+    ASSERT_EQ(Fields(expected[0])[kSourceDeletedField], "source_deleted");
+    // The rows of `evidence` are those of the database, but for the file they
+    // name and whether it is deleted.
+    auto readsAsTheDatabase = [&](const std::string& evidence, const std::string& deleted) {
+        SCOPED_TRACE(evidence);
+        const auto run = RunCli({"records", evidence});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const auto rows = Lines(run.out);
+        ASSERT_EQ(rows.size(), expected.size());
+        EXPECT_EQ(rows[0], expected[0]);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            auto got = Fields(rows[i]);
+            auto want = Fields(expected[i]);
+            ASSERT_EQ(got.size(), want.size()) << rows[i];
+            EXPECT_EQ(got[0], evidence);
+            EXPECT_EQ(got[kSourceDeletedField], deleted);
+            got[0] = want[0];
+            got[kSourceDeletedField] = want[kSourceDeletedField];
+            ASSERT_EQ(got, want) << "row " << i << ": " << rows[i];
+        }
+    };
+    readsAsTheDatabase(live, "no");
+
+    TempDir dir;
+    const auto whole = RunCli({"records", images.webcache, "-o", dir.file("r.tsv"), "--sources",
+                               dir.file("sources.tsv")});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    const std::string bytes = test::ReadWholeFile(database);
+    const Digests digests = DigestsOf(bytes);
+    const auto manifest = Lines(dir.read("sources.tsv"));
+    ASSERT_EQ(manifest.size(), 3u);
+    const auto row = std::find_if(manifest.begin(), manifest.end(),
+                                  [&](const std::string& l) { return l.starts_with(live + "\t"); });
+    ASSERT_NE(row, manifest.end());
+    EXPECT_EQ(Fields(*row), (std::vector<std::string>{live, std::to_string(bytes.size()),
+                                                      digests.md5, digests.sha256, "no",
+                                                      std::to_string(expected.size() - 1), "ok"}));
+
+    // Deleted on a copy of the image: FAT keeps its long name, and its
+    // clusters as they were.
+    const std::string copy = dir.file("deleted.img");
+    fs::copy_file(images.webcache, copy);
+    const auto deleted = test::RunProgram(
+        "mdel", {"-i", copy, "::/" + std::string(test::kWin8WebCache)},
+        {.folder = {}, .stdoutFd = -1, .stderrFd = -1, .environment = {"MTOOLS_SKIP_CHECK=1"}});
+    ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
+    std::string gone;
+    for (const std::string& line : Lines(RunCli({"find", copy}).out)) {
+        const std::string evidence = Fields(line)[0];
+        if (evidence.ends_with("/" + std::string(test::kWin8WebCache))) gone = evidence;
+    }
+    ASSERT_TRUE(gone.starts_with(copy + "#@")) << gone;
+    readsAsTheDatabase(gone, "yes");
 }
 
 // A plain folder's table has no partition but the file's number and times.

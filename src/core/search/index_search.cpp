@@ -2,6 +2,7 @@
 
 #include "core/app/ascii_case.h"
 #include "core/app/identity.h"
+#include "core/evidence/name_rules.h"
 #include "platform/folder_walk.h"
 
 namespace tessaly {
@@ -24,7 +25,10 @@ bool QualifiesAsWebCacheFile(std::string_view name) {
 }
 
 bool QualifiesForSearch(std::string_view name) {
-    return QualifiesAsIndexFile(name) || QualifiesAsWebCacheFile(name);
+    for (const NameRule& rule : NameRules()) {
+        if (rule.takesInFolder(name)) return true;
+    }
+    return false;
 }
 
 std::string AddBackslash(std::string path) {

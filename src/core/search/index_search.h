@@ -19,8 +19,8 @@ bool QualifiesAsIndexFile(std::string_view name);
 // webcachev24.DAT; not WebCacheV01.jfm).
 bool QualifiesAsWebCacheFile(std::string_view name);
 
-// The name rule of every search for files to read, folders and disk images alike: an
-// index file's name or a WebCache database's.
+// The name rule of the folder search: an index file's name or a WebCache database's, as
+// NameRules() gives them (the search inside a disk image takes its rules from there too).
 bool QualifiesForSearch(std::string_view name);
 
 // `path` followed by the folder separator unless it already ends in one; "" gives the
