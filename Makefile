@@ -24,16 +24,19 @@ SAMPLE     := $(BUILD)/sample/index.dat
 
 # Debian packages the build and the window need (libcli11-dev: the option
 # parser of tessaly-cli, header-only; the Sleuth Kit and libewf read disk
-# images); the tests need a few more (a headless browser for the exported
-# page, an X server for screenshots, clang and its runtime for the fuzz
-# targets and the clang Release build, the format library's Python binding as
-# the records reader's oracle, mke2fs for the small disk image a test mounts,
-# the Debian tools that check the package, the desktop entry, the metainfo,
-# the manual pages and the bash completion, and the tools that make test disk
-# images and check what is read from them: the Sleuth Kit's own, FAT, NTFS,
-# ext4 and partition tools, E01, VHD, VMDK and AFF writers).
+# images; libesedb-dev reads WebCache databases, and its header includes
+# libbfio's, which Debian does not pull in); the tests need a few more (a
+# headless browser for the exported page, an X server for screenshots, clang
+# and its runtime for the fuzz targets and the clang Release build, the format
+# libraries' Python bindings and tools as the readers' oracles, gzip for the
+# WebCache samples, mke2fs for the small disk image a test mounts, the Debian
+# tools that check the package, the desktop entry, the metainfo, the manual
+# pages and the bash completion, and the tools that make test disk images and
+# check what is read from them: the Sleuth Kit's own, FAT, NTFS, ext4 and
+# partition tools, E01, VHD, VMDK and AFF writers).
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev libssl-dev \
-            libtsk-dev libewf-dev libgtest-dev libgmock-dev fonts-dejavu-core ccache
+            libtsk-dev libewf-dev libgtest-dev libgmock-dev fonts-dejavu-core ccache \
+            libesedb-dev libbfio-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The Windows cross-build: the compiler, GoogleTest's sources and Wine.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix googletest wine64
@@ -41,12 +44,14 @@ IMAGE_PACKAGES := sleuthkit dosfstools mtools ntfs-3g e2fsprogs fdisk ewf-tools 
                   afflib-tools
 TEST_PACKAGES := xvfb xauth xdotool imagemagick chromium clang libclang-rt-14-dev \
                  $(PACKAGE_PACKAGES) lintian desktop-file-utils appstream man-db bash-completion \
-                 python3-libmsiecf $(IMAGE_PACKAGES) $(WINDOWS_PACKAGES)
+                 python3-libmsiecf libesedb-utils python3-libesedb gzip $(IMAGE_PACKAGES) \
+                 $(WINDOWS_PACKAGES)
 # data/icons/render.sh renders the icon's PNGs from its SVG.
 ICON_PACKAGES := librsvg2-bin
-# The benchmarks measure against ripgrep, GNU find, msiecfexport, pasco and
-# the Sleuth Kit's fls, on disk images they make.
-BENCH_PACKAGES := ripgrep hyperfine time findutils libmsiecf-utils pasco $(IMAGE_PACKAGES)
+# The benchmarks measure against ripgrep, GNU find, msiecfexport, pasco,
+# esedbexport and the Sleuth Kit's fls, on disk images they make.
+BENCH_PACKAGES := ripgrep hyperfine time findutils libmsiecf-utils pasco libesedb-utils gzip \
+                  $(IMAGE_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

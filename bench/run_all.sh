@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # run_all.sh BUILD_DIR: every benchmark of the project in one go: the scan
 # against ripgrep, the folder walk against GNU find, the records reader
-# against msiecfexport and pasco, disk images against the Sleuth Kit's fls,
-# the log beside a large settings file, and
-# the window taking 1.5 million rows and a million records. Inputs are
-# generated into bench/out/ (not committed).
+# against msiecfexport and pasco, the WebCache reader against esedbexport,
+# disk images against the Sleuth Kit's fls, the log beside a large settings
+# file, and the window taking 1.5 million rows and a million records. Inputs
+# are generated into bench/out/ (not committed).
 set -euo pipefail
 build=${1:?usage: run_all.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,6 +20,9 @@ echo "== log: 60,000 lines beside a small and a 10 MB settings file =="
 
 echo "== records: tessaly-cli records against msiecfexport and pasco =="
 "$here/bench_records.sh" "$build"
+echo
+echo "== WebCache: tessaly-cli records against esedbexport =="
+"$here/bench_webcache.sh" "$build"
 echo
 echo "== images: tessaly-cli find and records on NTFS images against fls =="
 "$here/bench_image.sh" "$build"

@@ -142,7 +142,7 @@ void Examine(const std::string& path) {
         if (!source) continue;
         tessaly::test::CollectingSink sink;
         const tessaly::ProvenRecords proven =
-            tessaly::ReadRecordsWithProvenance(**source, sink, {});
+            tessaly::ReadRecordsWithProvenance({&tessaly::kIndexFileReader, 1}, **source, sink, {});
         if (proven.provenance && proven.provenance->size > (*source)->size()) {
             Fail("more bytes hashed than the file holds");
         }

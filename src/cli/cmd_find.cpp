@@ -1,8 +1,8 @@
-// tessaly-cli find [ROOT] [--null] [--format tsv|jsonl]: one record per index.dat file
-// below ROOT (or inside the disk image ROOT), in discovery order: the location (an
-// evidence path in an image), a TAB, and the size in KB as the files list shows it, then
-// a newline (a NUL with --null). With --format, a table of every file with its partition,
-// address, times and digests.
+// tessaly-cli find [ROOT] [--null] [--format tsv|jsonl]: one record per index.dat file and
+// WebCache database (WebCacheV*.dat) below ROOT (or inside the disk image ROOT), in
+// discovery order: the location (an evidence path in an image), a TAB, and the size in KB
+// as the files list shows it, then a newline (a NUL with --null). With --format, a table of
+// every file with its partition, address, times and digests.
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -24,10 +24,11 @@ namespace {
 
 constexpr std::string_view kHelp =
     "\n"
-    "Lists every index.dat file below ROOT (the system's root when left out): the location,\n"
-    "a tab and the size in KB, in the order the search finds them. ROOT may be a disk\n"
-    "image instead (raw or split raw, E01, VHD, VMDK, AFF, or a block device): every file\n"
-    "system of every partition is searched, deleted files included, and each file is\n"
+    "Lists every index.dat file and every WebCache database (WebCacheV01.dat and the like:\n"
+    "WebCacheV*.dat in any case) below ROOT (the system's root when left out): the\n"
+    "location, a tab and the size in KB, in the order the search finds them. ROOT may be a\n"
+    "disk image instead (raw or split raw, E01, VHD, VMDK, AFF, or a block device): every\n"
+    "file system of every partition is searched, deleted files included, and each file is\n"
     "listed by its evidence path, IMAGE#pN/PATH (IMAGE#pN@ADDRESS/PATH for a deleted file).\n"
     "\n"
     "Options:\n"

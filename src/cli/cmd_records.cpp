@@ -13,7 +13,7 @@
 #include "cli/output.h"
 #include "core/evidence/provenance.h"
 #include "core/export/record_export.h"
-#include "core/records/records_reader.h"
+#include "core/records/record_readers.h"
 #include "core/search/index_search.h"
 #include "images/disk_image.h"
 #include "platform/safe_save.h"
@@ -24,13 +24,15 @@ namespace {
 constexpr std::string_view kHelp =
     "\n"
     "Reads the records of the index.dat file PATH (URL, REDR and LEAK records, with\n"
-    "their times), or of every index file below the folder PATH, or of every index\n"
-    "file inside the disk image PATH (raw or split raw, E01, VHD, VMDK, AFF, or a\n"
-    "block device; deleted files included), found and read in the order\n"
+    "their times) or of the WebCache database PATH (WebCacheV01.dat of Internet\n"
+    "Explorer 10 and 11: one record per row of its containers, cookie, HSTS, app\n"
+    "cache, dependency, blob and leaked-file tables), or of every such file below the\n"
+    "folder PATH or inside the disk image PATH (raw or split raw, E01, VHD, VMDK,\n"
+    "AFF, or a block device; deleted files included), found and read in the order\n"
     "`tessaly-cli find` lists them, and writes one row per record in file order.\n"
     "PATH may also be one file inside an image, by the evidence path find lists:\n"
-    "IMAGE#pN/PATH, or IMAGE#pN@ADDRESS/PATH for a deleted file. What is read is\n"
-    "never changed.\n"
+    "IMAGE#pN/PATH, or IMAGE#pN@ADDRESS/PATH for a deleted file. What a file is\n"
+    "comes from its content, not its name. What is read is never changed.\n"
     "\n"
     "Options:\n"
     "  --format F    tsv (the default: a header line, tab, newline, carriage return\n"
@@ -38,8 +40,8 @@ constexpr std::string_view kHelp =
     "                jsonl (one JSON object a line), bodyfile (for the Sleuth Kit's\n"
     "                mactime) or html (a page with one table)\n"
     "  -o OUT        write to the file OUT, replaced only once it is complete\n"
-    "  --fragments   also list what the raw scan finds outside every record (the\n"
-    "                file's slack) as rows of status fragment\n"
+    "  --fragments   also list what the raw scan finds outside every record of an\n"
+    "                index file (the file's slack) as rows of status fragment\n"
     "  --csv-raw     csv: write every value exactly; without it a cell that begins\n"
     "                with = + - @, a tab or a carriage return (what a spreadsheet\n"
     "                would run as a formula) gets a leading ', and so does one that\n"
@@ -56,11 +58,19 @@ constexpr std::string_view kHelp =
     "expiry_time, last_checked_time, hits, cache_folder, cache_file, cached_size,\n"
     "headers, redirect_to (REDR: the location it leads to), damage (what was wrong\n"
     "with the record, if anything; a REDR record without redirect_to says why),\n"
-    "source_deleted (yes when the index file is a deleted file inside an image: its\n"
-    "content may have been overwritten since, which the damage shows).\n"
+    "source_deleted (yes when the file read is a deleted file inside an image: its\n"
+    "content may have been overwritten since, which the damage shows), and of a\n"
+    "WebCache row only: table, container (its name: Content, History, MSHist01...,\n"
+    "Cookies, iedownload, ...), container_folder, entry_id, creation_time,\n"
+    "post_check_time, cookie_name, cookie_value. A WebCache row has no offset,\n"
+    "allocated or blocks; its cache_folder is the container's folder its\n"
+    "SecureDirectory names, its headers the response headers as text (where they\n"
+    "are binary: the texts they hold, one a line), its last_checked_time the\n"
+    "SyncTime.\n"
     "\n"
-    "Status: live (a hash table leads to it), listed (on the list of leaked\n"
-    "records), recovered (found only by walking every block: deleted or orphaned).\n"
+    "Status: live (a hash table leads to it; a WebCache row its table leads to),\n"
+    "listed (on the list of leaked records), recovered (found only by walking every\n"
+    "block: deleted or orphaned).\n"
     "\n"
     "Every format writes UTF-8. A byte of a path that is not UTF-8 is written \\xHH\n"
     "(two hex digits). TSV writes every backslash as \\\\ anyway; csv, jsonl and\n"
@@ -81,21 +91,32 @@ constexpr std::string_view kHelp =
     "                   secondary_time: last visited, local time (no zone)\n"
     "last_checked_time, and expiry_time in version 5.2 files, are stored to 2\n"
     "seconds and read as UTC; a version 4.7 file stores expiry_time to 100 ns,\n"
-    "in UTC.\n"
+    "in UTC. A WebCache row's times are FILETIMEs: primary_time its AccessedTime,\n"
+    "secondary_time its ModifiedTime, named by its container's kind as above.\n"
     "\n"
     "The output is never one of the files being read, nor the image or one of its\n"
     "segments. On a terminal, control characters from the files are shown as \\xHH;\n"
     "into a file or a pipe every byte is written as the format gives it.\n"
     "\n"
     "Damage to a file's own structure (its chain of hash tables or of LEAK records\n"
-    "looping or leading outside the file) is said on standard error as \"Warning:\n"
-    "PATH: ...\" lines; the records are still read.\n"
+    "looping or leading outside the file; a database's pages that do not hold what\n"
+    "their checksums say) is said on standard error as \"Warning: PATH: ...\" lines;\n"
+    "the records are still read. A database that was not shut down cleanly (copied\n"
+    "from a running system) is read as it lies, without its logs, and a warning says\n"
+    "its state; a page written only in part (its entries point outside it) is left\n"
+    "out and the rest of its table read; a table or row that cannot be read is\n"
+    "named in a warning with the page and the reason, and the next one is read.\n"
     "\n"
     "Exit status: 0 when every file was read; 1 when a file could not be read, is\n"
-    "not an MSIE cache file or changed size while it was read, or a folder below\n"
-    "PATH or a partition or folder of an image could not be listed (each is named\n"
-    "on the standard error, the others are still read), or the output could not be\n"
+    "not an MSIE cache file or ESE database, changed size while it was read, a\n"
+    "table or row of a database could not be read, or a folder below PATH or a\n"
+    "partition or folder of an image could not be listed (each is named on the\n"
+    "standard error, the others are still read), or the output could not be\n"
     "written; 2 on bad usage. Damage inside a file is no failure.\n";
+
+// The sources manifest's outcome of a file of which a table, row or page
+// could not be read (its warnings say which).
+constexpr std::string_view kPartlyRead = "partly read: see the warnings";
 
 struct RecordsArgs {
     std::string path;
@@ -139,10 +160,12 @@ class Output final : public RecordSink {
     bool begun_ = false;
 };
 
-// Reads one index file (a plain file, or one of `tree`) into the output,
-// hashed on the same read, and adds it to `reads` for the sources manifest;
-// says on `err` what was wrong with the file as a whole and why it could not
-// be read. False when it could not, or changed size while it was read.
+// Reads one index file or database (a plain file, or one of `tree`) into
+// the output, by the reader its content calls for, hashed on the same read,
+// and adds it to `reads` for the sources manifest; says on `err` what was
+// wrong with the file as a whole and why it could not be read. False when it
+// could not, changed size while it was read, or a part of it could not be
+// read.
 bool ReadOne(const Source& source, EvidenceTree* tree, bool fragments, Output& output,
              std::vector<SourceRead>& reads, std::ostream& err,
              RecordsOutcome::Failure* failure = nullptr) {
@@ -155,7 +178,7 @@ bool ReadOne(const Source& source, EvidenceTree* tree, bool fragments, Output& o
     if (auto opened = OpenSource(source, tree)) {
         read.size = (*opened)->size();
         ProvenRecords proven = ReadRecordsWithProvenance(
-            **opened, output,
+            RecordReaders(), **opened, output,
             {.file = read.name, .fragments = fragments, .sourceDeleted = source.deleted});
         outcome = std::move(proven.outcome);
         read.provenance = std::move(proven.provenance);
@@ -169,8 +192,10 @@ bool ReadOne(const Source& source, EvidenceTree* tree, bool fragments, Output& o
     for (const std::string& line : notes) err << Shown(err, line) << "\n";
     if (outcome.ok()) {
         output.begin();
-        read.outcome = outcome.sizeChange ? notes.back() : "ok";
-        return !outcome.sizeChange;
+        read.outcome = outcome.sizeChange ? notes.back()
+                       : outcome.partial  ? std::string(kPartlyRead)
+                                          : std::string("ok");
+        return !outcome.sizeChange && !outcome.partial;
     }
     read.outcome = outcome.failureText();
     err << Shown(err, read.name) << ": " << read.outcome << "\n";
@@ -187,7 +212,7 @@ Source PlainFile(const std::string& path) {
 // refusal, or empty.
 using OutputCheck = std::function<std::string(const std::string& path)>;
 
-// Reads every index file below a folder, in walk order. The walk ends at a
+// Reads every index file and database below a folder, in walk order. The walk ends at a
 // file that is the output itself, and once the output has failed.
 class FolderReader final : public WalkSink {
   public:
@@ -222,7 +247,7 @@ class FolderReader final : public WalkSink {
     std::ostream& err_;
 };
 
-// Reads every index file inside a disk image, in walk order; what could not
+// Reads every index file and database inside a disk image, in walk order; what could not
 // be read of the image is said on the way. The walk ends once the output has
 // failed.
 class ImageReader final : public EvidenceSink {

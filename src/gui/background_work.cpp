@@ -6,7 +6,7 @@
 #include <new>
 #include <stop_token>
 
-#include "core/records/records_reader.h"
+#include "core/records/record_readers.h"
 #include "core/search/index_search.h"
 #include "core/settings/app_log.h"
 #include "core/ui/texts.h"
@@ -268,7 +268,8 @@ struct ScanAndRecords {
 
 // The file is opened once, here, so that the progress bar knows its size at
 // once, and read once on the worker: the raw scan and the records reader take
-// turns over it (ReadIndexFile), each list under a budget of its own. Memory
+// turns over it (ReadRowsAndRecordsWith; a WebCache database is scanned
+// first, then read), each list under a budget of its own. Memory
 // that runs short ends the read like a full list, what both lists took so far
 // kept.
 void BackgroundWork::startScan(const std::string& path) {
@@ -296,8 +297,8 @@ void BackgroundWork::startScan(const std::string& path) {
                 RecordsCollector collector(*table, records, stop);
                 const bool outOfMemory = RanOutOfMemory(
                     [&] {
-                        const IndexFileRead read =
-                            ReadIndexFile(*source, batcher, collector, {path});
+                        const IndexFileRead read = ReadRowsAndRecordsWith(
+                            RecordReaders(), *source, batcher, collector, {path});
                         out.scan = read.rows;
                         out.records.outcome = read.records;
                     },

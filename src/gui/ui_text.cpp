@@ -20,4 +20,8 @@ QString UiText(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+QString RecordText(TextEncoding encoding, std::string_view text) {
+    return encoding == TextEncoding::Utf8 ? UiText(text) : EntryText(text);
+}
+
 }  // namespace tessaly

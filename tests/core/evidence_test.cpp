@@ -81,19 +81,30 @@ TEST(EvidencePath, SourceNameCarriesTheAddressOfADeletedFile) {
     EXPECT_EQ(SourceName(file), "/mnt/c/index.dat");
 }
 
-TEST(ImageNameRules, CaseIgnoredAndDeletedNamesCheckedByContent) {
+TEST(NameRules, CaseIgnoredInImagesAndDeletedNamesCheckedByContent) {
     struct Case {
         std::string name;
         bool deleted;
         NameVerdict verdict;
     };
     const Case cases[] = {
-        {"index.dat", false, NameVerdict::Yes},      {"INDEX.DAT", false, NameVerdict::Yes},
-        {"Index.Dat", true, NameVerdict::Yes},       {"oldindex.dat", false, NameVerdict::Yes},
-        {"index.dat.bak", false, NameVerdict::No},   {"_NDEX.DAT", false, NameVerdict::No},
-        {"_NDEX.DAT", true, NameVerdict::IfContent}, {"xndex.dat", true, NameVerdict::IfContent},
-        {"ndex.dat", true, NameVerdict::IfContent},  {"_NDEX.DA_", true, NameVerdict::No},
+        {"index.dat", false, NameVerdict::Yes},
+        {"INDEX.DAT", false, NameVerdict::Yes},
+        {"Index.Dat", true, NameVerdict::Yes},
+        {"oldindex.dat", false, NameVerdict::Yes},
+        {"index.dat.bak", false, NameVerdict::No},
+        {"_NDEX.DAT", false, NameVerdict::No},
+        {"_NDEX.DAT", true, NameVerdict::IfContent},
+        {"xndex.dat", true, NameVerdict::IfContent},
+        {"ndex.dat", true, NameVerdict::IfContent},
+        {"_NDEX.DA_", true, NameVerdict::No},
         {"desktop.ini", true, NameVerdict::No},
+        // WebCache databases by the folder search's rule, deleted ones by
+        // their long name alone.
+        {"WebCacheV01.dat", false, NameVerdict::Yes},
+        {"WEBCACHEV24.DAT", true, NameVerdict::Yes},
+        {"WebCacheV01.jfm", false, NameVerdict::No},
+        {"_EBCAC~1.DAT", true, NameVerdict::No},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(JudgeImageName(c.name, c.deleted), c.verdict) << c.name << " " << c.deleted;
@@ -103,6 +114,12 @@ TEST(ImageNameRules, CaseIgnoredAndDeletedNamesCheckedByContent) {
     EXPECT_FALSE(ContentQualifies("_NDEX.DAT", "Client UrlCache MMF"));
     EXPECT_FALSE(ContentQualifies("_NDEX.DAT", std::string(64, '\0')));
     EXPECT_FALSE(ContentQualifies("_NDEX.TXT", "Client UrlCache MMF Ver 5.2"));
+    // What a file is by its content alone, whatever its name.
+    const NameRule* ese = RuleForContent(std::string_view("\0\0\0\0\xEF\xCD\xAB\x89", 8));
+    ASSERT_NE(ese, nullptr);
+    EXPECT_EQ(ese->kind, "WebCache database");
+    EXPECT_EQ(RuleForContent("Client UrlCache MMF Ver 5.2")->kind, "index file");
+    EXPECT_EQ(RuleForContent("\xEF\xCD\xAB\x89"), nullptr);
 }
 
 Digests DigestsOf(std::string_view bytes) {
@@ -167,13 +184,14 @@ TEST(HashingSource, RecordsAndDigestsFromOneRead) {
       private:
         BufferSource inner_;
     };
+    const std::span<const RecordReader> readers(&kIndexFileReader, 1);
     CountingSource plain(file);
     test::CollectingSink plainSink;
-    ReadRecords(plain, plainSink, {});
+    ReadRecordsWith(readers, plain, plainSink, {});
 
     CountingSource counted(file);
     test::CollectingSink sink;
-    const ProvenRecords read = ReadRecordsWithProvenance(counted, sink, {});
+    const ProvenRecords read = ReadRecordsWithProvenance(readers, counted, sink, {});
     ASSERT_TRUE(read.outcome.ok());
     ASSERT_TRUE(read.provenance.has_value());
     EXPECT_EQ(read.provenance->digests, DigestsOf(file));
@@ -184,12 +202,12 @@ TEST(HashingSource, RecordsAndDigestsFromOneRead) {
     // Not an index file: still hashed whole; a failed read: no provenance.
     const std::string other(5000, 'G');
     BufferSource notIndex(other);
-    const ProvenRecords odd = ReadRecordsWithProvenance(notIndex, sink, {});
+    const ProvenRecords odd = ReadRecordsWithProvenance(readers, notIndex, sink, {});
     EXPECT_EQ(odd.outcome.failure, RecordsOutcome::Failure::NotCacheFile);
     ASSERT_TRUE(odd.provenance.has_value());
     EXPECT_EQ(odd.provenance->digests, DigestsOf(other));
     test::FailingSource failing(file, file.size() - 1000, EIO);
-    const ProvenRecords failed = ReadRecordsWithProvenance(failing, sink, {});
+    const ProvenRecords failed = ReadRecordsWithProvenance(readers, failing, sink, {});
     EXPECT_FALSE(failed.outcome.ok());
     EXPECT_FALSE(failed.provenance.has_value());
 }

@@ -96,12 +96,20 @@ std::string Row(std::string_view format, const Record& record, RecordExportOptio
 }
 
 const std::string kEuro = "\xE2\x82\xAC";
+// What an index file's record has of a database row's fields: nothing.
+const std::string kNoRowFields(8, '\t');
+const std::string kNullRowFields =
+    "\"table\":null,\"container\":null,\"container_folder\":null,\"entry_id\":null,"
+    "\"creation_time\":null,\"post_check_time\":null,\"cookie_name\":null,"
+    "\"cookie_value\":null";
 
 TEST(RecordExport, Tsv) {
     const std::string header =
         "file\toffset\ttype\tstatus\tallocated\tblocks\tlocation\tuser\turl\tkind\tprimary_time\t"
         "secondary_time\texpiry_time\tlast_checked_time\thits\tcache_folder\tcache_file\t"
-        "cached_size\theaders\tredirect_to\tdamage\tsource_deleted\n";
+        "cached_size\theaders\tredirect_to\tdamage\tsource_deleted\t"
+        "table\tcontainer\tcontainer_folder\tentry_id\tcreation_time\tpost_check_time\t"
+        "cookie_name\tcookie_value\n";
     const std::string location = "http://h/a\\tb\\nc\\\\d,\"e" + kEuro + "\x01";
     EXPECT_EQ(
         Export("tsv"),
@@ -109,12 +117,17 @@ TEST(RecordExport, Tsv) {
             location +
             "\tcache\t2013-03-10T07:29:02.6616680Z\t2013-03-10T07:25:09.9991434Z\t"
             "2011-09-13T21:36:18Z\t\t7\t1AB2C3D4\ta[1].htm\t1234\t"
-            "HTTP/1.1 200 OK\\r\\n\\r\\n\t\t\tno\n"
+            "HTTP/1.1 200 OK\\r\\n\\r\\n\t\t\tno" +
+            kNoRowFields +
+            "\n"
             "i.dat\t27392\tREDR\trecovered\tno\t1\thttp://go/\t\thttp://go/\tcache\t\t\t\t\t\t"
             "\t\t\t\thttp://there/\tits 1 blocks run past the end of the file; read the 100 "
-            "bytes there are\tyes\n"
+            "bytes there are\tyes" +
+            kNoRowFields +
+            "\n"
             "i.dat\t99\t\tfragment\tno\t\tVisited: eve@http://slack/\teve\thttp://slack/\t"
-            "history\t\t\t\t\t\t\t\t\t\t\t\tno\n");
+            "history\t\t\t\t\t\t\t\t\t\t\t\tno" +
+            kNoRowFields + "\n");
 }
 
 TEST(RecordExport, CsvAfterRfc4180) {
@@ -122,18 +135,19 @@ TEST(RecordExport, CsvAfterRfc4180) {
     const std::string header =
         "file,offset,type,status,allocated,blocks,location,user,url,kind,primary_time,"
         "secondary_time,expiry_time,last_checked_time,hits,cache_folder,cache_file,cached_size,"
-        "headers,redirect_to,damage,source_deleted\r\n";
+        "headers,redirect_to,damage,source_deleted,table,container,container_folder,entry_id,"
+        "creation_time,post_check_time,cookie_name,cookie_value\r\n";
     const std::string location = "\"http://h/a\tb\nc\\d,\"\"e" + kEuro + "\x01\"";
     EXPECT_EQ(text, header + "/ev/dir\\xff/index.dat,24576,URL,live,partly,3," + location +
                         ",jo|hn," + location +
                         ",cache,2013-03-10T07:29:02.6616680Z,2013-03-10T07:25:09.9991434Z,"
                         "2011-09-13T21:36:18Z,,7,1AB2C3D4,a[1].htm,1234,"
-                        "\"HTTP/1.1 200 OK\r\n\r\n\",,,no\r\n"
+                        "\"HTTP/1.1 200 OK\r\n\r\n\",,,no,,,,,,,,\r\n"
                         "i.dat,27392,REDR,recovered,no,1,http://go/,,http://go/,cache,,,,,,,,,,"
                         "http://there/,its 1 blocks run past the end of the file; read the 100 "
-                        "bytes there are,yes\r\n"
+                        "bytes there are,yes,,,,,,,,\r\n"
                         "i.dat,99,,fragment,no,,Visited: eve@http://slack/,eve,http://slack/,"
-                        "history,,,,,,,,,,,,no\r\n");
+                        "history,,,,,,,,,,,,no,,,,,,,,\r\n");
 }
 
 TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
@@ -147,7 +161,9 @@ TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
                   "\"expiry_time\":\"2011-09-13T21:36:18Z\",\"last_checked_time\":null,"
                   "\"hits\":7,\"cache_folder\":\"1AB2C3D4\",\"cache_file\":\"a[1].htm\","
                   "\"cached_size\":1234,\"headers\":\"HTTP/1.1 200 OK\\r\\n\\r\\n\","
-                  "\"redirect_to\":null,\"damage\":null,\"source_deleted\":\"no\"}\n"
+                  "\"redirect_to\":null,\"damage\":null,\"source_deleted\":\"no\"," +
+                  kNullRowFields +
+                  "}\n"
                   "{\"file\":\"i.dat\",\"offset\":27392,\"type\":\"REDR\",\"status\":\"recovered\","
                   "\"allocated\":\"no\",\"blocks\":1,\"location\":\"http://go/\",\"user\":\"\","
                   "\"url\":\"http://go/\",\"kind\":\"cache\",\"primary_time\":null,"
@@ -155,7 +171,9 @@ TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
                   "\"hits\":null,\"cache_folder\":null,\"cache_file\":null,\"cached_size\":null,"
                   "\"headers\":null,\"redirect_to\":\"http://there/\",\"damage\":\"its 1 blocks "
                   "run past the end of the file; read the 100 bytes there are\","
-                  "\"source_deleted\":\"yes\"}\n"
+                  "\"source_deleted\":\"yes\"," +
+                  kNullRowFields +
+                  "}\n"
                   "{\"file\":\"i.dat\",\"offset\":99,\"type\":null,\"status\":\"fragment\","
                   "\"allocated\":\"no\",\"blocks\":null,\"location\":\"Visited: "
                   "eve@http://slack/\",\"user\":\"eve\",\"url\":\"http://slack/\","
@@ -163,7 +181,8 @@ TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
                   "\"expiry_time\":null,\"last_checked_time\":null,\"hits\":null,"
                   "\"cache_folder\":null,\"cache_file\":null,\"cached_size\":null,"
                   "\"headers\":null,\"redirect_to\":null,\"damage\":null,"
-                  "\"source_deleted\":\"no\"}\n");
+                  "\"source_deleted\":\"no\"," +
+                  kNullRowFields + "}\n");
 }
 
 TEST(RecordExport, BodyfileForMactime) {
@@ -189,6 +208,57 @@ TEST(RecordExport, BodyfileForMactime) {
     const std::string text = out.str();
     EXPECT_NE(text.find("|1234|1362900542|0|0|0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("|1234|0|0|0|1362900542\n"), std::string::npos) << text;
+}
+
+// A WebCache row: UTF-8 texts (written as they are, not read as
+// Windows-1252 again), no offset, blocks or allocation, its own fields after
+// source_deleted.
+TEST(RecordExport, DatabaseRowKeepsItsUtf8AndHasNoOffset) {
+    const std::string location = "Visited: J\xC3\xB6rg@https://ex.org/\xE2\x82\xAC";
+    Record r;
+    r.file = "/ev/WebCacheV01.dat";
+    r.status = RecordStatus::Live;
+    r.encoding = TextEncoding::Utf8;
+    r.location = location;
+    r.user = std::string_view(location).substr(9, 5);
+    r.url = std::string_view(location).substr(15);
+    r.kind = RecordKind::History;
+    r.primaryTime = {TimeForm::FileTime, 130073741426616680, false};
+    r.hits = 3;
+    r.table = "Container_2";
+    r.container = "History";
+    r.containerFolder = "C:\\Users\\J\xC3\xB6rg\\History\\";
+    r.entryId = 22;
+    r.creationTime = {TimeForm::FileTime, 130073739099991434, false};
+    r.cookieName = "SUID";
+    r.cookieValue = "M";
+    r.sourceDeleted = true;  // the database is a deleted file inside an image
+    auto exported = [&](std::string_view format) {
+        std::ostringstream out;
+        const auto writer = FindRecordExportFormat(format)->make(out, "", {});
+        writer->write(r);
+        writer->end();
+        return out.str();
+    };
+    EXPECT_EQ(exported("tsv"),
+              "/ev/WebCacheV01.dat\t\tURL\tlive\t\t\t" + location +
+                  "\tJ\xC3\xB6rg\thttps://ex.org/\xE2\x82\xAC\thistory\t"
+                  "2013-03-10T07:29:02.6616680Z\t\t\t\t3\t\t\t\t\t\t\tyes\tContainer_2\tHistory\t"
+                  "C:\\\\Users\\\\J\xC3\xB6rg\\\\History\\\\\t22\t"
+                  "2013-03-10T07:25:09.9991434Z\t\tSUID\tM\n");
+    const std::string json = exported("jsonl");
+    for (const char* part :
+         {"\"offset\":null,", "\"allocated\":null,\"blocks\":null,", "\"user\":\"J\xC3\xB6rg\",",
+          "\"table\":\"Container_2\",", "\"entry_id\":22,",
+          "\"creation_time\":\"2013-03-10T07:25:09.9991434Z\","}) {
+        EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+    }
+    // The body file names the row by its table and entry id, and that the
+    // database is a deleted file; its creation time is crtime.
+    EXPECT_EQ(exported("bodyfile"),
+              "0|MSIE history URL live: " + location +
+                  " (/ev/WebCacheV01.dat table Container_2 entry "
+                  "22, a deleted file)|0|0|0|0|0|1362900542|0|0|1362900309\n");
 }
 
 TEST(RecordExport, HtmlPageIsSelfContainedAndEscaped) {

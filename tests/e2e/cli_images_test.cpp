@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/digest.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 #include "support/test_images.h"
+#include "support/webcache_samples.h"
 
 namespace tessaly {
 namespace {
@@ -42,12 +45,16 @@ std::vector<std::string> Fields(const std::string& line) {
     return fields;
 }
 
-Digests DigestsOfSample(std::string_view name) {
-    const std::string bytes = test::SampleBytes(name);
+Digests DigestsOf(const std::string& bytes) {
     ContentDigest digest;
     digest.update({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
     return digest.finish();
 }
+
+Digests DigestsOfSample(std::string_view name) { return DigestsOf(test::SampleBytes(name)); }
+
+// Where the records' TSV says whether their file is deleted.
+constexpr std::size_t kSourceDeletedField = 21;
 
 // The samples of the DOS disk by their path in the image, with partition.
 std::map<std::string, const test::PlacedSample*> DosSamples(const TestImages& images) {
@@ -140,10 +147,11 @@ TEST(CliImages, EveryCommandTakesTheEvidencePathsFindPrints) {
         const auto rows = Lines(records.out);
         const auto expected = Lines(RunCli({"records", samplePath}).out);
         ASSERT_EQ(rows.size(), expected.size());
+        ASSERT_EQ(Fields(rows[0]).at(kSourceDeletedField), "source_deleted");
         for (std::size_t i = 1; i < rows.size(); ++i) {
             const auto f = Fields(rows[i]);
             EXPECT_EQ(f.front(), evidence);
-            EXPECT_EQ(f.back(), sample.deleted ? "yes" : "no");
+            EXPECT_EQ(f.at(kSourceDeletedField), sample.deleted ? "yes" : "no");
         }
 
         // Single quotes, as a user pastes a path into a shell.
@@ -186,8 +194,9 @@ TEST(CliImages, RecordsOfAWholeImageWithItsSourcesManifest) {
         for (const std::string& row : Lines(rows)) {
             if (!row.starts_with("{\"file\":\"" + f[0] + "\",")) continue;
             ++mine;
-            EXPECT_TRUE(row.ends_with(std::string("\"source_deleted\":\"") +
-                                      (sample.deleted ? "yes" : "no") + "\"}"));
+            EXPECT_NE(row.find(std::string(",\"source_deleted\":\"") +
+                               (sample.deleted ? "yes" : "no") + "\","),
+                      std::string::npos);
         }
         EXPECT_EQ(std::to_string(mine), f[5]);
     }
@@ -272,6 +281,79 @@ TEST(CliImages, WhatCannotBeReadIsNamedAndTheRestRead) {
     EXPECT_TRUE(deleted.err.starts_with(gone + ": no live file there; a deleted one is " +
                                         images.dos + "#p1@"))
         << deleted.err;
+}
+
+// A WebCache database inside an image is listed beside the index file, read
+// through its evidence path row for row as the database itself reads, hashed
+// on that read, and still read once deleted, its rows saying so.
+TEST(CliImages, WebCacheDatabaseInsideAnImage) {
+    const TestImages& images = SharedTestImages();
+    if (images.webcache.empty()) GTEST_SKIP() << images.missing;
+    const std::string database = test::WebCacheSample("clean");
+    const std::string live = images.webcache + "#/" + std::string(test::kWin8WebCache);
+
+    const auto found = RunCli({"find", images.webcache});
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    std::set<std::string> listed;
+    for (const std::string& line : Lines(found.out)) listed.insert(Fields(line)[0]);
+    EXPECT_EQ(listed, (std::set<std::string>{
+                          images.webcache + "#/" + std::string(test::kWin8IndexFile.path), live}));
+
+    const auto expected = Lines(RunCli({"records", database}).out);
+    ASSERT_GT(expected.size(), 1u);
+    ASSERT_EQ(Fields(expected[0])[kSourceDeletedField], "source_deleted");
+    // The rows of `evidence` are those of the database, but for the file they
+    // name and whether it is deleted.
+    auto readsAsTheDatabase = [&](const std::string& evidence, const std::string& deleted) {
+        SCOPED_TRACE(evidence);
+        const auto run = RunCli({"records", evidence});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const auto rows = Lines(run.out);
+        ASSERT_EQ(rows.size(), expected.size());
+        EXPECT_EQ(rows[0], expected[0]);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            auto got = Fields(rows[i]);
+            auto want = Fields(expected[i]);
+            ASSERT_EQ(got.size(), want.size()) << rows[i];
+            EXPECT_EQ(got[0], evidence);
+            EXPECT_EQ(got[kSourceDeletedField], deleted);
+            got[0] = want[0];
+            got[kSourceDeletedField] = want[kSourceDeletedField];
+            ASSERT_EQ(got, want) << "row " << i << ": " << rows[i];
+        }
+    };
+    readsAsTheDatabase(live, "no");
+
+    TempDir dir;
+    const auto whole = RunCli({"records", images.webcache, "-o", dir.file("r.tsv"), "--sources",
+                               dir.file("sources.tsv")});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    const std::string bytes = test::ReadWholeFile(database);
+    const Digests digests = DigestsOf(bytes);
+    const auto manifest = Lines(dir.read("sources.tsv"));
+    ASSERT_EQ(manifest.size(), 3u);
+    const auto row = std::find_if(manifest.begin(), manifest.end(),
+                                  [&](const std::string& l) { return l.starts_with(live + "\t"); });
+    ASSERT_NE(row, manifest.end());
+    EXPECT_EQ(Fields(*row), (std::vector<std::string>{live, std::to_string(bytes.size()),
+                                                      digests.md5, digests.sha256, "no",
+                                                      std::to_string(expected.size() - 1), "ok"}));
+
+    // Deleted on a copy of the image: FAT keeps its long name, and its
+    // clusters as they were.
+    const std::string copy = dir.file("deleted.img");
+    fs::copy_file(images.webcache, copy);
+    const auto deleted = test::RunProgram(
+        "mdel", {"-i", copy, "::/" + std::string(test::kWin8WebCache)},
+        {.folder = {}, .stdoutFd = -1, .stderrFd = -1, .environment = {"MTOOLS_SKIP_CHECK=1"}});
+    ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
+    std::string gone;
+    for (const std::string& line : Lines(RunCli({"find", copy}).out)) {
+        const std::string evidence = Fields(line)[0];
+        if (evidence.ends_with("/" + std::string(test::kWin8WebCache))) gone = evidence;
+    }
+    ASSERT_TRUE(gone.starts_with(copy + "#@")) << gone;
+    readsAsTheDatabase(gone, "yes");
 }
 
 // A plain folder's table has no partition but the file's number and times.

@@ -81,6 +81,22 @@ compare "records tree" sorted records tree
 compare "extract of a missing file" plain extract tree/absent.dat
 compare "records of a missing file" plain records tree/absent.dat
 
+# A WebCache database: both list it; the Windows build, which has no ESE
+# library, says plainly that it cannot read one.
+mkdir -p webcache
+printf '\0\0\0\0\357\315\253\211' > webcache/WebCacheV01.dat
+head -c 70000 /dev/zero >> webcache/WebCacheV01.dat
+compare "find webcache" plain find webcache
+"$wine" "$windows" records --format jsonl webcache/WebCacheV01.dat > windows.out 2> windows.err
+status=$?
+expected="webcache/WebCacheV01.dat: an ESE database (WebCache): WebCache reading is not in this build"
+if [ "$status" -ne 1 ] || ! grep -qF "$expected" windows.err || [ -s windows.out ]; then
+  echo "DIFFERS: records of a WebCache database under Wine (exit $status): $(head -1 windows.err)"
+  failures=$((failures + 1))
+else
+  echo "same: records of a WebCache database under Wine says it is not in this build"
+fi
+
 # A disk image (here the start of a FAT boot sector): this build reads none,
 # and find and records say so instead of only that it is no folder or no
 # index file.

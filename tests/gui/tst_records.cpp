@@ -25,6 +25,7 @@
 #include "gui/records/records_panel.h"
 #include "support/fakes.h"
 #include "support/index_dat_writer.h"
+#include "support/webcache_samples.h"
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -93,6 +94,16 @@ struct Loaded {
     }
 };
 
+// Starts the window and searches `folder` as a click on Search does; false
+// when the search did not finish.
+bool SearchIn(Harness& h, const std::string& folder) {
+    h.window().startUp("");
+    h.window().show();
+    Child<QLineEdit>(h.window(), "txtSearchIn")->setText(QString::fromStdString(folder));
+    h.window().lblSearch_Click();
+    return h.waitIdle();
+}
+
 }  // namespace
 
 class TestRecords : public QObject {
@@ -116,6 +127,7 @@ class TestRecords : public QObject {
     void aReadShowsItsProgressAndStops();
     void damageToTheFileIsSaidInTheStatusAndTheLog();
     void doubleClickOnAFileReadsItsRecords();
+    void webCacheDatabaseIsFoundAndFillsTheRecordsTab();
 };
 
 void TestRecords::recordsAreReadWithTheContents() {
@@ -513,12 +525,7 @@ void TestRecords::damageToTheFileIsSaidInTheStatusAndTheLog() {
 void TestRecords::doubleClickOnAFileReadsItsRecords() {
     Harness h;
     h.dir.write("tree/index.dat", BuildIndexDat(Entries()));
-    h.window().startUp("");
-    h.window().show();
-    Child<QLineEdit>(h.window(), "txtSearchIn")
-        ->setText(QString::fromStdString(h.dir.file("tree")));
-    h.window().lblSearch_Click();
-    QVERIFY(h.waitIdle());
+    QVERIFY(SearchIn(h, h.dir.file("tree")));
     auto* files = Child<ReportList>(h.window(), "lvwFiles");
     QCOMPARE(files->model()->rowCount(), 1);
     h.toolkit.answers = {MsgAnswer::Ok};  // the warning before a read
@@ -531,6 +538,42 @@ void TestRecords::doubleClickOnAFileReadsItsRecords() {
     QCOMPARE(h.toolkit.prompts[h.toolkit.prompts.size() - 2].text,
              std::string("Warning: this process may take a few moments"));
     QCOMPARE(Child<QLabel>(h.window(), "lblRecords")->text(), QStringLiteral("Records (5)"));
+    h.window().hide();
+}
+
+// The search lists a WebCache database beside index files, and reading it
+// fills the Records tab with its rows and says its damage (the dirty sample).
+void TestRecords::webCacheDatabaseIsFoundAndFillsTheRecordsTab() {
+    const std::string dirty = WebCacheSample("dirty");
+    if (dirty.empty()) QSKIP("the WebCache samples are missing");
+    Harness h;
+    h.dir.write("tree/History/index.dat", BuildIndexDat(Entries()));
+    std::filesystem::create_directories(h.dir.file("tree/WebCache"));
+    std::filesystem::copy_file(dirty, h.dir.file("tree/WebCache/WebCacheV01.dat"));
+    QVERIFY(SearchIn(h, h.dir.file("tree")));
+    QCOMPARE(Child<ReportList>(h.window(), "lvwFiles")->model()->rowCount(), 2);
+
+    const std::string path = h.dir.file("tree/WebCache/WebCacheV01.dat");
+    h.window().ExtractContents(path, ExtractFrom::FilesList);
+    QVERIFY(h.waitIdle());
+    h.window().lblRecords_Click();
+    QCOMPARE(Child<QLabel>(h.window(), "lblRecords")->text(), QStringLiteral("Records (7,586)"));
+    const std::string state = "Warning: " + path +
+                              ": database state: dirty shutdown (read as it lies, without "
+                              "replaying its logs)";
+    QVERIFY(
+        Child<QLabel>(h.window(), "lblRecordCount")
+            ->text()
+            .startsWith(QStringLiteral("7586 of 7586 records; ") + QString::fromStdString(state)));
+    QVERIFY(Contains(h.logLines(), state));
+    QVERIFY(Contains(h.logLines(), "Records found: 7586"));
+    RecordsModel& model = h.window().records().panel().model();
+    auto cell = [&](int row, RecordColumn column) {
+        return model.index(row, static_cast<int>(column)).data().toString();
+    };
+    QCOMPARE(cell(0, RecordColumn::Url), QStringLiteral("http://google.com/"));
+    QCOMPARE(cell(0, RecordColumn::Offset), QString());  // a row has no offset
+    QCOMPARE(cell(0, RecordColumn::CacheFile), QStringLiteral("E7LW1M9F.htm"));
     h.window().hide();
 }
 

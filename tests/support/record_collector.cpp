@@ -33,6 +33,15 @@ bool CollectingSink::take(const Record& r) {
     c.redirectTo = Copy(r.redirectTo);
     c.damage = std::string(r.damage);
     c.sourceDeleted = r.sourceDeleted;
+    c.encoding = r.encoding;
+    c.table = Copy(r.table);
+    c.container = Copy(r.container);
+    c.containerFolder = Copy(r.containerFolder);
+    c.entryId = r.entryId;
+    c.creationTime = r.creationTime;
+    c.postCheckTime = r.postCheckTime;
+    c.cookieName = Copy(r.cookieName);
+    c.cookieValue = Copy(r.cookieValue);
     records.push_back(std::move(c));
     return records.size() < limit_;
 }

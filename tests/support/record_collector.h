@@ -28,6 +28,11 @@ struct CollectedRecord {
     std::optional<std::string> headers, redirectTo;
     std::string damage;
     bool sourceDeleted = false;
+    TextEncoding encoding = TextEncoding::Cp1252;
+    std::optional<std::string> table, container, containerFolder;
+    std::optional<std::uint64_t> entryId;
+    StoredTime creationTime, postCheckTime;
+    std::optional<std::string> cookieName, cookieValue;
     bool operator==(const CollectedRecord&) const = default;
 };
 

@@ -14,6 +14,7 @@
 
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
+#include "support/webcache_samples.h"
 
 namespace tessaly::test {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Bumped whenever the images change, so an older set is made again.
-constexpr std::string_view kVersion = "tessaly test images 1";
+constexpr std::string_view kVersion = "tessaly test images 2";
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
@@ -89,6 +90,24 @@ bool MakeFat(const std::string& image, std::string& why) {
         if (!Tool("mdel", {"-i", image, "::/" + path}, why, env)) return false;
     }
     return Tool("mdel", {"-i", image, "::/" + decoy}, why, env);
+}
+
+bool MakeWebCacheFat(const std::string& image, std::string& why) {
+    const std::vector<std::string> env{"MTOOLS_SKIP_CHECK=1"};
+    const std::string database = WebCacheSample("clean");
+    if (database.empty()) {
+        why = "the WebCache samples are not in " TESSALY_WEBCACHE_FIXTURES;
+        return false;
+    }
+    Sparse(image, 32 * kMiB);
+    if (!Tool("mkfs.fat", {"-F", "16", "-n", "WIN8", image}, why)) return false;
+    const std::pair<std::string, std::string_view> files[] = {
+        {Sample(kWin8IndexFile.sample), kWin8IndexFile.path}, {database, kWin8WebCache}};
+    for (const auto& [from, path] : files) {
+        FatFolders(image, path, env);
+        if (!Tool("mcopy", {"-i", image, from, "::/" + std::string(path)}, why, env)) return false;
+    }
+    return true;
 }
 
 // ntfs-3g mounted on a folder for as long as it lives.
@@ -203,6 +222,7 @@ TestImages Make(const std::string& folder) {
     attempt("FAT", made.fat, "fat.img", MakeFat);
     attempt("NTFS", made.ntfs, "ntfs.img", MakeNtfs);
     attempt("ext4", made.ext4, "ext4.img", MakeExt4);
+    attempt("WebCache on FAT", made.webcache, "webcache.img", MakeWebCacheFat);
     if (made.fat.empty() || made.ext4.empty()) return made;
 
     const std::string dos = at + "dos.raw";
@@ -259,8 +279,9 @@ TestImages Make(const std::string& folder) {
 
 // The paths of a made set, one a line, in the order of TestImages.
 std::vector<std::string*> Fields(TestImages& images) {
-    return {&images.fat, &images.ntfs, &images.ext4, &images.dos,   &images.gpt,    &images.e01,
-            &images.vhd, &images.vmdk, &images.aff,  &images.split, &images.missing};
+    return {&images.fat, &images.ntfs,  &images.ext4,     &images.dos,
+            &images.gpt, &images.e01,   &images.vhd,      &images.vmdk,
+            &images.aff, &images.split, &images.webcache, &images.missing};
 }
 
 TestImages MadeOnce() {

@@ -47,6 +47,14 @@ inline constexpr PlacedSample kWineProfile[] = {
      "history-ie5-index.dat"},
 };
 
+// A Windows 8 profile on FAT16: an index file, and the clean WebCache sample
+// (webcache_samples.h) at kWin8WebCache.
+inline constexpr PlacedSample kWin8IndexFile{
+    "Users/dan/AppData/Local/Microsoft/Windows/History/History.IE5/index.dat",
+    "history-ie5-index.dat"};
+inline constexpr std::string_view kWin8WebCache =
+    "Users/dan/AppData/Local/Microsoft/Windows/WebCache/WebCacheV01.dat";
+
 // Small disk images made from the shared samples once per build folder
 // (TESSALY_TEST_IMAGES), under a lock, so that every test program and test
 // process uses the same ones. Each path is empty when the image could not be
@@ -65,6 +73,9 @@ struct TestImages {
     std::string vmdk;   // ... as a sparse VMDK
     std::string aff;    // ... as AFF
     std::string split;  // ... split raw, the first of its .001 .002 .003
+    // The Windows 8 profile on FAT16, no partition table (needs the WebCache
+    // samples).
+    std::string webcache;
     std::string missing;
 };
 

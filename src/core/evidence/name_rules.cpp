@@ -4,6 +4,8 @@
 
 #include "core/app/ascii_case.h"
 #include "core/records/index_dat_format.h"
+#include "core/records/record_readers.h"
+#include "core/search/index_search.h"
 
 namespace tessaly {
 namespace {
@@ -35,26 +37,34 @@ bool IndexFileContent(std::string_view head) {
     return false;
 }
 
+// A deleted WebCache database keeps its long name (FAT marks the long
+// name's entries deleted without touching the letters), so it has no rule of
+// its own for deleted names.
 constexpr std::array kRules{
-    NameRule{"index file", &TakesIndexFile, &TakesDeletedIndexFile, &IndexFileContent},
+    NameRule{"index file", &QualifiesAsIndexFile, &TakesIndexFile, &TakesDeletedIndexFile,
+             &IndexFileContent},
+    NameRule{"WebCache database", &QualifiesAsWebCacheFile, &QualifiesAsWebCacheFile, nullptr,
+             &LooksLikeEseDatabase},
 };
 
 }  // namespace
 
-std::span<const NameRule> ImageNameRules() { return kRules; }
+std::span<const NameRule> NameRules() { return kRules; }
 
 NameVerdict JudgeImageName(std::string_view name, bool deleted) {
     bool maybe = false;
     for (const NameRule& rule : kRules) {
         if (rule.takes(name)) return NameVerdict::Yes;
-        maybe = maybe || (deleted && rule.takesDeleted(name));
+        maybe = maybe || (deleted && rule.takesDeleted != nullptr && rule.takesDeleted(name));
     }
     return maybe ? NameVerdict::IfContent : NameVerdict::No;
 }
 
 bool ContentQualifies(std::string_view name, std::string_view head) {
     for (const NameRule& rule : kRules) {
-        if (rule.takesDeleted(name) && rule.content(head)) return true;
+        if (rule.takesDeleted != nullptr && rule.takesDeleted(name) && rule.content(head)) {
+            return true;
+        }
     }
     return false;
 }

@@ -28,11 +28,11 @@ Result<Provenance> HashingSource::finish() {
 
 Result<Provenance> HashWhole(ByteSource& source) { return HashingSource(source).finish(); }
 
-ProvenRecords ReadRecordsWithProvenance(ByteSource& source, RecordSink& sink,
-                                        const RecordsOptions& options) {
+ProvenRecords ReadRecordsWithProvenance(std::span<const RecordReader> readers, ByteSource& source,
+                                        RecordSink& sink, const RecordsOptions& options) {
     HashingSource hashing(source);
     ProvenRecords read;
-    read.outcome = ReadRecords(hashing, sink, options);
+    read.outcome = ReadRecordsWith(readers, hashing, sink, options);
     if (read.outcome.failure == RecordsOutcome::Failure::Unreadable || read.outcome.stopped) {
         return read;
     }

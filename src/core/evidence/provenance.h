@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "core/records/record_readers.h"
 #include "core/records/records_reader.h"
 #include "platform/byte_source.h"
 #include "platform/digest.h"
@@ -44,14 +45,16 @@ class HashingSource final : public ByteSource {
 // The provenance of a whole source, read once from start to end.
 Result<Provenance> HashWhole(ByteSource& source);
 
-// The records of `source` (ReadRecords) and its provenance, made in the same
-// pass. There is no provenance when the source could not be read to its end,
-// nor when the sink stopped the read.
+// The records of `source`, read by the first of `readers` that claims it
+// (ReadRecordsWith), and its provenance, made in the same pass. A reader
+// that jumps about (a database's pages) leaves what it did not read in order
+// for the end, which reads it once more. There is no provenance when the
+// source could not be read to its end, nor when the sink stopped the read.
 struct ProvenRecords {
     RecordsOutcome outcome;
     std::optional<Provenance> provenance;
 };
-ProvenRecords ReadRecordsWithProvenance(ByteSource& source, RecordSink& sink,
-                                        const RecordsOptions& options);
+ProvenRecords ReadRecordsWithProvenance(std::span<const RecordReader> readers, ByteSource& source,
+                                        RecordSink& sink, const RecordsOptions& options);
 
 }  // namespace tessaly

@@ -260,12 +260,14 @@ class JsonLinesWriter final : public BufferedTable {
 // The Sleuth Kit's body format 3.x, for mactime:
 // MD5|name|inode|mode|UID|GID|size|atime|mtime|ctime|crtime, times in whole
 // seconds since 1970 UTC (0 for none). The name says what the record is and
-// where it lies ("a deleted file" after the offset when the index file is
-// one); '|', '%' and control bytes in it are written %7C, %25, %0A and so on.
+// where it lies (a file offset, or a database row's table and entry id;
+// then ", a deleted file" when the file read is one); '|', '%' and control
+// bytes in it are written %7C, %25, %0A and so on.
 // atime is the primary time (last access or visit), mtime the secondary when
-// it is UTC, ctime the last check; a weekly history file's primary time (when
-// that file was made) goes to crtime instead. Local times (the secondary time
-// of daily and weekly history) have no place here.
+// it is UTC, ctime the last check, crtime a database row's creation time; a
+// weekly history file's primary time (when that file was made) goes to
+// crtime instead. Local times (the secondary time of daily and weekly
+// history) have no place here.
 class BodyfileWriter final : public BufferedWriter {
   public:
     using BufferedWriter::BufferedWriter;
@@ -281,22 +283,34 @@ class BodyfileWriter final : public BufferedWriter {
             buf_ += StatusName(record.status);
         }
         buf_ += ": ";
+        const auto fields = RecordFields(record);
         scratch_.clear();
-        if (record.location) AppendCp1252AsUtf8(scratch_, *record.location);
+        AppendRecordFieldText(scratch_, fields[kLocationField]);
         appendName(scratch_);
         buf_ += " (";
         scratch_.clear();
         AppendRecoverableUtf8(scratch_, record.file);
         appendName(scratch_);
-        buf_ += " offset ";
-        AppendNumber(buf_, record.offset);
+        if (record.table) {
+            buf_ += " table ";
+            scratch_.clear();
+            AppendRecordFieldText(scratch_, fields[kTableField]);
+            appendName(scratch_);
+            if (record.entryId) {
+                buf_ += " entry ";
+                AppendNumber(buf_, *record.entryId);
+            }
+        } else {
+            buf_ += " offset ";
+            AppendNumber(buf_, record.offset);
+        }
         if (record.sourceDeleted) buf_ += ", a deleted file";
         buf_ += ")|0|0|0|0|";
         AppendNumber(buf_, record.cachedSize.value_or(0));
         const bool weekly = record.kind == RecordKind::WeeklyHistory;
         for (const StoredTime* t :
              {weekly ? nullptr : &record.primaryTime, &record.secondaryTime,
-              &record.lastCheckedTime, weekly ? &record.primaryTime : nullptr}) {
+              &record.lastCheckedTime, weekly ? &record.primaryTime : &record.creationTime}) {
             buf_ += '|';
             const auto seconds = t != nullptr ? UnixSeconds(*t) : std::nullopt;
             AppendSigned(buf_, std::max<std::int64_t>(0, seconds.value_or(0)));
@@ -306,6 +320,11 @@ class BodyfileWriter final : public BufferedWriter {
     }
 
   private:
+    static constexpr std::size_t kLocationField = 6;
+    static constexpr std::size_t kTableField = 22;
+    static_assert(kRecordFieldNames[kLocationField] == "location");
+    static_assert(kRecordFieldNames[kTableField] == "table");
+
     void appendName(std::string_view text) {
         for (const char c : text) {
             const auto u = static_cast<unsigned char>(c);
@@ -440,6 +459,9 @@ bool AppendRecordFieldText(std::string& out, const RecordField& f) {
         case RecordField::Kind::Stored:
             AppendCp1252AsUtf8(out, f.text);
             return true;
+        case RecordField::Kind::Utf8:
+            AppendValidUtf8(out, f.text);
+            return true;
         case RecordField::Kind::Path:
         case RecordField::Kind::Word:
             out.append(f.text);
@@ -455,8 +477,9 @@ bool AppendRecordFieldText(std::string& out, const RecordField& f) {
 
 RecordField FieldOfPath(std::string_view path) { return {Kind::Path, path, 0, {}}; }
 RecordField FieldOfWord(std::string_view word) { return {Kind::Word, word, 0, {}}; }
-RecordField FieldOfStored(std::optional<std::string_view> text) {
-    return text ? RecordField{Kind::Stored, *text, 0, {}} : RecordField{};
+RecordField FieldOfText(std::optional<std::string_view> text, TextEncoding encoding) {
+    if (!text) return {};
+    return {encoding == TextEncoding::Utf8 ? Kind::Utf8 : Kind::Stored, *text, 0, {}};
 }
 RecordField FieldOfNumber(std::optional<std::uint64_t> n) {
     return n ? RecordField{Kind::Number, {}, *n, {}} : RecordField{};
@@ -502,29 +525,39 @@ const RecordExportFormat& RecordExportFormatForFileName(std::string_view fileNam
 
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& r) {
     const bool fragment = r.status == RecordStatus::Fragment;
+    const bool row = r.table.has_value();
+    const TextEncoding e = r.encoding;
     return {
         FieldOfPath(r.file),
-        FieldOfNumber(r.offset),
+        row ? RecordField{} : FieldOfNumber(r.offset),
         fragment ? RecordField{} : FieldOfWord(TypeName(r.type)),
         FieldOfWord(StatusName(r.status)),
-        FieldOfWord(AllocationName(r.allocated)),
-        fragment ? RecordField{} : FieldOfNumber(r.blocks),
-        FieldOfStored(r.location),
-        FieldOfStored(r.user),
-        FieldOfStored(r.url),
+        row ? RecordField{} : FieldOfWord(AllocationName(r.allocated)),
+        fragment || row ? RecordField{} : FieldOfNumber(r.blocks),
+        FieldOfText(r.location, e),
+        FieldOfText(r.user, e),
+        FieldOfText(r.url, e),
         FieldOfWord(KindName(r.kind)),
         FieldOfTime(r.primaryTime),
         FieldOfTime(r.secondaryTime),
         FieldOfTime(r.expiryTime),
         FieldOfTime(r.lastCheckedTime),
         FieldOfNumber(r.hits),
-        FieldOfStored(r.cacheFolder),
-        FieldOfStored(r.cacheFile),
+        FieldOfText(r.cacheFolder, e),
+        FieldOfText(r.cacheFile, e),
         FieldOfNumber(r.cachedSize),
-        FieldOfStored(r.headers),
-        FieldOfStored(r.redirectTo),
+        FieldOfText(r.headers, e),
+        FieldOfText(r.redirectTo, e),
         r.damage.empty() ? RecordField{} : FieldOfWord(r.damage),
         FieldOfWord(r.sourceDeleted ? "yes" : "no"),
+        FieldOfText(r.table, e),
+        FieldOfText(r.container, e),
+        FieldOfText(r.containerFolder, e),
+        FieldOfNumber(r.entryId),
+        FieldOfTime(r.creationTime),
+        FieldOfTime(r.postCheckTime),
+        FieldOfText(r.cookieName, e),
+        FieldOfText(r.cookieValue, e),
     };
 }
 

@@ -29,6 +29,7 @@ struct RecordField {
     enum class Kind : std::uint8_t {
         Null,    // missing
         Stored,  // bytes from the index file: Windows-1252, shown as UTF-8
+        Utf8,    // text from a database, already UTF-8
         Path,    // a path of this system: native bytes
         Word,    // ASCII text of our own
         Number,
@@ -41,11 +42,11 @@ struct RecordField {
 };
 
 // Fields made from values: a path of this system, a word of our own, a text
-// stored in the index file, a number, a time; Null for a missing value
-// (nullopt, a time without HasTime).
+// stored in the file read (Stored or Utf8 by its encoding), a number, a time;
+// Null for a missing value (nullopt, a time without HasTime).
 RecordField FieldOfPath(std::string_view path);
 RecordField FieldOfWord(std::string_view word);
-RecordField FieldOfStored(std::optional<std::string_view> text);
+RecordField FieldOfText(std::optional<std::string_view> text, TextEncoding encoding);
 RecordField FieldOfNumber(std::optional<std::uint64_t> n);
 RecordField FieldOfTime(const StoredTime& time);
 
@@ -112,23 +113,24 @@ std::string RecordExportFilter();
 const RecordExportFormat& RecordExportFormatForFileName(std::string_view fileName);
 
 // The fields of a record, in the order and with the names every format uses
-// (the JSON keys, the header line of TSV and CSV).
-inline constexpr std::array<std::string_view, 22> kRecordFieldNames{
-    "file",         "offset",
-    "type",         "status",
-    "allocated",    "blocks",
-    "location",     "user",
-    "url",          "kind",
-    "primary_time", "secondary_time",
-    "expiry_time",  "last_checked_time",
-    "hits",         "cache_folder",
-    "cache_file",   "cached_size",
-    "headers",      "redirect_to",
-    "damage",       "source_deleted"};
+// (the JSON keys, the header line of TSV and CSV). The fields from "table" on
+// are a WebCache row's; an index file's record has none of them.
+// clang-format off
+inline constexpr std::array<std::string_view, 30> kRecordFieldNames{
+    "file", "offset", "type", "status",
+    "allocated", "blocks", "location", "user",
+    "url", "kind", "primary_time", "secondary_time",
+    "expiry_time", "last_checked_time", "hits", "cache_folder",
+    "cache_file", "cached_size", "headers", "redirect_to",
+    "damage", "source_deleted", "table", "container",
+    "container_folder", "entry_id", "creation_time", "post_check_time",
+    "cookie_name", "cookie_value"};
+// clang-format on
 
 // The values of kRecordFieldNames for `record`. Unset times (!HasTime) and
 // absent texts are Null; an empty user is an empty text; a record without
-// damage has a Null damage; source_deleted is "yes" or "no".
+// damage has a Null damage; source_deleted is "yes" or "no"; a database row
+// has a Null offset, blocks and allocated.
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& record);
 
 // A field's value as UTF-8 text (paths as they are), as the plain formats

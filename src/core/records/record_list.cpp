@@ -157,6 +157,7 @@ std::string RecordCellText(const RecordTable& table, std::size_t i, RecordColumn
         case RecordColumn::CacheFile:
             return std::string(table.cacheFile(i));
         case RecordColumn::Offset:
+            if (table.isRow(i)) return {};  // a database row has no offset
             return OffsetText(table.offset(i));
         case RecordColumn::Hits:
         case RecordColumn::Size:

@@ -11,6 +11,7 @@
 #include "core/extract/contents_rows.h"
 #include "core/extract/scanner.h"
 #include "core/records/index_dat_format.h"
+#include "core/records/record_readers.h"
 
 namespace tessaly {
 namespace {
@@ -921,6 +922,12 @@ std::string RecordsOutcome::failureText() const {
         case Failure::HeaderCut:
             return "not readable as an index file (header cut at " + std::to_string(cutAt) +
                    " bytes)";
+        case Failure::NotDatabase:
+            return "not an ESE database";
+        case Failure::DamagedDatabase:
+            return "cannot read the ESE database: " + reason;
+        case Failure::NotInThisBuild:
+            return "an ESE database (WebCache): WebCache reading is not in this build";
     }
     return {};
 }
@@ -956,16 +963,7 @@ IndexFileRead ReadIndexFile(ByteSource& source, RowSink& rows, RecordSink& recor
 }
 
 RecordsOutcome ReadRecordsFile(const std::string& path, RecordSink& sink, RecordsOptions options) {
-    if (options.file.empty()) options.file = path;
-    const auto source = OpenFileSource(path);
-    if (!source) {
-        RecordsOutcome outcome;
-        outcome.failure = RecordsOutcome::Failure::Unreadable;
-        outcome.error = source.error();
-        sink.finish(outcome);
-        return outcome;
-    }
-    return ReadRecords(**source, sink, options);
+    return ReadRecordsFileWith({&kIndexFileReader, 1}, path, sink, options);
 }
 
 }  // namespace tessaly

@@ -47,7 +47,8 @@ QDialog* ShowRecordProperties(QWidget* parent, const Record& record) {
     headers->setObjectName("txtRecordHeaders");
     headers->setReadOnly(true);
     headers->setLineWrapMode(QPlainTextEdit::NoWrap);
-    headers->setPlainText(record.headers ? EntryText(*record.headers) : UiText(texts::kNoValue));
+    headers->setPlainText(record.headers ? RecordText(record.encoding, *record.headers)
+                                         : UiText(texts::kNoValue));
     layout->addWidget(headers, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);

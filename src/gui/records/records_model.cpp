@@ -33,7 +33,8 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const {
     const RecordColumn column = ColumnOf(index.column());
     switch (role) {
         case Qt::DisplayRole:
-            return EntryText(RecordCellText(table, record, column, showsLocal(column)));
+            return RecordText(table.encoding(record),
+                              RecordCellText(table, record, column, showsLocal(column)));
         case Qt::BackgroundRole:
             // The Status column says it in words; the colour only helps the eye.
             switch (table.status(record)) {
