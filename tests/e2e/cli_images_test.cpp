@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -140,10 +141,13 @@ TEST(CliImages, EveryCommandTakesTheEvidencePathsFindPrints) {
         const auto rows = Lines(records.out);
         const auto expected = Lines(RunCli({"records", samplePath}).out);
         ASSERT_EQ(rows.size(), expected.size());
+        const auto names = Fields(rows[0]);
+        const auto deleted =
+            std::find(names.begin(), names.end(), "source_deleted") - names.begin();
         for (std::size_t i = 1; i < rows.size(); ++i) {
             const auto f = Fields(rows[i]);
             EXPECT_EQ(f.front(), evidence);
-            EXPECT_EQ(f.back(), sample.deleted ? "yes" : "no");
+            EXPECT_EQ(f.at(deleted), sample.deleted ? "yes" : "no");
         }
 
         // Single quotes, as a user pastes a path into a shell.
@@ -186,8 +190,9 @@ TEST(CliImages, RecordsOfAWholeImageWithItsSourcesManifest) {
         for (const std::string& row : Lines(rows)) {
             if (!row.starts_with("{\"file\":\"" + f[0] + "\",")) continue;
             ++mine;
-            EXPECT_TRUE(row.ends_with(std::string("\"source_deleted\":\"") +
-                                      (sample.deleted ? "yes" : "no") + "\"}"));
+            EXPECT_NE(row.find(std::string("\"source_deleted\":\"") +
+                               (sample.deleted ? "yes" : "no") + "\","),
+                      std::string::npos);
         }
         EXPECT_EQ(std::to_string(mine), f[5]);
     }

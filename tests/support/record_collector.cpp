@@ -33,6 +33,10 @@ bool CollectingSink::record(const Record& r) {
     c.redirectTo = Copy(r.redirectTo);
     c.damage = std::string(r.damage);
     c.sourceDeleted = r.sourceDeleted;
+    c.partition = r.partition;
+    c.fsBlock = r.fsBlock;
+    c.fsAllocated = r.fsAllocated;
+    c.inFile = Copy(r.inFile);
     records.push_back(std::move(c));
     return records.size() < limit_;
 }

@@ -28,6 +28,10 @@ struct CollectedRecord {
     std::optional<std::string> headers, redirectTo;
     std::string damage;
     bool sourceDeleted = false;
+    std::optional<unsigned> partition;
+    std::optional<std::uint64_t> fsBlock;
+    std::optional<bool> fsAllocated;
+    std::optional<std::string> inFile;
     bool operator==(const CollectedRecord&) const = default;
 };
 

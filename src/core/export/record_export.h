@@ -103,7 +103,7 @@ std::unique_ptr<TableWriter> MakeTableWriter(std::string_view format, std::ostre
 
 // The fields of a record, in the order and with the names every format uses
 // (the JSON keys, the header line of TSV and CSV).
-inline constexpr std::array<std::string_view, 22> kRecordFieldNames{
+inline constexpr std::array<std::string_view, 26> kRecordFieldNames{
     "file",         "offset",
     "type",         "status",
     "allocated",    "blocks",
@@ -114,11 +114,14 @@ inline constexpr std::array<std::string_view, 22> kRecordFieldNames{
     "hits",         "cache_folder",
     "cache_file",   "cached_size",
     "headers",      "redirect_to",
-    "damage",       "source_deleted"};
+    "damage",       "source_deleted",
+    "partition",    "fs_block",
+    "fs_allocated", "in_file"};
 
 // The values of kRecordFieldNames for `record`. Unset times (!HasTime) and
 // absent texts are Null; an empty user is an empty text; a record without
-// damage has a Null damage; source_deleted is "yes" or "no".
+// damage has a Null damage; source_deleted is "yes" or "no"; fs_allocated
+// "yes", "no" or Null.
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& record);
 
 // A field's value as UTF-8 text (paths as they are), as the plain formats

@@ -31,6 +31,7 @@ bool ForwardWindow::refill(std::uint64_t offset, std::uint64_t length, std::size
         source_.readAt(offset + kept, {buf_.data() + kept, want - kept});
     if (!got) {
         error_ = got.error();
+        failedAt_ = offset + kept;
         base_ = held_ = 0;
         return false;
     }

@@ -26,6 +26,8 @@ class ForwardWindow {
     std::string_view view(std::uint64_t offset, std::uint64_t length, std::size_t readAhead = 0);
     // Why the last read failed; number 0 when none did.
     const SystemError& error() const { return error_; }
+    // Where the read that failed began.
+    std::uint64_t failedAt() const { return failedAt_; }
     std::uint64_t end() const { return end_; }
 
   private:
@@ -38,6 +40,7 @@ class ForwardWindow {
     std::uint64_t base_ = 0;
     std::uint64_t held_ = 0;
     SystemError error_;
+    std::uint64_t failedAt_ = 0;
 };
 
 }  // namespace tessaly

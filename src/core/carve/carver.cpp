@@ -1,0 +1,223 @@
+#include "core/carve/carver.h"
+
+#include <algorithm>
+
+#include "core/carve/record_validator.h"
+#include "core/records/index_dat_format.h"
+#include "core/records/record_decode.h"
+
+namespace tessaly {
+namespace {
+
+namespace fmt = indexdat;
+
+// The first four bytes of what a boundary may begin, as a number.
+constexpr std::uint32_t Tag(std::string_view four) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(four[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(four[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(four[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(four[3])) << 24;
+}
+constexpr std::uint32_t kUrlTag = Tag(fmt::kUrlSignature);
+constexpr std::uint32_t kRedirectTag = Tag(fmt::kRedirectSignature);
+constexpr std::uint32_t kLeakTag = Tag(fmt::kLeakSignature);
+constexpr std::uint32_t kHeaderTag = Tag(fmt::kSignature52);
+
+// What a boundary needs to be looked at: a record's signature and block
+// count, or a header up to its length field.
+constexpr std::size_t kHeadBytes = fmt::kHeaderFileSize + 4;
+
+std::uint32_t TagAt(const char* p) { return Le32(reinterpret_cast<const unsigned char*>(p)); }
+
+std::uint64_t RoundUp(std::uint64_t offset) {
+    return (offset + fmt::kBlockSize - 1) / fmt::kBlockSize * fmt::kBlockSize;
+}
+
+}  // namespace
+
+// Hands the records of an index file found whole to the carve's sink, each
+// with its place in the source.
+class Carver::FileRecords final : public RecordSink {
+  public:
+    FileRecords(Carver& carver, std::uint64_t base, bool deleted)
+        : carver_(carver), base_(base), deleted_(deleted) {}
+    bool record(const Record& record) override {
+        const std::uint64_t at = base_ + record.offset;
+        if (carver_.isKnown(at)) {
+            ++carver_.outcome_.skipped;
+            return true;
+        }
+        Record r = record;
+        r.sourceDeleted = deleted_;
+        carver_.placeInto(at, r);
+        return carver_.deliver(r);
+    }
+
+  private:
+    Carver& carver_;
+    std::uint64_t base_;
+    bool deleted_;
+};
+
+Carver::Carver(ByteSource& source, CarveSink& sink, CarveOptions options)
+    : source_(source),
+      sink_(sink),
+      options_(std::move(options)),
+      size_(source.size()),
+      window_(source, size_, options_.blockBytes) {
+    // In order and merged, so that one look tells whether an offset is in.
+    std::vector<ByteRange>& known = options_.known;
+    std::sort(known.begin(), known.end(),
+              [](const ByteRange& a, const ByteRange& b) { return a.start < b.start; });
+    std::size_t kept = 0;
+    for (const ByteRange& r : known) {
+        if (r.start >= r.end) continue;
+        if (kept != 0 && r.start <= known[kept - 1].end) {
+            known[kept - 1].end = std::max(known[kept - 1].end, r.end);
+        } else {
+            known[kept++] = r;
+        }
+    }
+    known.resize(kept);
+}
+
+Carver::~Carver() = default;
+
+bool Carver::carve(const ByteRange& range) {
+    if (outcome_.stopped || outcome_.error) return false;
+    const std::uint64_t end = std::min(range.end, size_);
+    std::uint64_t at = RoundUp(range.start);
+    while (at < end) {
+        if (options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed)) {
+            outcome_.stopped = true;
+            return false;
+        }
+        // A block of the stretch; a candidate reads on past it as it needs.
+        const std::uint64_t step = std::min<std::uint64_t>(end - at, options_.blockBytes);
+        const std::string_view block = window_.view(at, step, static_cast<std::size_t>(step));
+        if (block.empty()) {
+            if (window_.error().number != 0) return failRead();
+            break;
+        }
+        const std::uint64_t blockEnd = std::min(at + step, at + block.size());
+        std::uint64_t next = blockEnd;
+        for (std::uint64_t b = at; b < blockEnd; b += fmt::kBlockSize) {
+            const std::size_t in = static_cast<std::size_t>(b - at);
+            if (block.size() - in < fmt::kRecordSignatureLength) break;
+            const std::uint32_t tag = TagAt(block.data() + in);
+            if (tag == kUrlTag || tag == kRedirectTag || tag == kLeakTag || tag == kHeaderTag) {
+                // The candidate may read on and move the window.
+                if (!candidate(b)) return false;
+                next = b + fmt::kBlockSize;
+                break;
+            }
+        }
+        outcome_.scanned += next - at;
+        at = next;
+        if (outcome_.stopped) return false;
+    }
+    return true;
+}
+
+bool Carver::candidate(std::uint64_t at) {
+    const std::string_view head = window_.view(at, kHeadBytes);
+    if (head.empty() && window_.error().number != 0) return failRead();
+    if (const auto declared = IndexFileHeaderAt(head)) return indexFile(at, *declared);
+    const std::uint64_t claimed = ClaimedRecordBytes(head, size_ - at);
+    if (claimed == 0) return true;
+    const std::string_view bytes = window_.view(at, claimed, static_cast<std::size_t>(claimed));
+    if (bytes.size() < claimed) {
+        if (window_.error().number != 0) return failRead();
+        return true;  // the source shrank under the read
+    }
+    Record r;
+    if (ValidateRecord(bytes, r, damage_) == 0) return true;
+    if (isKnown(at) || at < coveredEnd_) {
+        ++outcome_.skipped;
+        return true;
+    }
+    r.file = options_.source;
+    r.offset = at;
+    r.damage = damage_;
+    placeInto(at, r);
+    deliver(r);
+    return true;
+}
+
+bool Carver::indexFile(std::uint64_t at, std::uint32_t declared) {
+    // A known file's own header, or one inside a file read whole: read as
+    // that file.
+    if (isKnown(at) || at < coveredEnd_) return true;
+    CarvedIndexFile file;
+    file.name = std::string(options_.source) + "@" + std::to_string(at);
+    file.offset = at;
+    file.declaredSize = declared;
+    if (declared < fmt::kDataStart) {
+        file.notes.push_back("it declares " + std::to_string(declared) +
+                             " bytes, less than its header; its blocks are carved one by one");
+        sink_.indexFile(file);
+        return true;
+    }
+    if (declared % fmt::kFileGranule != 0) {
+        file.notes.push_back("it declares " + std::to_string(declared) +
+                             " bytes, not a multiple of " + std::to_string(fmt::kFileGranule));
+    }
+    file.length = std::min<std::uint64_t>(declared, size_ - at);
+    if (file.length < declared) {
+        file.notes.push_back("it declares " + std::to_string(declared) +
+                             " bytes; the source ends " + std::to_string(file.length) +
+                             " bytes after its header");
+    }
+    if (options_.space != nullptr) {
+        file.deleted = options_.space->placeOf(at).allocated == false;
+    }
+    SliceSource slice(source_, at, file.length);
+    FileRecords records(*this, at, file.deleted);
+    file.outcome = ReadRecords(slice, records, {.file = file.name, .sourceDeleted = file.deleted});
+    coveredEnd_ = std::max(coveredEnd_, at + file.length);
+    ++outcome_.indexFiles;
+    sink_.indexFile(file);
+    if (file.outcome.failure == RecordsOutcome::Failure::Unreadable) {
+        return fail(at, file.outcome.error);
+    }
+    return true;
+}
+
+bool Carver::isKnown(std::uint64_t offset) const {
+    // The last stretch that starts at or before `offset`.
+    const auto it =
+        std::upper_bound(options_.known.begin(), options_.known.end(), offset,
+                         [](std::uint64_t o, const ByteRange& r) { return o < r.start; });
+    return it != options_.known.begin() && offset < std::prev(it)->end;
+}
+
+void Carver::placeInto(std::uint64_t offset, Record& r) {
+    if (options_.space == nullptr) return;
+    place_ = options_.space->placeOf(offset);
+    r.partition = place_.partition;
+    r.fsBlock = place_.block;
+    r.fsAllocated = place_.allocated;
+    if (!place_.file.empty()) r.inFile = place_.file;
+}
+
+bool Carver::deliver(const Record& r) {
+    ++outcome_.records;
+    if (!sink_.record(r)) outcome_.stopped = true;
+    return !outcome_.stopped;
+}
+
+bool Carver::failRead() { return fail(window_.failedAt(), window_.error()); }
+
+bool Carver::fail(std::uint64_t at, SystemError error) {
+    outcome_.error = std::move(error);
+    outcome_.errorAt = at;
+    return false;
+}
+
+CarveOutcome CarveWhole(ByteSource& source, CarveSink& sink, CarveOptions options) {
+    Carver carver(source, sink, std::move(options));
+    carver.carve({0, source.size()});
+    return carver.outcome();
+}
+
+}  // namespace tessaly
