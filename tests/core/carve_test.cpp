@@ -27,6 +27,7 @@ namespace {
 using test::CollectedRecord;
 using test::IndexDatEntry;
 using test::IndexDatRecord;
+using test::IndexDatRecordBytes;
 using test::IndexDatState;
 namespace fmt = indexdat;
 
@@ -99,16 +100,6 @@ std::string WithoutHeader(std::string bytes) {
     return bytes;
 }
 
-// Deterministic bytes that look like nothing.
-std::string Noise(std::size_t size, std::uint64_t seed) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        bytes[i] = static_cast<char>(seed >> 56);
-    }
-    return bytes;
-}
-
 void Put32(std::string& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
 }
@@ -117,7 +108,8 @@ void Put32(std::string& b, std::size_t at, std::uint32_t v) {
 // or LEAK record with a location of text, and FILETIMEs between 1970 and
 // 2107 (or none).
 bool Carvable(const CollectedRecord& r) {
-    if (!r.location || r.location->empty() || r.damage.find("the location runs past") != std::string::npos) {
+    if (!r.location || r.location->empty() ||
+        r.damage.find("the location runs past") != std::string::npos) {
         return false;
     }
     for (const char c : *r.location) {
@@ -208,19 +200,10 @@ TEST(Carve, EveryRecordIsCarvedAsTheReaderReadsIt) {
     }
 }
 
-// A record of the writer's, alone: its bytes from its first block on.
-std::string RecordBytes(const IndexDatEntry& e,
-                        test::IndexDatVersion version = test::IndexDatVersion::V52) {
-    const auto image = test::BuildIndexDatImage({e}, {}, {version});
-    const std::size_t at = image.recordOffsets[0];
-    const std::uint32_t blocks = static_cast<std::uint8_t>(image.bytes[at + 4]);
-    return image.bytes.substr(at, blocks * fmt::kBlockSize);
-}
-
 TEST(Carve, ValidatorTakesWholeStructuresOnly) {
-    const std::string url = RecordBytes(Entry("http://www.example.com/"));
-    const std::string redirect = RecordBytes(Entry("http://go/", IndexDatRecord::Redirect));
-    const std::string leak = RecordBytes(Entry("http://leak/", IndexDatRecord::Leak));
+    const std::string url = IndexDatRecordBytes(Entry("http://www.example.com/"));
+    const std::string redirect = IndexDatRecordBytes(Entry("http://go/", IndexDatRecord::Redirect));
+    const std::string leak = IndexDatRecordBytes(Entry("http://leak/", IndexDatRecord::Leak));
     const fmt::UrlLayout& l = fmt::kUrlLayout52;
     struct Case {
         std::string_view name;
@@ -232,7 +215,7 @@ TEST(Carve, ValidatorTakesWholeStructuresOnly) {
         {"a URL record as written", url, [](std::string&) {}, true},
         {"a REDR record as written", redirect, [](std::string&) {}, true},
         {"a LEAK record as written", leak, [](std::string&) {}, true},
-        {"a 4.7 URL record", RecordBytes(Entry("http://old/"), test::IndexDatVersion::V47),
+        {"a 4.7 URL record", IndexDatRecordBytes(Entry("http://old/"), test::IndexDatVersion::V47),
          [](std::string&) {}, true},
         {"expiry never", url, [&](std::string& b) { Put32(b, l.expiryTime, 0xFFFFFFFF); }, true},
         {"no times at all", url,
@@ -304,10 +287,10 @@ TEST(Carve, ValidatorTakesWholeStructuresOnly) {
 }
 
 TEST(Carve, RecordRunningIntoAnotherEndsThere) {
-    std::string bytes = RecordBytes(Entry("http://first/"));
+    std::string bytes = IndexDatRecordBytes(Entry("http://first/"));
     const std::size_t first = bytes.size();
     Put32(bytes, 4, static_cast<std::uint32_t>(first / fmt::kBlockSize + 2));
-    bytes += RecordBytes(Entry("http://second/"));
+    bytes += IndexDatRecordBytes(Entry("http://second/"));
     const Carved carved = CarveBytes(bytes);
     ASSERT_EQ(carved.records.size(), 2u);
     EXPECT_EQ(carved.records[0].location, "http://first/");
@@ -328,9 +311,9 @@ struct Planted {
 
 Planted PageFile() {
     Planted p;
-    p.bytes = Noise((2 << 20) + 100, 7);
+    p.bytes = test::NoiseBytes((2 << 20) + 100, 7);
     auto plant = [&](std::uint64_t at, const IndexDatEntry& e, bool found = true) {
-        const std::string record = RecordBytes(e);
+        const std::string record = IndexDatRecordBytes(e);
         p.bytes.replace(at, record.size(), record);
         if (found) p.records.emplace_back(at, e.location);
     };
@@ -341,7 +324,7 @@ Planted PageFile() {
     plant(65536 - 128, Entry(longUrl));                         // across 4 KiB and 64 KiB blocks
     plant(4096 * 7 + 64, Entry("http://not-aligned/"), false);  // no boundary
     plant((1 << 20) - 256, Entry("Visited: a@http://b/", IndexDatRecord::Leak));
-    const std::string last = RecordBytes(Entry("Cookie:c@d/"));
+    const std::string last = IndexDatRecordBytes(Entry("Cookie:c@d/"));
     plant((p.bytes.size() - last.size()) / 128 * 128, Entry("Cookie:c@d/"));
     return p;
 }
@@ -390,7 +373,7 @@ TEST(Carve, RandomBytesAndTextGiveNothing) {
         text += line.substr(0, 128);
     }
     const std::vector<std::pair<std::string_view, std::string>> cases{
-        {"random bytes", Noise(4 << 20, 99)},
+        {"random bytes", test::NoiseBytes(4 << 20, 99)},
         {"text with URL, LEAK and REDR at every boundary", text},
         {"zeros", std::string(1 << 20, '\0')},
     };
@@ -414,9 +397,9 @@ struct WithFile {
 WithFile IndexFileInNoise() {
     WithFile w;
     w.file = test::BuildIndexDat(Mixed(), {2, 9});
-    w.bytes = Noise(WithFile::kAt, 3) + w.file + Noise(8192, 4);
+    w.bytes = test::NoiseBytes(WithFile::kAt, 3) + w.file + test::NoiseBytes(8192, 4);
     w.planted = w.bytes.size();
-    w.bytes += RecordBytes(Entry("http://after.example/")) + Noise(1000, 5);
+    w.bytes += IndexDatRecordBytes(Entry("http://after.example/")) + test::NoiseBytes(1000, 5);
     return w;
 }
 
