@@ -174,12 +174,6 @@ bool ReadOne(const Source& source, EvidenceTree* tree, bool fragments, Output& o
     return false;
 }
 
-Source PlainFile(const std::string& path) {
-    Source source;
-    source.path = path;
-    return source;
-}
-
 // Tells, before each file is read, whether it is the output itself: the
 // refusal, or empty.
 using OutputCheck = std::function<std::string(const std::string& path)>;

@@ -212,8 +212,9 @@ TEST(CliImages, OutputIsNeverTheImageOrOneOfItsSegments) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"records", image, "-o", segment},
           {"records", image, "--sources", segment},
-          {"records", image + "#p1/Documents and Settings/alice/Cookies/index.dat", "-o",
-           segment}}) {
+          {"records", image + "#p1/Documents and Settings/alice/Cookies/index.dat", "-o", segment},
+          {"carve", image, "-o", segment},
+          {"carve", image + "#p1/Documents and Settings/alice/Cookies/index.dat", "-o", segment}}) {
         const auto run = RunCli(args);
         EXPECT_EQ(run.exitCode, 1) << args.back();
         EXPECT_NE(run.err.find("It is the file being read"), std::string::npos) << run.err;
