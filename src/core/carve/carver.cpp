@@ -65,6 +65,9 @@ Carver::Carver(ByteSource& source, CarveSink& sink, CarveOptions options)
       options_(std::move(options)),
       size_(source.size()),
       window_(source, size_, options_.blockBytes) {
+    // Blocks hold whole boundaries.
+    options_.blockBytes = std::max<std::size_t>(
+        fmt::kBlockSize, options_.blockBytes / fmt::kBlockSize * fmt::kBlockSize);
     // In order and merged, so that one look tells whether an offset is in.
     std::vector<ByteRange>& known = options_.known;
     std::sort(known.begin(), known.end(),
@@ -87,6 +90,7 @@ bool Carver::carve(const ByteRange& range) {
     if (outcome_.stopped || outcome_.error) return false;
     const std::uint64_t end = std::min(range.end, size_);
     std::uint64_t at = RoundUp(range.start);
+    std::uint64_t counted = range.start;  // the stretch's bytes counted as scanned up to here
     while (at < end) {
         if (options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed)) {
             outcome_.stopped = true;
@@ -108,19 +112,22 @@ bool Carver::carve(const ByteRange& range) {
             if (tag == kUrlTag || tag == kRedirectTag || tag == kLeakTag || tag == kHeaderTag) {
                 // The candidate may read on and move the window.
                 if (!candidate(b)) return false;
-                next = b + fmt::kBlockSize;
+                next = std::min(end, b + fmt::kBlockSize);
                 break;
             }
         }
-        outcome_.scanned += next - at;
+        outcome_.scanned += next - counted;
+        counted = next;
         at = next;
         if (outcome_.stopped) return false;
     }
+    // The bytes after the last boundary of the stretch.
+    if (at >= end && counted < end) outcome_.scanned += end - counted;
     return true;
 }
 
 bool Carver::candidate(std::uint64_t at) {
-    const std::string_view head = window_.view(at, kHeadBytes);
+    const std::string_view head = window_.view(at, kHeadBytes, kHeadBytes);
     if (head.empty() && window_.error().number != 0) return failRead();
     if (const auto declared = IndexFileHeaderAt(head)) return indexFile(at, *declared);
     const std::uint64_t claimed = ClaimedRecordBytes(head, size_ - at);
