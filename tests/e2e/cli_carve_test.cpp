@@ -22,29 +22,20 @@ namespace {
 using test::CarveImage;
 using test::PlantedRecord;
 using test::RunCli;
+using test::TabFields;
 using test::TempDir;
 
 // A TSV row by its header's names.
 using Row = std::map<std::string, std::string>;
 
-std::vector<std::string> Split(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
-        fields.push_back(line.substr(at, tab - at));
-    }
-    fields.push_back(line.substr(at));
-    return fields;
-}
-
 std::vector<Row> Rows(const std::string& tsv) {
     std::istringstream in(tsv);
     std::string line;
     std::getline(in, line);
-    const std::vector<std::string> names = Split(line);
+    const std::vector<std::string> names = TabFields(line);
     std::vector<Row> rows;
     while (std::getline(in, line)) {
-        const std::vector<std::string> fields = Split(line);
+        const std::vector<std::string> fields = TabFields(line);
         Row row;
         for (std::size_t i = 0; i < names.size() && i < fields.size(); ++i) {
             row[names[i]] = fields[i];

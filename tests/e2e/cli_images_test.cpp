@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::RunCli;
 using test::SharedTestImages;
+using test::TabFields;
 using test::TempDir;
 using test::TestImages;
 
@@ -31,16 +32,6 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
-        fields.push_back(line.substr(at, tab - at));
-    }
-    fields.push_back(line.substr(at));
-    return fields;
 }
 
 Digests DigestsOfSample(std::string_view name) {
@@ -82,7 +73,7 @@ TEST(CliImages, FindListsEvidencePathsAndTheirTable) {
     const auto lines = Lines(plain.out);
     ASSERT_EQ(lines.size(), samples.size()) << plain.out;
     for (const std::string& line : lines) {
-        const auto fields = Fields(line);
+        const auto fields = TabFields(line);
         ASSERT_EQ(fields.size(), 2u) << line;
         ASSERT_TRUE(fields[0].starts_with(images.e01 + "#p")) << line;
         EXPECT_EQ(samples.count(WithoutImageAndAddress(fields[0], images.e01)), 1u) << line;
@@ -96,10 +87,10 @@ TEST(CliImages, FindListsEvidencePathsAndTheirTable) {
               "evidence_path\tpartition\tpartition_start\tfile_system\tpath\taddress\tsize\t"
               "deleted\tcreated\tmodified\taccessed\tchanged\tmd5\tsha256");
     for (std::size_t i = 1; i < rows.size(); ++i) {
-        const auto f = Fields(rows[i]);
+        const auto f = TabFields(rows[i]);
         ASSERT_EQ(f.size(), 14u) << rows[i];
         SCOPED_TRACE(f[0]);
-        EXPECT_EQ(f[0], Fields(lines[i - 1])[0]);
+        EXPECT_EQ(f[0], TabFields(lines[i - 1])[0]);
         const test::PlacedSample& sample = *samples.at(WithoutImageAndAddress(f[0], images.e01));
         const unsigned partition = static_cast<unsigned>(std::stoul(f[1]));
         EXPECT_EQ(f[2], std::to_string(test::kDosStarts[partition - 1] * 512ull));
@@ -141,11 +132,11 @@ TEST(CliImages, EveryCommandTakesTheEvidencePathsFindPrints) {
         const auto rows = Lines(records.out);
         const auto expected = Lines(RunCli({"records", samplePath}).out);
         ASSERT_EQ(rows.size(), expected.size());
-        const auto names = Fields(rows[0]);
+        const auto names = TabFields(rows[0]);
         const auto deleted =
             std::find(names.begin(), names.end(), "source_deleted") - names.begin();
         for (std::size_t i = 1; i < rows.size(); ++i) {
-            const auto f = Fields(rows[i]);
+            const auto f = TabFields(rows[i]);
             EXPECT_EQ(f.front(), evidence);
             EXPECT_EQ(f.at(deleted), sample.deleted ? "yes" : "no");
         }
@@ -176,7 +167,7 @@ TEST(CliImages, RecordsOfAWholeImageWithItsSourcesManifest) {
     EXPECT_EQ(manifest[0], "evidence_path\tsize\tmd5\tsha256\tdeleted\trecords\toutcome");
     const std::string rows = dir.read("r.jsonl");
     for (std::size_t i = 1; i < manifest.size(); ++i) {
-        const auto f = Fields(manifest[i]);
+        const auto f = TabFields(manifest[i]);
         ASSERT_EQ(f.size(), 7u);
         SCOPED_TRACE(f[0]);
         const test::PlacedSample& sample = *samples.at(WithoutImageAndAddress(f[0], images.vhd));

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "images/disk_image.h"
+#include "images_support.h"
 #include "support/carve_image.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -19,14 +19,9 @@
 namespace tessaly {
 namespace {
 
+using test::Open;
 using test::SharedTestImages;
 using test::TestImages;
-
-std::unique_ptr<EvidenceTree> Open(const std::string& path) {
-    ImageOpened opened = OpenDiskImage(path);
-    EXPECT_EQ(opened.failure, ImageOpened::Failure::None) << path << ": " << opened.reason;
-    return std::move(opened.tree);
-}
 
 struct Unallocated {
     std::vector<ByteRange> ranges;
@@ -152,14 +147,7 @@ TEST(ImageSpace, ExtentsHoldTheFilesContent) {
     if (images.dos.empty()) GTEST_SKIP() << images.missing;
     const auto tree = Open(images.dos);
     ASSERT_TRUE(tree);
-    class Found final : public EvidenceSink {
-      public:
-        void fileFound(const Source& file) override { files.push_back(file); }
-        void problem(const EvidenceProblem&) override {}
-        std::vector<Source> files;
-    } found;
-    const std::atomic<bool> go{false};
-    SearchEvidenceTree(*tree, found, go);
+    const test::Walked found = test::Walk(*tree);
     ASSERT_GE(found.files.size(), 5u);
     for (const Source& file : found.files) {
         SCOPED_TRACE(SourceName(file));
