@@ -2,6 +2,7 @@
 # run_all.sh BUILD_DIR: every benchmark of the project in one go: the scan
 # against ripgrep, the folder walk against GNU find, the records reader
 # against msiecfexport and pasco, disk images against the Sleuth Kit's fls,
+# carving against ripgrep, cat and ewfverify,
 # the log beside a large settings file, and
 # the window taking 1.5 million rows and a million records. Inputs are
 # generated into bench/out/ (not committed).
@@ -23,6 +24,9 @@ echo "== records: tessaly-cli records against msiecfexport and pasco =="
 echo
 echo "== images: tessaly-cli find and records on NTFS images against fls =="
 "$here/bench_image.sh" "$build"
+echo
+echo "== carve: tessaly-cli carve --all against rg, cat and ewfverify =="
+"$here/bench_carve.sh" "$build"
 echo
 echo "== window: 1.5 million rows into the contents list =="
 if [[ -x $build/bench/gui_rows ]]; then
