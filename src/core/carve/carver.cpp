@@ -98,28 +98,35 @@ bool Carver::carve(const ByteRange& range) {
         }
         // A block of the stretch; a candidate reads on past it as it needs.
         const std::uint64_t step = std::min<std::uint64_t>(end - at, options_.blockBytes);
-        const std::string_view block = window_.view(at, step, static_cast<std::size_t>(step));
+        std::string_view block = window_.view(at, step, static_cast<std::size_t>(step));
         if (block.empty()) {
             if (window_.error().number != 0) return failRead();
             break;
         }
-        const std::uint64_t blockEnd = std::min(at + step, at + block.size());
-        std::uint64_t next = blockEnd;
+        const std::uint64_t blockEnd = at + block.size();
+        std::uint64_t viewAt = at;  // where `block` begins
         for (std::uint64_t b = at; b < blockEnd; b += fmt::kBlockSize) {
-            const std::size_t in = static_cast<std::size_t>(b - at);
+            const auto in = static_cast<std::size_t>(b - viewAt);
             if (block.size() - in < fmt::kRecordSignatureLength) break;
             const std::uint32_t tag = TagAt(block.data() + in);
-            if (tag == kUrlTag || tag == kRedirectTag || tag == kLeakTag || tag == kHeaderTag) {
-                // The candidate may read on and move the window.
-                if (!candidate(b)) return false;
-                next = std::min(end, b + fmt::kBlockSize);
-                break;
+            if (tag != kUrlTag && tag != kRedirectTag && tag != kLeakTag && tag != kHeaderTag) {
+                continue;
+            }
+            if (!candidate(b) || outcome_.stopped) return false;
+            // The candidate may have moved the window: the rest of the block,
+            // held still, is viewed again.
+            viewAt = b + fmt::kBlockSize;
+            if (viewAt >= blockEnd) break;
+            block = window_.view(viewAt, blockEnd - viewAt,
+                                 static_cast<std::size_t>(blockEnd - viewAt));
+            if (block.size() < blockEnd - viewAt) {
+                if (window_.error().number != 0) return failRead();
+                break;  // the source shrank under the read
             }
         }
-        outcome_.scanned += next - counted;
-        counted = next;
-        at = next;
-        if (outcome_.stopped) return false;
+        outcome_.scanned += blockEnd - counted;
+        counted = blockEnd;
+        at = blockEnd;
     }
     // The bytes after the last boundary of the stretch.
     if (at >= end && counted < end) outcome_.scanned += end - counted;

@@ -44,7 +44,7 @@ struct CarveOptions {
     // The source is this image: each row says where it lies there.
     ImageSpace* space = nullptr;
     const std::atomic<bool>* stop = nullptr;        // tested once per block read
-    std::size_t blockBytes = std::size_t{8} << 20;  // read per step
+    std::size_t blockBytes = std::size_t{1} << 20;  // read per step
 };
 
 struct CarveOutcome {
