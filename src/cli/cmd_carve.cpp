@@ -11,7 +11,6 @@
 #include "cli/output.h"
 #include "core/carve/carver.h"
 #include "core/evidence/image_space.h"
-#include "core/evidence/provenance.h"
 #include "core/export/record_export.h"
 
 namespace tessaly::cli {
@@ -111,39 +110,6 @@ class Rows final : public CarveSink {
     std::string_view source_;
 };
 
-// Every stretch of an image's unallocated space, carved as it comes.
-class CarveStretches final : public RangeSink {
-  public:
-    explicit CarveStretches(Carver& carver) : carver_(carver) {}
-    bool range(const ByteRange& range) override { return carver_.carve(range); }
-
-  private:
-    Carver& carver_;
-};
-
-// The stretches of `tree`'s image the index files a search of it finds lie
-// in: `tessaly-cli records` reads those, so carving skips them.
-std::vector<ByteRange> KnownIndexFiles(EvidenceTree& tree, ImageSpace& space,
-                                       std::vector<EvidenceProblem>& problems) {
-    class Found final : public EvidenceSink {
-      public:
-        explicit Found(std::vector<EvidenceProblem>& problems) : problems_(problems) {}
-        void fileFound(const Source& file) override { files.push_back(file); }
-        void problem(const EvidenceProblem& problem) override { problems_.push_back(problem); }
-        std::vector<Source> files;
-
-      private:
-        std::vector<EvidenceProblem>& problems_;
-    } found(problems);
-    const std::atomic<bool> never{false};
-    SearchEvidenceTree(tree, found, never);
-    std::vector<ByteRange> known;
-    for (const Source& file : found.files) {
-        for (const ByteRange& extent : space.extentsOf(file)) known.push_back(extent);
-    }
-    return known;
-}
-
 }  // namespace
 
 int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -185,63 +151,56 @@ int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err) {
     // a file inside an image by its evidence path.
     const std::string name = target->file ? SourceName(*target->file) : a.source;
 
-    std::vector<EvidenceProblem> problems;
-    std::vector<ByteRange> known;
-    std::unique_ptr<ByteSource> source;
-    {
-        const Doing doing("opening " + a.source);
-        Result<std::unique_ptr<ByteSource>> opened =
-            space != nullptr ? space->openImage()
-            : target->file   ? OpenSource(*target->file, target->tree.get())
-                             : OpenSource(PlainFile(a.source), nullptr);
-        if (!opened) {
-            err << Shown(err, name) << ": " << Shown(err, opened.error().description) << "\n";
-            return 1;
-        }
-        source = std::move(*opened);
-    }
-    if (space != nullptr) {
-        const Doing doing("searching " + a.source);
-        known = KnownIndexFiles(*target->tree, *space, problems);
-    }
-
-    CarveOutcome outcome;
+    ImageCarveOutcome outcome;
+    // Carves into `to`; false when the source could not be opened.
     auto produce = [&](std::ostream& to) {
         const Doing doing("carving " + name);
+        std::unique_ptr<ByteSource> source;
+        if (space == nullptr) {
+            auto opened = target->file ? OpenSource(*target->file, target->tree.get())
+                                       : OpenSource(PlainFile(a.source), nullptr);
+            if (!opened) {
+                outcome.unopened = opened.error();
+                return false;
+            }
+            source = std::move(*opened);
+        }
         TerminalLines escaped(to);
         std::ostream shown(&escaped);
         std::ostream& into = IsTerminal(to) ? shown : to;
         const auto writer = format.make(into, name, a.options);
         writer->begin();
         Rows rows(*writer, into, err, name);
-        Carver carver(*source, rows, {.source = name, .known = std::move(known), .space = space});
-        if (space != nullptr && !a.all) {
-            CarveStretches stretches(carver);
-            const std::atomic<bool> never{false};
-            space->unallocated(stretches, problems, never);
+        if (space != nullptr) {
+            outcome = CarveImage(*target->tree, *space, rows, {.name = name, .all = a.all});
+            if (outcome.unopened) return false;
         } else {
-            carver.carve({0, source->size()});
+            outcome.carve = CarveWhole(*source, rows, {.source = name});
         }
-        outcome = carver.outcome();
         if (into) writer->end();
         if (!into) to.setstate(std::ios::badbit);
         return true;
     };
     const Written written = WriteOutput(out, err, a.out, target->readFrom(), produce);
-    for (const EvidenceProblem& problem : problems) {
+    if (written == Written::NothingKept) {
+        err << Shown(err, name) << ": " << Shown(err, outcome.unopened->description) << "\n";
+        return 1;
+    }
+    for (const EvidenceProblem& problem : outcome.problems) {
         err << "Warning: " << Shown(err, problem.text()) << "\n";
     }
-    if (outcome.error) {
-        err << "Error: cannot read " << Shown(err, name) << " at byte " << outcome.errorAt << ": "
-            << Shown(err, outcome.error->description) << "\n";
+    const CarveOutcome& carved = outcome.carve;
+    if (carved.error) {
+        err << "Error: cannot read " << Shown(err, name) << " at byte " << carved.errorAt << ": "
+            << Shown(err, carved.error->description) << "\n";
     }
     if (written == Written::Done) {
-        err << Shown(err, name) << ": carved " << Counted(outcome.scanned, "byte") << ": "
-            << Counted(outcome.records, "record") << ", "
-            << Counted(outcome.indexFiles, "index file") << " read whole; "
-            << Counted(outcome.skipped, "record") << " skipped inside index files read whole\n";
+        err << Shown(err, name) << ": carved " << Counted(carved.scanned, "byte") << ": "
+            << Counted(carved.records, "record") << ", " << Counted(carved.indexFiles, "index file")
+            << " read whole; " << Counted(carved.skipped, "record")
+            << " skipped inside index files read whole\n";
     }
-    return written == Written::Done && !outcome.error ? 0 : 1;
+    return written == Written::Done && !carved.error ? 0 : 1;
 }
 
 }  // namespace tessaly::cli

@@ -234,4 +234,66 @@ CarveOutcome CarveWhole(ByteSource& source, CarveSink& sink, CarveOptions option
     return carver.outcome();
 }
 
+namespace {
+
+// The stretches of the image the index files a search of it finds lie in.
+std::vector<ByteRange> KnownIndexFiles(EvidenceTree& tree, ImageSpace& space,
+                                       std::vector<EvidenceProblem>& problems,
+                                       const std::atomic<bool>& stop) {
+    class Found final : public EvidenceSink {
+      public:
+        explicit Found(std::vector<EvidenceProblem>& problems) : problems_(problems) {}
+        void fileFound(const Source& file) override { files.push_back(file); }
+        void problem(const EvidenceProblem& problem) override { problems_.push_back(problem); }
+        std::vector<Source> files;
+
+      private:
+        std::vector<EvidenceProblem>& problems_;
+    } found(problems);
+    SearchEvidenceTree(tree, found, stop);
+    std::vector<ByteRange> known;
+    for (const Source& file : found.files) {
+        for (const ByteRange& extent : space.extentsOf(file)) known.push_back(extent);
+    }
+    return known;
+}
+
+// Every stretch of an image's unallocated space, carved as it comes.
+class CarveStretches final : public RangeSink {
+  public:
+    explicit CarveStretches(Carver& carver) : carver_(carver) {}
+    bool range(const ByteRange& range) override { return carver_.carve(range); }
+
+  private:
+    Carver& carver_;
+};
+
+}  // namespace
+
+ImageCarveOutcome CarveImage(EvidenceTree& tree, ImageSpace& space, CarveSink& sink,
+                             const ImageCarveOptions& options) {
+    ImageCarveOutcome outcome;
+    auto image = space.openImage();
+    if (!image) {
+        outcome.unopened = image.error();
+        return outcome;
+    }
+    const std::atomic<bool> never{false};
+    const std::atomic<bool>& stop = options.stop != nullptr ? *options.stop : never;
+    Carver carver(**image, sink,
+                  {.source = options.name,
+                   .known = KnownIndexFiles(tree, space, outcome.problems, stop),
+                   .space = &space,
+                   .stop = options.stop});
+    if (options.all) {
+        carver.carve({0, (*image)->size()});
+    } else {
+        CarveStretches stretches(carver);
+        space.unallocated(stretches, outcome.problems, stop);
+    }
+    outcome.carve = carver.outcome();
+    if (stop.load(std::memory_order_relaxed)) outcome.carve.stopped = true;
+    return outcome;
+}
+
 }  // namespace tessaly

@@ -111,4 +111,27 @@ class Carver {
 // Carves every byte of `source`.
 CarveOutcome CarveWhole(ByteSource& source, CarveSink& sink, CarveOptions options);
 
+struct ImageCarveOptions {
+    std::string_view name = {};  // how the image is named: Record::file of carved records
+    bool all = false;            // every byte, not only the unallocated space
+    const std::atomic<bool>* stop = nullptr;
+};
+
+struct ImageCarveOutcome {
+    CarveOutcome carve;
+    // What could not be read of the image's structure: the index files a
+    // search finds there may be carved again, a file system whose blocks
+    // cannot be told apart is carved whole.
+    std::vector<EvidenceProblem> problems;
+    std::optional<SystemError> unopened;  // the image's bytes could not be opened
+};
+
+// Carves the image of `tree`: its unallocated space (ImageSpace::unallocated)
+// or every byte, each row with its place there; the index files a search of
+// the image finds (SearchEvidenceTree), deleted ones included, are known:
+// their records are counted as skipped, since `tessaly-cli records` reads
+// them.
+ImageCarveOutcome CarveImage(EvidenceTree& tree, ImageSpace& space, CarveSink& sink,
+                             const ImageCarveOptions& options);
+
 }  // namespace tessaly
