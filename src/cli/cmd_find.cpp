@@ -196,7 +196,7 @@ int RunFind(CommandLine& line, std::ostream& out, std::ostream& err) {
                 << std::generic_category().message(walked.rootError);
             // A file given to search may be a disk image this build cannot read.
             if (walked.rootError == ENOTDIR && !ReadsDiskImages()) {
-                err << " (this build of Tessaly reads no disk images)";
+                err << " (" << kNoDiskImages << ")";
             }
             err << "\n";
             return 1;

@@ -15,6 +15,7 @@
 #include "core/export/record_export.h"
 #include "core/records/records_reader.h"
 #include "core/search/index_search.h"
+#include "images/disk_image.h"
 #include "platform/safe_save.h"
 
 namespace tessaly::cli {
@@ -145,7 +146,8 @@ class Output final : public RecordSink {
 // says on `err` what was wrong with the file as a whole and why it could not
 // be read. False when it could not, or changed size while it was read.
 bool ReadOne(const Source& source, EvidenceTree* tree, bool fragments, Output& output,
-             std::vector<SourceRead>& reads, std::ostream& err) {
+             std::vector<SourceRead>& reads, std::ostream& err,
+             RecordsOutcome::Failure* failure = nullptr) {
     SourceRead& read = reads.emplace_back();
     read.name = SourceName(source);
     read.deleted = source.deleted;
@@ -164,6 +166,7 @@ bool ReadOne(const Source& source, EvidenceTree* tree, bool fragments, Output& o
         outcome.error = opened.error();
     }
     read.records = outcome.records;
+    if (failure) *failure = outcome.failure;
     const std::vector<std::string> notes = outcome.fileNotes(read.name);
     for (const std::string& line : notes) err << Shown(err, line) << "\n";
     if (outcome.ok()) {
@@ -330,7 +333,13 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
             case Target::Kind::File:
                 conflict = check(a.path);
                 if (conflict.empty()) {
-                    allRead = ReadOne(PlainFile(a.path), nullptr, a.fragments, output, reads, err);
+                    RecordsOutcome::Failure failure{};
+                    allRead = ReadOne(PlainFile(a.path), nullptr, a.fragments, output, reads, err,
+                                      &failure);
+                    // A file given to read may be a disk image this build cannot read.
+                    if (failure == RecordsOutcome::Failure::NotCacheFile && !ReadsDiskImages()) {
+                        err << Shown(err, a.path) << ": " << kNoDiskImages << "\n";
+                    }
                 }
                 break;
             case Target::Kind::Image:

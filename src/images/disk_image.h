@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/evidence/evidence_tree.h"
 
@@ -30,5 +31,8 @@ ImageOpened OpenDiskImage(const std::string& path);
 
 // True when this build can read disk images.
 bool ReadsDiskImages();
+
+// What a build that reads no disk images says of a file that may be one.
+inline constexpr std::string_view kNoDiskImages = "this build of Tessaly reads no disk images";
 
 }  // namespace tessaly

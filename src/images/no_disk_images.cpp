@@ -6,7 +6,7 @@ namespace tessaly {
 ImageOpened OpenDiskImage(const std::string&) {
     ImageOpened opened;
     opened.failure = ImageOpened::Failure::NoSupport;
-    opened.reason = "this build of Tessaly reads no disk images";
+    opened.reason = kNoDiskImages;
     return opened;
 }
 

@@ -6,7 +6,8 @@
 # (in both, so a backslash in the data itself stays a difference only when
 # the programs differ), and a
 # folder's listing is compared as a set, since the order of a directory read
-# is the file system's.
+# is the file system's. Last, what only this build does: it reads no disk
+# images and says so.
 #
 # Usage: wine_parity.sh LINUX_CLI WINDOWS_CLI SAMPLES_FOLDER SAMPLE_WRITER
 set -u
@@ -79,6 +80,22 @@ done <<< "$files"
 compare "records tree" sorted records tree
 compare "extract of a missing file" plain extract tree/absent.dat
 compare "records of a missing file" plain records tree/absent.dat
+
+# A disk image (here the start of a FAT boot sector): this build reads none,
+# and find and records say so instead of only that it is no folder or no
+# index file.
+printf '\353\074\220mkfs.fat' > disk.img
+for command in find records; do
+  "$wine" "$windows" "$command" disk.img > image.out 2> image.err
+  status=$?
+  if [ "$status" -ne 1 ] || ! grep -q 'this build of Tessaly reads no disk images' image.err; then
+    echo "WRONG: $command disk.img (exit $status under Wine)"
+    head -3 image.err
+    failures=$((failures + 1))
+  else
+    echo "said: $command disk.img reads no disk images"
+  fi
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures outputs differ"
