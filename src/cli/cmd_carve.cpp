@@ -12,6 +12,7 @@
 #include "core/carve/carver.h"
 #include "core/evidence/image_space.h"
 #include "core/export/record_export.h"
+#include "images/disk_image.h"
 
 namespace tessaly::cli {
 namespace {
@@ -139,7 +140,7 @@ int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err) {
     if (target && target->kind == Target::Kind::Image) {
         space = target->tree->space();
         if (space == nullptr) {
-            unreadable = "this build reads no disk images";
+            unreadable = std::string(kNoDiskImages);
             target.reset();
         }
     }
