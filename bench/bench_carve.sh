@@ -11,7 +11,8 @@
 #                                  too): goal at most 1.25 times its time
 # Warm cache: one warm-up run of each, then RUNS alternating runs; the medians are
 # compared. Then the peak memory (GNU time's maximum resident set) of carving the image
-# against carving a quarter of it: goal flat (at most 1.1 times). The rows carved are
+# against carving a quarter of it: goal flat (at most 1.1 times; ewfverify's own figure
+# beside it, for what libewf keeps per chunk of an E01). The rows carved are
 # checked against what carve_gen planted.
 set -euo pipefail
 
@@ -92,6 +93,12 @@ if [[ -x /usr/bin/time ]]; then
             printf "max RSS, carve --all %s: %d KiB for %d MiB, %d KiB for %d MiB: %.2f (goal at most 1.1)\n",
                    x, a, q, b, m, b / a }'
     done
+    # What opening an E01 itself keeps per chunk (libewf's table of chunks).
+    a=$(rss ewfverify -q "$out/carve-$quarter.E01")
+    b=$(rss ewfverify -q "$image.E01")
+    awk -v a="$a" -v b="$b" 'BEGIN {
+        printf "max RSS, ewfverify (libewf keeps a table of the chunks): %d KiB, %d KiB: %.2f\n",
+               a, b, b / a }'
 else
     echo "GNU time is missing: apt-get install time" >&2
 fi
