@@ -144,35 +144,15 @@ int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err) {
         return 1;
     };
 
-    if (options.out.empty()) {
-        if (const std::string conflict = OutputConflict(out, readFrom); !conflict.empty()) {
-            err << "Error: cannot write standard output: " << Shown(err, conflict) << "\n";
-            return 1;
-        }
-        if (!produce(out)) return readFailed();
-        out.flush();
-        return out ? 0 : 1;
+    switch (WriteOutput(out, err, options.out, readFrom, produce)) {
+        case Written::Done:
+            return 0;
+        case Written::NothingKept:
+            return readFailed();
+        case Written::Failed:
+            break;
     }
-
-    // A file that cannot be read ends the save with nothing written.
-    struct ReadFailure {};
-    SaveResult saved;
-    try {
-        const Doing doing("writing " + options.out);
-        saved = SaveAtomically(options.out,
-                               [&](std::ostream& to) {
-                                   if (!produce(to)) throw ReadFailure{};
-                               },
-                               {.readFrom = readFrom});
-    } catch (const ReadFailure&) {
-        return readFailed();
-    }
-    if (!saved.ok) {
-        err << "Error: cannot write " << Shown(err, options.out) << ": " << Shown(err, saved.reason)
-            << "\n";
-        return 1;
-    }
-    return 0;
+    return 1;
 }
 
 }  // namespace tessaly::cli

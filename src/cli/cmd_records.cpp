@@ -66,7 +66,8 @@ constexpr std::string_view kHelp =
     "allocated or blocks; its cache_folder is the container's folder its\n"
     "SecureDirectory names, its headers the response headers as text (where they\n"
     "are binary: the texts they hold, one a line), its last_checked_time the\n"
-    "SyncTime.\n"
+    "SyncTime. partition, fs_block, fs_allocated, in_file say where a record carved\n"
+    "from an image lies there (empty here, see carve --help).\n"
     "\n"
     "Status: live (a hash table leads to it; a WebCache row its table leads to),\n"
     "listed (on the list of leaked records), recovered (found only by walking every\n"
@@ -200,12 +201,6 @@ bool ReadOne(const Source& source, EvidenceTree* tree, bool fragments, Output& o
     read.outcome = outcome.failureText();
     err << Shown(err, read.name) << ": " << read.outcome << "\n";
     return false;
-}
-
-Source PlainFile(const std::string& path) {
-    Source source;
-    source.path = path;
-    return source;
 }
 
 // Tells, before each file is read, whether it is the output itself: the

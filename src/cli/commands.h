@@ -17,9 +17,13 @@ inline constexpr std::string_view kRecordsUsage =
     "records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments] [--csv-raw] "
     "[--sources FILE]";
 
+inline constexpr std::string_view kCarveUsage =
+    "carve SOURCE [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--all] [--csv-raw]";
+
 int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunFind(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunAddress(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err);
+int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace tessaly::cli

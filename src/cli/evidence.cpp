@@ -72,6 +72,12 @@ std::optional<Target> ResolveTarget(const std::string& path, std::string& error)
     return target;
 }
 
+Source PlainFile(const std::string& path) {
+    Source source;
+    source.path = path;
+    return source;
+}
+
 Result<std::unique_ptr<ByteSource>> OpenSource(const Source& source, EvidenceTree* tree) {
     if (tree != nullptr) return tree->open(source);
     auto file = OpenFileSource(source.path);

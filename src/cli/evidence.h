@@ -34,6 +34,9 @@ struct Target {
 // set when an image cannot be read or its evidence path names no file.
 std::optional<Target> ResolveTarget(const std::string& path, std::string& error);
 
+// The source that is the plain file at `path`.
+Source PlainFile(const std::string& path);
+
 // Opens a source a walk or ResolveTarget found: a plain file (`tree` null)
 // or a file of `tree`.
 Result<std::unique_ptr<ByteSource>> OpenSource(const Source& source, EvidenceTree* tree);

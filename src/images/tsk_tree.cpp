@@ -14,41 +14,12 @@
 #include "core/app/ascii_case.h"
 #include "images/disk_image.h"
 #include "images/ewf_segments.h"
+#include "images/tsk_handles.h"
+#include "images/tsk_space.h"
 #include "platform/files.h"
 
 namespace tessaly {
 namespace {
-
-struct ImageClose {
-    void operator()(TSK_IMG_INFO* image) const { tsk_img_close(image); }
-};
-struct VolumesClose {
-    void operator()(TSK_VS_INFO* volumes) const { tsk_vs_close(volumes); }
-};
-struct FsClose {
-    void operator()(TSK_FS_INFO* fs) const { tsk_fs_close(fs); }
-};
-struct FileClose {
-    void operator()(TSK_FS_FILE* file) const { tsk_fs_file_close(file); }
-};
-struct DirClose {
-    void operator()(TSK_FS_DIR* dir) const { tsk_fs_dir_close(dir); }
-};
-using ImagePtr = std::unique_ptr<TSK_IMG_INFO, ImageClose>;
-using VolumesPtr = std::unique_ptr<TSK_VS_INFO, VolumesClose>;
-using FsPtr = std::unique_ptr<TSK_FS_INFO, FsClose>;
-using FilePtr = std::unique_ptr<TSK_FS_FILE, FileClose>;
-using DirPtr = std::unique_ptr<TSK_FS_DIR, DirClose>;
-
-// The Sleuth Kit's last error of this thread, on one line, and cleared.
-std::string TskError() {
-    const char* text = tsk_error_get();
-    std::string error = text != nullptr && *text != '\0' ? text : "unknown error";
-    tsk_error_reset();
-    while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
-    std::replace(error.begin(), error.end(), '\n', ' ');
-    return error;
-}
 
 // Seconds between 1601-01-01 (where FILETIME counts from) and 1970-01-01.
 constexpr std::int64_t kFileTimeEpochSeconds = 11'644'473'600;
@@ -100,8 +71,9 @@ class TskFileSource final : public ByteSource {
 // One file system of the image.
 struct Volume {
     Partition partition;
-    FsPtr fs;             // null when it could not be opened
-    std::string problem;  // why not
+    std::uint64_t length = 0;  // the partition's bytes (the image's without a table)
+    FsPtr fs;                  // null when it could not be opened
+    std::string problem;       // why not
     bool ignoresCase = false;
     bool localTimes = false;
 };
@@ -177,10 +149,20 @@ class TskTree final : public EvidenceTree {
           img_(std::move(img)),
           view_(std::move(view)),
           volumes_(std::move(volumes)),
-          list_(std::move(list)) {}
+          list_(std::move(list)) {
+        std::vector<SpaceVolume> space;
+        for (const Volume& v : list_) {
+            // An image without a partition table or a file system is all
+            // outside every partition.
+            if (v.partition.number == 0 && !v.fs) continue;
+            space.push_back({v.partition.number, v.partition.start, v.length, v.fs.get()});
+        }
+        space_ = MakeTskSpace(img_.get(), std::move(space), *this);
+    }
 
     ~TskTree() override {
         // File systems before the volumes and the images they read.
+        space_.reset();
         list_.clear();
         volumes_.reset();
         view_.reset();
@@ -286,6 +268,8 @@ class TskTree final : public EvidenceTree {
         }
         return SystemError{ENOENT, "no such file in the image"};
     }
+
+    ImageSpace* space() override { return space_.get(); }
 
   private:
     // "disk.E01#p2" or "disk.E01#p2/Windows/Temp"; "disk.raw#" names the one
@@ -524,6 +508,7 @@ class TskTree final : public EvidenceTree {
     ImagePtr view_;
     VolumesPtr volumes_;
     std::vector<Volume> list_;
+    std::unique_ptr<ImageSpace> space_;
 };
 
 // Whether the first 64 KiB of a partition are all zero: a partition that
@@ -650,6 +635,7 @@ ImageOpened OpenDiskImage(const std::string& path) {
             Volume volume;
             volume.partition.number = ++number;
             volume.partition.start = std::uint64_t{part->start} * volumes->block_size;
+            volume.length = std::uint64_t{part->len} * volumes->block_size;
             if (volume.partition.start >= static_cast<std::uint64_t>(img->size)) {
                 volume.problem = "the partition starts at byte " +
                                  std::to_string(volume.partition.start) +
@@ -676,6 +662,7 @@ ImageOpened OpenDiskImage(const std::string& path) {
     } else {
         FsPtr fs(tsk_fs_open_img(img.get(), 0, TSK_FS_TYPE_DETECT));
         Volume volume;
+        volume.length = static_cast<std::uint64_t>(img->size);
         if (fs) {
             Describe(volume, std::move(fs));
         } else {

@@ -41,6 +41,22 @@ class BufferSource final : public ByteSource {
     std::string_view data_;
 };
 
+// The bytes [start, start + length) of another source, which outlives it,
+// as a source of their own (offset 0 is `start` there). Cut short where
+// the other source ends.
+class SliceSource final : public ByteSource {
+  public:
+    SliceSource(ByteSource& whole, std::uint64_t start, std::uint64_t length)
+        : whole_(whole), start_(start), length_(length) {}
+    Result<std::size_t> readAt(std::uint64_t offset, std::span<unsigned char> into) override;
+    std::uint64_t size() const override { return length_; }
+
+  private:
+    ByteSource& whole_;
+    std::uint64_t start_;
+    std::uint64_t length_;
+};
+
 // The system's handle of an open file: a descriptor on POSIX, a HANDLE on
 // Windows.
 #ifdef _WIN32

@@ -72,13 +72,34 @@ Record Fragment() {
     return r;
 }
 
+// A LEAK record carved from an image: where it lies there, in a file whose
+// name holds a '|'.
+Record Carved() {
+    Record r;
+    r.file = "disk.raw";
+    r.offset = 1060992;
+    r.type = RecordType::Leak;
+    r.status = RecordStatus::Carved;
+    r.allocated = Allocation::Unknown;
+    r.blocks = 2;
+    r.location = "Cookie:al@x/";
+    r.user = "al";
+    r.url = "x/";
+    r.kind = RecordKind::Cookie;
+    r.partition = 1;
+    r.fsBlock = 2071;
+    r.fsAllocated = true;
+    r.inFile = "pagefile|.sys";
+    return r;
+}
+
 std::string Export(std::string_view format) {
     const RecordExportFormat* f = FindRecordExportFormat(format);
     EXPECT_NE(f, nullptr) << format;
     std::ostringstream out;
     const auto writer = f->make(out, "/ev/dir\xff", {});
     writer->begin();
-    for (const Record& r : {Tricky(), Redirect(), Fragment()}) writer->write(r);
+    for (const Record& r : {Tricky(), Redirect(), Fragment(), Carved()}) writer->write(r);
     writer->end();
     return out.str();
 }
@@ -102,6 +123,10 @@ const std::string kNullRowFields =
     "\"table\":null,\"container\":null,\"container_folder\":null,\"entry_id\":null,"
     "\"creation_time\":null,\"post_check_time\":null,\"cookie_name\":null,"
     "\"cookie_value\":null";
+// The place fields of a record not carved from an image: empty.
+const std::string kNoPlaceFields(4, '\t');
+const std::string kNullPlaceFields =
+    ",\"partition\":null,\"fs_block\":null,\"fs_allocated\":null,\"in_file\":null";
 
 TEST(RecordExport, Tsv) {
     const std::string header =
@@ -109,7 +134,7 @@ TEST(RecordExport, Tsv) {
         "secondary_time\texpiry_time\tlast_checked_time\thits\tcache_folder\tcache_file\t"
         "cached_size\theaders\tredirect_to\tdamage\tsource_deleted\t"
         "table\tcontainer\tcontainer_folder\tentry_id\tcreation_time\tpost_check_time\t"
-        "cookie_name\tcookie_value\n";
+        "cookie_name\tcookie_value\tpartition\tfs_block\tfs_allocated\tin_file\n";
     const std::string location = "http://h/a\\tb\\nc\\\\d,\"e" + kEuro + "\x01";
     EXPECT_EQ(
         Export("tsv"),
@@ -118,16 +143,20 @@ TEST(RecordExport, Tsv) {
             "\tcache\t2013-03-10T07:29:02.6616680Z\t2013-03-10T07:25:09.9991434Z\t"
             "2011-09-13T21:36:18Z\t\t7\t1AB2C3D4\ta[1].htm\t1234\t"
             "HTTP/1.1 200 OK\\r\\n\\r\\n\t\t\tno" +
-            kNoRowFields +
+            kNoRowFields + kNoPlaceFields +
             "\n"
             "i.dat\t27392\tREDR\trecovered\tno\t1\thttp://go/\t\thttp://go/\tcache\t\t\t\t\t\t"
             "\t\t\t\thttp://there/\tits 1 blocks run past the end of the file; read the 100 "
             "bytes there are\tyes" +
-            kNoRowFields +
+            kNoRowFields + kNoPlaceFields +
             "\n"
             "i.dat\t99\t\tfragment\tno\t\tVisited: eve@http://slack/\teve\thttp://slack/\t"
             "history\t\t\t\t\t\t\t\t\t\t\t\tno" +
-            kNoRowFields + "\n");
+            kNoRowFields + kNoPlaceFields +
+            "\n"
+            "disk.raw\t1060992\tLEAK\tcarved\tunknown\t2\tCookie:al@x/\tal\tx/\tcookie"
+            "\t\t\t\t\t\t\t\t\t\t\t\tno" +
+            kNoRowFields + "\t1\t2071\tyes\tpagefile|.sys\n");
 }
 
 TEST(RecordExport, CsvAfterRfc4180) {
@@ -136,18 +165,21 @@ TEST(RecordExport, CsvAfterRfc4180) {
         "file,offset,type,status,allocated,blocks,location,user,url,kind,primary_time,"
         "secondary_time,expiry_time,last_checked_time,hits,cache_folder,cache_file,cached_size,"
         "headers,redirect_to,damage,source_deleted,table,container,container_folder,entry_id,"
-        "creation_time,post_check_time,cookie_name,cookie_value\r\n";
+        "creation_time,post_check_time,cookie_name,cookie_value,partition,fs_block,fs_allocated,"
+        "in_file\r\n";
     const std::string location = "\"http://h/a\tb\nc\\d,\"\"e" + kEuro + "\x01\"";
     EXPECT_EQ(text, header + "/ev/dir\\xff/index.dat,24576,URL,live,partly,3," + location +
                         ",jo|hn," + location +
                         ",cache,2013-03-10T07:29:02.6616680Z,2013-03-10T07:25:09.9991434Z,"
                         "2011-09-13T21:36:18Z,,7,1AB2C3D4,a[1].htm,1234,"
-                        "\"HTTP/1.1 200 OK\r\n\r\n\",,,no,,,,,,,,\r\n"
+                        "\"HTTP/1.1 200 OK\r\n\r\n\",,,no,,,,,,,,,,,,\r\n"
                         "i.dat,27392,REDR,recovered,no,1,http://go/,,http://go/,cache,,,,,,,,,,"
                         "http://there/,its 1 blocks run past the end of the file; read the 100 "
-                        "bytes there are,yes,,,,,,,,\r\n"
+                        "bytes there are,yes,,,,,,,,,,,,\r\n"
                         "i.dat,99,,fragment,no,,Visited: eve@http://slack/,eve,http://slack/,"
-                        "history,,,,,,,,,,,,no,,,,,,,,\r\n");
+                        "history,,,,,,,,,,,,no,,,,,,,,,,,,\r\n"
+                        "disk.raw,1060992,LEAK,carved,unknown,2,Cookie:al@x/,al,x/,cookie,"
+                        ",,,,,,,,,,,no,,,,,,,,,1,2071,yes,pagefile|.sys\r\n");
 }
 
 TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
@@ -162,7 +194,7 @@ TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
                   "\"hits\":7,\"cache_folder\":\"1AB2C3D4\",\"cache_file\":\"a[1].htm\","
                   "\"cached_size\":1234,\"headers\":\"HTTP/1.1 200 OK\\r\\n\\r\\n\","
                   "\"redirect_to\":null,\"damage\":null,\"source_deleted\":\"no\"," +
-                  kNullRowFields +
+                  kNullRowFields + kNullPlaceFields +
                   "}\n"
                   "{\"file\":\"i.dat\",\"offset\":27392,\"type\":\"REDR\",\"status\":\"recovered\","
                   "\"allocated\":\"no\",\"blocks\":1,\"location\":\"http://go/\",\"user\":\"\","
@@ -172,7 +204,7 @@ TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
                   "\"headers\":null,\"redirect_to\":\"http://there/\",\"damage\":\"its 1 blocks "
                   "run past the end of the file; read the 100 bytes there are\","
                   "\"source_deleted\":\"yes\"," +
-                  kNullRowFields +
+                  kNullRowFields + kNullPlaceFields +
                   "}\n"
                   "{\"file\":\"i.dat\",\"offset\":99,\"type\":null,\"status\":\"fragment\","
                   "\"allocated\":\"no\",\"blocks\":null,\"location\":\"Visited: "
@@ -182,7 +214,19 @@ TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
                   "\"cache_folder\":null,\"cache_file\":null,\"cached_size\":null,"
                   "\"headers\":null,\"redirect_to\":null,\"damage\":null,"
                   "\"source_deleted\":\"no\"," +
-                  kNullRowFields + "}\n");
+                  kNullRowFields + kNullPlaceFields +
+                  "}\n"
+                  "{\"file\":\"disk.raw\",\"offset\":1060992,\"type\":\"LEAK\","
+                  "\"status\":\"carved\",\"allocated\":\"unknown\",\"blocks\":2,"
+                  "\"location\":\"Cookie:al@x/\",\"user\":\"al\",\"url\":\"x/\","
+                  "\"kind\":\"cookie\",\"primary_time\":null,\"secondary_time\":null,"
+                  "\"expiry_time\":null,\"last_checked_time\":null,\"hits\":null,"
+                  "\"cache_folder\":null,\"cache_file\":null,\"cached_size\":null,"
+                  "\"headers\":null,\"redirect_to\":null,\"damage\":null,"
+                  "\"source_deleted\":\"no\"," +
+                  kNullRowFields +
+                  ",\"partition\":1,\"fs_block\":2071,\"fs_allocated\":\"yes\","
+                  "\"in_file\":\"pagefile|.sys\"}\n");
 }
 
 TEST(RecordExport, BodyfileForMactime) {
@@ -192,7 +236,9 @@ TEST(RecordExport, BodyfileForMactime) {
             "%01 (/ev/dir\\xff/index.dat offset 24576)|0|0|0|0|1234|1362900542|1362900309|0|0\n"
             "0|MSIE cache REDR recovered: http://go/ (i.dat offset 27392, a deleted file)"
             "|0|0|0|0|0|0|0|0|0\n"
-            "0|MSIE fragment: Visited: eve@http://slack/ (i.dat offset 99)|0|0|0|0|0|0|0|0|0\n");
+            "0|MSIE fragment: Visited: eve@http://slack/ (i.dat offset 99)|0|0|0|0|0|0|0|0|0\n"
+            "0|MSIE cookie LEAK carved: Cookie:al@x/ (disk.raw offset 1060992, partition 1 block "
+            "2071, allocated, in pagefile%7C.sys)|0|0|0|0|0|0|0|0|0\n");
     // Local times have no place in a UTC timeline; a weekly file's primary
     // time is when the file was made.
     Record daily = Tricky();
@@ -245,7 +291,8 @@ TEST(RecordExport, DatabaseRowKeepsItsUtf8AndHasNoOffset) {
                   "\tJ\xC3\xB6rg\thttps://ex.org/\xE2\x82\xAC\thistory\t"
                   "2013-03-10T07:29:02.6616680Z\t\t\t\t3\t\t\t\t\t\t\tyes\tContainer_2\tHistory\t"
                   "C:\\\\Users\\\\J\xC3\xB6rg\\\\History\\\\\t22\t"
-                  "2013-03-10T07:25:09.9991434Z\t\tSUID\tM\n");
+                  "2013-03-10T07:25:09.9991434Z\t\tSUID\tM" +
+                  kNoPlaceFields + "\n");
     const std::string json = exported("jsonl");
     for (const char* part :
          {"\"offset\":null,", "\"allocated\":null,\"blocks\":null,", "\"user\":\"J\xC3\xB6rg\",",

@@ -85,6 +85,9 @@ TEST(CliCommandLine, MistakesAreSaidOneWayForEveryCommand) {
         "[--fragments] [--csv-raw] [--sources FILE]\n";
     const std::string find = "Usage: tessaly-cli find [ROOT] [--null] [--format tsv|jsonl]\n";
     const std::string address = "Usage: tessaly-cli address COMMAND ENTRY\n";
+    const std::string carve =
+        "Usage: tessaly-cli carve SOURCE [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--all] "
+        "[--csv-raw]\n";
     struct Case {
         std::vector<std::string> args;
         std::string err;  // exactly, or where the usage goes on: its first line
@@ -105,6 +108,8 @@ TEST(CliCommandLine, MistakesAreSaidOneWayForEveryCommand) {
         {{"extract"}, "Error: no FILE given\n" + extract},
         {{"records", "--fragments"}, "Error: no PATH given\n" + records},
         {{"address", "launch"}, "Error: no ENTRY given\n" + address},
+        {{"carve", "--all"}, "Error: no SOURCE given\n" + carve},
+        {{"carve", file, "--format", "plain"}, "Error: unknown format 'plain'\n" + carve},
         {{"address", "--list", "launch"}, "Error: unexpected argument 'launch'\n" + address},
         {{"frobnicate", file}, "Error: unknown command 'frobnicate' (try --help)\n"},
     };

@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::RunCli;
 using test::SharedTestImages;
+using test::TabFields;
 using test::TempDir;
 using test::TestImages;
 
@@ -33,16 +34,6 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
-        fields.push_back(line.substr(at, tab - at));
-    }
-    fields.push_back(line.substr(at));
-    return fields;
 }
 
 Digests DigestsOf(const std::string& bytes) {
@@ -88,7 +79,7 @@ TEST(CliImages, FindListsEvidencePathsAndTheirTable) {
     const auto lines = Lines(plain.out);
     ASSERT_EQ(lines.size(), samples.size()) << plain.out;
     for (const std::string& line : lines) {
-        const auto fields = Fields(line);
+        const auto fields = TabFields(line);
         ASSERT_EQ(fields.size(), 2u) << line;
         ASSERT_TRUE(fields[0].starts_with(images.e01 + "#p")) << line;
         EXPECT_EQ(samples.count(WithoutImageAndAddress(fields[0], images.e01)), 1u) << line;
@@ -102,10 +93,10 @@ TEST(CliImages, FindListsEvidencePathsAndTheirTable) {
               "evidence_path\tpartition\tpartition_start\tfile_system\tpath\taddress\tsize\t"
               "deleted\tcreated\tmodified\taccessed\tchanged\tmd5\tsha256");
     for (std::size_t i = 1; i < rows.size(); ++i) {
-        const auto f = Fields(rows[i]);
+        const auto f = TabFields(rows[i]);
         ASSERT_EQ(f.size(), 14u) << rows[i];
         SCOPED_TRACE(f[0]);
-        EXPECT_EQ(f[0], Fields(lines[i - 1])[0]);
+        EXPECT_EQ(f[0], TabFields(lines[i - 1])[0]);
         const test::PlacedSample& sample = *samples.at(WithoutImageAndAddress(f[0], images.e01));
         const unsigned partition = static_cast<unsigned>(std::stoul(f[1]));
         EXPECT_EQ(f[2], std::to_string(test::kDosStarts[partition - 1] * 512ull));
@@ -147,11 +138,13 @@ TEST(CliImages, EveryCommandTakesTheEvidencePathsFindPrints) {
         const auto rows = Lines(records.out);
         const auto expected = Lines(RunCli({"records", samplePath}).out);
         ASSERT_EQ(rows.size(), expected.size());
-        ASSERT_EQ(Fields(rows[0]).at(kSourceDeletedField), "source_deleted");
+        const auto names = TabFields(rows[0]);
+        const auto deleted =
+            std::find(names.begin(), names.end(), "source_deleted") - names.begin();
         for (std::size_t i = 1; i < rows.size(); ++i) {
-            const auto f = Fields(rows[i]);
+            const auto f = TabFields(rows[i]);
             EXPECT_EQ(f.front(), evidence);
-            EXPECT_EQ(f.at(kSourceDeletedField), sample.deleted ? "yes" : "no");
+            EXPECT_EQ(f.at(deleted), sample.deleted ? "yes" : "no");
         }
 
         // Single quotes, as a user pastes a path into a shell.
@@ -180,7 +173,7 @@ TEST(CliImages, RecordsOfAWholeImageWithItsSourcesManifest) {
     EXPECT_EQ(manifest[0], "evidence_path\tsize\tmd5\tsha256\tdeleted\trecords\toutcome");
     const std::string rows = dir.read("r.jsonl");
     for (std::size_t i = 1; i < manifest.size(); ++i) {
-        const auto f = Fields(manifest[i]);
+        const auto f = TabFields(manifest[i]);
         ASSERT_EQ(f.size(), 7u);
         SCOPED_TRACE(f[0]);
         const test::PlacedSample& sample = *samples.at(WithoutImageAndAddress(f[0], images.vhd));
@@ -194,7 +187,7 @@ TEST(CliImages, RecordsOfAWholeImageWithItsSourcesManifest) {
         for (const std::string& row : Lines(rows)) {
             if (!row.starts_with("{\"file\":\"" + f[0] + "\",")) continue;
             ++mine;
-            EXPECT_NE(row.find(std::string(",\"source_deleted\":\"") +
+            EXPECT_NE(row.find(std::string("\"source_deleted\":\"") +
                                (sample.deleted ? "yes" : "no") + "\","),
                       std::string::npos);
         }
@@ -216,8 +209,9 @@ TEST(CliImages, OutputIsNeverTheImageOrOneOfItsSegments) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"records", image, "-o", segment},
           {"records", image, "--sources", segment},
-          {"records", image + "#p1/Documents and Settings/alice/Cookies/index.dat", "-o",
-           segment}}) {
+          {"records", image + "#p1/Documents and Settings/alice/Cookies/index.dat", "-o", segment},
+          {"carve", image, "-o", segment},
+          {"carve", image + "#p1/Documents and Settings/alice/Cookies/index.dat", "-o", segment}}) {
         const auto run = RunCli(args);
         EXPECT_EQ(run.exitCode, 1) << args.back();
         EXPECT_NE(run.err.find("It is the file being read"), std::string::npos) << run.err;
@@ -295,13 +289,13 @@ TEST(CliImages, WebCacheDatabaseInsideAnImage) {
     const auto found = RunCli({"find", images.webcache});
     EXPECT_EQ(found.exitCode, 0) << found.err;
     std::set<std::string> listed;
-    for (const std::string& line : Lines(found.out)) listed.insert(Fields(line)[0]);
+    for (const std::string& line : Lines(found.out)) listed.insert(TabFields(line)[0]);
     EXPECT_EQ(listed, (std::set<std::string>{
                           images.webcache + "#/" + std::string(test::kWin8IndexFile.path), live}));
 
     const auto expected = Lines(RunCli({"records", database}).out);
     ASSERT_GT(expected.size(), 1u);
-    ASSERT_EQ(Fields(expected[0])[kSourceDeletedField], "source_deleted");
+    ASSERT_EQ(TabFields(expected[0])[kSourceDeletedField], "source_deleted");
     // The rows of `evidence` are those of the database, but for the file they
     // name and whether it is deleted.
     auto readsAsTheDatabase = [&](const std::string& evidence, const std::string& deleted) {
@@ -312,8 +306,8 @@ TEST(CliImages, WebCacheDatabaseInsideAnImage) {
         ASSERT_EQ(rows.size(), expected.size());
         EXPECT_EQ(rows[0], expected[0]);
         for (std::size_t i = 1; i < rows.size(); ++i) {
-            auto got = Fields(rows[i]);
-            auto want = Fields(expected[i]);
+            auto got = TabFields(rows[i]);
+            auto want = TabFields(expected[i]);
             ASSERT_EQ(got.size(), want.size()) << rows[i];
             EXPECT_EQ(got[0], evidence);
             EXPECT_EQ(got[kSourceDeletedField], deleted);
@@ -335,9 +329,9 @@ TEST(CliImages, WebCacheDatabaseInsideAnImage) {
     const auto row = std::find_if(manifest.begin(), manifest.end(),
                                   [&](const std::string& l) { return l.starts_with(live + "\t"); });
     ASSERT_NE(row, manifest.end());
-    EXPECT_EQ(Fields(*row), (std::vector<std::string>{live, std::to_string(bytes.size()),
-                                                      digests.md5, digests.sha256, "no",
-                                                      std::to_string(expected.size() - 1), "ok"}));
+    EXPECT_EQ(TabFields(*row), (std::vector<std::string>{
+                                   live, std::to_string(bytes.size()), digests.md5, digests.sha256,
+                                   "no", std::to_string(expected.size() - 1), "ok"}));
 
     // Deleted on a copy of the image: FAT keeps its long name, and its
     // clusters as they were.
@@ -349,7 +343,7 @@ TEST(CliImages, WebCacheDatabaseInsideAnImage) {
     ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
     std::string gone;
     for (const std::string& line : Lines(RunCli({"find", copy}).out)) {
-        const std::string evidence = Fields(line)[0];
+        const std::string evidence = TabFields(line)[0];
         if (evidence.ends_with("/" + std::string(test::kWin8WebCache))) gone = evidence;
     }
     ASSERT_TRUE(gone.starts_with(copy + "#@")) << gone;

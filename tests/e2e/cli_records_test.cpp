@@ -218,7 +218,7 @@ TEST(CliRecords, WebCacheDatabasesBesideIndexFiles) {
     EXPECT_EQ(whole.err, "");
     const auto rows = Lines(whole.out);
     ASSERT_EQ(rows.size(), 685u);
-    EXPECT_TRUE(rows[0].ends_with("\tcookie_name\tcookie_value"));
+    EXPECT_NE(rows[0].find("\tcookie_name\tcookie_value\t"), std::string::npos);
     ASSERT_EQ(Field(rows[0], 23), "container");
     std::size_t history = 0;
     for (std::size_t i = 1; i < rows.size(); ++i) {

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/evidence/provenance.h"
+#include "images_support.h"
 #include "support/loop_device.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -22,43 +23,16 @@ namespace tessaly {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Open;
 using test::SharedTestImages;
 using test::TestImages;
+using test::Walk;
+using test::Walked;
 
 Digests DigestsOf(std::string_view bytes) {
     ContentDigest digest;
     digest.update({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
     return digest.finish();
-}
-
-struct Walked {
-    std::vector<Source> files;
-    std::vector<std::string> problems;
-};
-
-Walked Walk(EvidenceTree& tree) {
-    class Keep final : public EvidenceSink {
-      public:
-        explicit Keep(Walked& walked) : walked_(walked) {}
-        void fileFound(const Source& file) override { walked_.files.push_back(file); }
-        void problem(const EvidenceProblem& problem) override {
-            walked_.problems.push_back(problem.text());
-        }
-
-      private:
-        Walked& walked_;
-    };
-    Walked walked;
-    Keep keep(walked);
-    const std::atomic<bool> go{false};
-    SearchEvidenceTree(tree, keep, go);
-    return walked;
-}
-
-std::unique_ptr<EvidenceTree> Open(const std::string& path) {
-    ImageOpened opened = OpenDiskImage(path);
-    EXPECT_EQ(opened.failure, ImageOpened::Failure::None) << path << ": " << opened.reason;
-    return std::move(opened.tree);
 }
 
 // Reads a file of the tree whole, through its byte source.

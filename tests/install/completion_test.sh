@@ -79,5 +79,10 @@ if "$cli" --help | grep -q "tessaly-cli records "; then
     expect_some "tessaly-cli records index.dat --" --fragments --format --csv-raw --sources
     expect "tessaly-cli records index.dat --sources ev" "evidence evidence two"
 fi
+if "$cli" --help | grep -q "tessaly-cli carve "; then
+    expect "tessaly-cli carve index.dat --format " "bodyfile csv html jsonl tsv"
+    expect_some "tessaly-cli carve index.dat --" --all --format --csv-raw --help
+    expect "tessaly-cli carve ev" "evidence evidence two"
+fi
 
 finish "all completion cases passed"

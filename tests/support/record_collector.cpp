@@ -42,6 +42,10 @@ bool CollectingSink::take(const Record& r) {
     c.postCheckTime = r.postCheckTime;
     c.cookieName = Copy(r.cookieName);
     c.cookieValue = Copy(r.cookieValue);
+    c.partition = r.partition;
+    c.fsBlock = r.fsBlock;
+    c.fsAllocated = r.fsAllocated;
+    c.inFile = Copy(r.inFile);
     records.push_back(std::move(c));
     return records.size() < limit_;
 }

@@ -33,6 +33,10 @@ struct CollectedRecord {
     std::optional<std::uint64_t> entryId;
     StoredTime creationTime, postCheckTime;
     std::optional<std::string> cookieName, cookieValue;
+    std::optional<unsigned> partition;
+    std::optional<std::uint64_t> fsBlock;
+    std::optional<bool> fsAllocated;
+    std::optional<std::string> inFile;
     bool operator==(const CollectedRecord&) const = default;
 };
 

@@ -106,4 +106,14 @@ CliRun RunCliWritingTo(const std::vector<std::string>& args, const std::string& 
     return run;
 }
 
+std::vector<std::string> TabFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
+        fields.push_back(line.substr(at, tab - at));
+    }
+    fields.push_back(line.substr(at));
+    return fields;
+}
+
 }  // namespace tessaly::test

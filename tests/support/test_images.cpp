@@ -30,23 +30,6 @@ std::string Sample(std::string_view name) {
     return std::string(TESSALY_SHARED_FIXTURES) + "/" + std::string(name);
 }
 
-// Runs a tool; true when it ran and exited 0, else `why` says what failed.
-bool Tool(const std::string& program, const std::vector<std::string>& args, std::string& why,
-          const std::vector<std::string>& environment = {}) {
-    const CliRun run =
-        RunProgram(program, args, {.folder = {}, .stdoutFd = -1, .environment = environment});
-    if (run.exitCode == 0) return true;
-    why = program + (run.exitCode < 0 ? std::string(" could not be run")
-                                      : " failed: " + run.err.substr(0, 300));
-    return false;
-}
-
-void Sparse(const std::string& path, std::uint64_t size) {
-    fs::remove(path);
-    std::ofstream(path, std::ios::binary).close();
-    fs::resize_file(path, size);
-}
-
 // Copies the whole of `from` into `to` at byte `at`, `to` otherwise as it is.
 void Place(const std::string& from, const std::string& to, std::uint64_t at) {
     std::ifstream in(from, std::ios::binary);
@@ -56,40 +39,31 @@ void Place(const std::string& from, const std::string& to, std::uint64_t at) {
     if (!out) throw std::runtime_error("cannot place " + from + " in " + to);
 }
 
-// Makes the parent folders of `path` inside a FAT image; a folder that is
-// there already stays (mmd fails for it, and that is all).
-void FatFolders(const std::string& image, std::string_view path,
-                const std::vector<std::string>& env) {
-    for (std::size_t slash = path.find('/'); slash != std::string_view::npos;
-         slash = path.find('/', slash + 1)) {
-        RunProgram("mmd", {"-i", image, "::/" + std::string(path.substr(0, slash))},
-                   {.folder = {}, .stdoutFd = -1, .environment = env});
-    }
-}
-
 bool MakeFat(const std::string& image, std::string& why) {
     const std::vector<std::string> env{"MTOOLS_SKIP_CHECK=1"};
-    Sparse(image, 8 * kMiB);
-    if (!Tool("mkfs.fat", {"-n", "XP", image}, why)) return false;
+    MakeSparseFile(image, 8 * kMiB);
+    if (!RunImageTool("mkfs.fat", {"-n", "XP", image}, why)) return false;
     // The deleted ones under their names before deletion: FAT keeps them
     // with their first letter lost. Every copy first, so that no deletion
     // frees room a later copy takes.
     for (const PlacedSample& s : kXpProfile) {
         std::string path(s.path);
         if (s.deleted) path[path.rfind('/') + 1] = 'I';
-        FatFolders(image, path, env);
-        if (!Tool("mcopy", {"-i", image, Sample(s.sample), "::/" + path}, why, env)) return false;
+        MakeFatFolders(image, path, env);
+        if (!RunImageTool("mcopy", {"-i", image, Sample(s.sample), "::/" + path}, why, env))
+            return false;
     }
     const std::string decoy = "Documents and Settings/alice/Desktop/XNDEX.DAT";
-    FatFolders(image, decoy, env);
-    if (!Tool("mcopy", {"-i", image, Sample("README.md"), "::/" + decoy}, why, env)) return false;
+    MakeFatFolders(image, decoy, env);
+    if (!RunImageTool("mcopy", {"-i", image, Sample("README.md"), "::/" + decoy}, why, env))
+        return false;
     for (const PlacedSample& s : kXpProfile) {
         if (!s.deleted) continue;
         std::string path(s.path);
         path[path.rfind('/') + 1] = 'I';
-        if (!Tool("mdel", {"-i", image, "::/" + path}, why, env)) return false;
+        if (!RunImageTool("mdel", {"-i", image, "::/" + path}, why, env)) return false;
     }
-    return Tool("mdel", {"-i", image, "::/" + decoy}, why, env);
+    return RunImageTool("mdel", {"-i", image, "::/" + decoy}, why, env);
 }
 
 bool MakeWebCacheFat(const std::string& image, std::string& why) {
@@ -99,13 +73,14 @@ bool MakeWebCacheFat(const std::string& image, std::string& why) {
         why = "the WebCache samples are not in " TESSALY_WEBCACHE_FIXTURES;
         return false;
     }
-    Sparse(image, 32 * kMiB);
-    if (!Tool("mkfs.fat", {"-F", "16", "-n", "WIN8", image}, why)) return false;
+    MakeSparseFile(image, 32 * kMiB);
+    if (!RunImageTool("mkfs.fat", {"-F", "16", "-n", "WIN8", image}, why)) return false;
     const std::pair<std::string, std::string_view> files[] = {
         {Sample(kWin8IndexFile.sample), kWin8IndexFile.path}, {database, kWin8WebCache}};
     for (const auto& [from, path] : files) {
-        FatFolders(image, path, env);
-        if (!Tool("mcopy", {"-i", image, from, "::/" + std::string(path)}, why, env)) return false;
+        MakeFatFolders(image, path, env);
+        if (!RunImageTool("mcopy", {"-i", image, from, "::/" + std::string(path)}, why, env))
+            return false;
     }
     return true;
 }
@@ -115,7 +90,7 @@ class NtfsMount {
   public:
     NtfsMount(const std::string& image, std::string folder, std::string& why)
         : folder_(std::move(folder)) {
-        mounted_ = Tool("ntfs-3g", {image, folder_}, why);
+        mounted_ = RunImageTool("ntfs-3g", {image, folder_}, why);
     }
     ~NtfsMount() { unmount(); }
     NtfsMount(const NtfsMount&) = delete;
@@ -134,8 +109,8 @@ class NtfsMount {
 };
 
 bool MakeNtfs(const std::string& image, std::string& why) {
-    Sparse(image, 8 * kMiB);
-    if (!Tool("mkntfs", {"-q", "-F", "-f", image}, why)) return false;
+    MakeSparseFile(image, 8 * kMiB);
+    if (!RunImageTool("mkntfs", {"-q", "-F", "-f", image}, why)) return false;
     TempDir mountPoint;
     NtfsMount mount(image, mountPoint.path(), why);
     if (!mount.mounted()) return false;
@@ -162,12 +137,12 @@ bool MakeExt4(const std::string& image, std::string& why) {
         fs::copy_file(Sample(s.sample), at);
     }
     fs::remove(image);
-    return Tool("mke2fs", {"-q", "-t", "ext4", "-d", stage.path(), image, "4M"}, why);
+    return RunImageTool("mke2fs", {"-q", "-t", "ext4", "-d", stage.path(), image, "4M"}, why);
 }
 
 bool MakeDisk(const std::string& image, const std::string& table, std::uint64_t size,
               std::string& why) {
-    Sparse(image, size);
+    MakeSparseFile(image, size);
     const std::string script = image + ".sfdisk";
     std::ofstream(script) << table;
     const CliRun run = RunProgram("sh", {"-c", "sfdisk -q \"$0\" < \"$1\"", image, script});
@@ -249,26 +224,28 @@ TestImages Make(const std::string& folder) {
     }
     if (made.dos.empty()) return made;
 
-    if (Tool("ewfacquire",
-             {"-u", "-q", "-t", at + "dos", "-f", "encase6", "-c", "none", "-S", "8MiB", made.dos},
-             why)) {
+    if (RunImageTool(
+            "ewfacquire",
+            {"-u", "-q", "-t", at + "dos", "-f", "encase6", "-c", "none", "-S", "8MiB", made.dos},
+            why)) {
         made.e01 = at + "dos.E01";
     } else {
         Note(made.missing, "E01", why);
     }
-    if (Tool("qemu-img", {"convert", "-q", "-f", "raw", "-O", "vpc", made.dos, at + "dos.vhd"},
-             why)) {
+    if (RunImageTool("qemu-img",
+                     {"convert", "-q", "-f", "raw", "-O", "vpc", made.dos, at + "dos.vhd"}, why)) {
         made.vhd = at + "dos.vhd";
     } else {
         Note(made.missing, "VHD", why);
     }
-    if (Tool("qemu-img", {"convert", "-q", "-f", "raw", "-O", "vmdk", made.dos, at + "dos.vmdk"},
-             why)) {
+    if (RunImageTool("qemu-img",
+                     {"convert", "-q", "-f", "raw", "-O", "vmdk", made.dos, at + "dos.vmdk"},
+                     why)) {
         made.vmdk = at + "dos.vmdk";
     } else {
         Note(made.missing, "VMDK", why);
     }
-    if (Tool("affconvert", {"-q", "-o", at + "dos.aff", made.dos}, why)) {
+    if (RunImageTool("affconvert", {"-q", "-o", at + "dos.aff", made.dos}, why)) {
         made.aff = at + "dos.aff";
     } else {
         Note(made.missing, "AFF (afflib-tools)", why);
@@ -309,6 +286,31 @@ TestImages MadeOnce() {
 }
 
 }  // namespace
+
+bool RunImageTool(const std::string& program, const std::vector<std::string>& args,
+                  std::string& why, const std::vector<std::string>& environment) {
+    const CliRun run =
+        RunProgram(program, args, {.folder = {}, .stdoutFd = -1, .environment = environment});
+    if (run.exitCode == 0) return true;
+    why = program + (run.exitCode < 0 ? std::string(" could not be run")
+                                      : " failed: " + run.err.substr(0, 300));
+    return false;
+}
+
+void MakeSparseFile(const std::string& path, std::uint64_t size) {
+    fs::remove(path);
+    std::ofstream(path, std::ios::binary).close();
+    fs::resize_file(path, size);
+}
+
+void MakeFatFolders(const std::string& image, std::string_view path,
+                    const std::vector<std::string>& env) {
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos;
+         slash = path.find('/', slash + 1)) {
+        RunProgram("mmd", {"-i", image, "::/" + std::string(path.substr(0, slash))},
+                   {.folder = {}, .stdoutFd = -1, .environment = env});
+    }
+}
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

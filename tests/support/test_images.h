@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaly::test {
 
@@ -87,6 +89,19 @@ const TestImages& SharedTestImages();
 // of the shared sample `name`.
 std::string ReadWholeFile(const std::string& path);
 std::string SampleBytes(std::string_view name);
+
+// Runs a tool that makes images (mkfs.fat, mcopy, ...); true when it ran and
+// exited 0, else `why` says what failed. `environment`: NAME=VALUE pairs.
+bool RunImageTool(const std::string& program, const std::vector<std::string>& args,
+                  std::string& why, const std::vector<std::string>& environment = {});
+
+// A file of `size` bytes that takes no room (any earlier one removed).
+void MakeSparseFile(const std::string& path, std::uint64_t size);
+
+// Makes the parent folders of `path` inside the FAT image `image` (mtools,
+// with `env`); a folder that is there already stays.
+void MakeFatFolders(const std::string& image, std::string_view path,
+                    const std::vector<std::string>& env);
 
 // The first sector of each partition of TestImages::dos, and of ::gpt.
 inline constexpr unsigned kDosStarts[] = {2048, 18432, 26624};

@@ -14,6 +14,8 @@
 
 namespace tessaly {
 
+class ImageSpace;
+
 // What could not be read, and where: the image ("disk.E01"), a partition
 // ("disk.E01#p2") or a folder ("disk.E01#p1/Windows"). The rest is still read.
 struct EvidenceProblem {
@@ -81,6 +83,9 @@ class EvidenceTree {
 
     // The content of a file a walk listed or locate() found.
     virtual Result<std::unique_ptr<ByteSource>> open(const Source& file) = 0;
+
+    // The image as bytes, for carving; null when this tree cannot give it.
+    virtual ImageSpace* space() { return nullptr; }
 };
 
 // Walks `tree` for the files the image name rules take (JudgeImageName,

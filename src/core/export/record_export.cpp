@@ -261,8 +261,10 @@ class JsonLinesWriter final : public BufferedTable {
 // MD5|name|inode|mode|UID|GID|size|atime|mtime|ctime|crtime, times in whole
 // seconds since 1970 UTC (0 for none). The name says what the record is and
 // where it lies (a file offset, or a database row's table and entry id;
-// then ", a deleted file" when the file read is one); '|', '%' and control
-// bytes in it are written %7C, %25, %0A and so on.
+// then ", a deleted file" when the file read is one; for a record carved
+// from an image ", partition 1 block 2071, unallocated" and ", in FILE" when
+// a file has that block); '|', '%' and control bytes in it are written %7C,
+// %25, %0A and so on.
 // atime is the primary time (last access or visit), mtime the secondary when
 // it is UTC, ctime the last check, crtime a database row's creation time; a
 // weekly history file's primary time (when that file was made) goes to
@@ -305,6 +307,21 @@ class BodyfileWriter final : public BufferedWriter {
             AppendNumber(buf_, record.offset);
         }
         if (record.sourceDeleted) buf_ += ", a deleted file";
+        if (record.partition) {
+            buf_ += ", partition ";
+            AppendNumber(buf_, *record.partition);
+        }
+        if (record.fsBlock) {
+            buf_ += " block ";
+            AppendNumber(buf_, *record.fsBlock);
+        }
+        if (record.fsAllocated) buf_ += *record.fsAllocated ? ", allocated" : ", unallocated";
+        if (record.inFile) {
+            buf_ += ", in ";
+            scratch_.clear();
+            AppendRecoverableUtf8(scratch_, *record.inFile);
+            appendName(scratch_);
+        }
         buf_ += ")|0|0|0|0|";
         AppendNumber(buf_, record.cachedSize.value_or(0));
         const bool weekly = record.kind == RecordKind::WeeklyHistory;
@@ -558,6 +575,10 @@ std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& r) 
         FieldOfTime(r.postCheckTime),
         FieldOfText(r.cookieName, e),
         FieldOfText(r.cookieValue, e),
+        FieldOfNumber(r.partition),
+        FieldOfNumber(r.fsBlock),
+        r.fsAllocated ? FieldOfWord(*r.fsAllocated ? "yes" : "no") : RecordField{},
+        r.inFile ? FieldOfPath(*r.inFile) : RecordField{},
     };
 }
 

@@ -113,10 +113,11 @@ std::string RecordExportFilter();
 const RecordExportFormat& RecordExportFormatForFileName(std::string_view fileName);
 
 // The fields of a record, in the order and with the names every format uses
-// (the JSON keys, the header line of TSV and CSV). The fields from "table" on
-// are a WebCache row's; an index file's record has none of them.
+// (the JSON keys, the header line of TSV and CSV). The fields from "table" to
+// "cookie_value" are a WebCache row's; an index file's record has none of
+// them. The last four say where a record carved from a disk image lies.
 // clang-format off
-inline constexpr std::array<std::string_view, 30> kRecordFieldNames{
+inline constexpr std::array<std::string_view, 34> kRecordFieldNames{
     "file", "offset", "type", "status",
     "allocated", "blocks", "location", "user",
     "url", "kind", "primary_time", "secondary_time",
@@ -124,13 +125,15 @@ inline constexpr std::array<std::string_view, 30> kRecordFieldNames{
     "cache_file", "cached_size", "headers", "redirect_to",
     "damage", "source_deleted", "table", "container",
     "container_folder", "entry_id", "creation_time", "post_check_time",
-    "cookie_name", "cookie_value"};
+    "cookie_name", "cookie_value", "partition", "fs_block",
+    "fs_allocated", "in_file"};
 // clang-format on
 
 // The values of kRecordFieldNames for `record`. Unset times (!HasTime) and
 // absent texts are Null; an empty user is an empty text; a record without
 // damage has a Null damage; source_deleted is "yes" or "no"; a database row
-// has a Null offset, blocks and allocated.
+// has a Null offset, blocks and allocated; fs_allocated is "yes", "no" or
+// Null.
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& record);
 
 // A field's value as UTF-8 text (paths as they are), as the plain formats

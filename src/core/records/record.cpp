@@ -273,6 +273,8 @@ std::string_view StatusName(RecordStatus status) {
             return "listed";
         case RecordStatus::Recovered:
             return "recovered";
+        case RecordStatus::Carved:
+            return "carved";
         case RecordStatus::Fragment:
             break;
     }

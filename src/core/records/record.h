@@ -16,8 +16,10 @@ enum class RecordType : std::uint8_t { Url, Redirect, Leak, None };
 // - Recovered: only the walk over every block found it (a deleted or
 //   orphaned record);
 // - Fragment: not a record but an entry of the raw scan that lies in no
-//   record's blocks.
-enum class RecordStatus : std::uint8_t { Live, Listed, Recovered, Fragment };
+//   record's blocks;
+// - Carved: found by its structure alone, outside every index file read
+//   (in a disk image's unallocated space, a page file, a memory dump).
+enum class RecordStatus : std::uint8_t { Live, Listed, Recovered, Fragment, Carved };
 
 // What the allocation bitmap says of a record's blocks: all in use, none, or
 // some; Unknown when some lie past the blocks the bitmap describes (and the
@@ -118,6 +120,12 @@ struct Record {
     StoredTime postCheckTime;
     std::optional<std::string_view> cookieName;
     std::optional<std::string_view> cookieValue;
+    // Carved from a disk image: where the record's first byte lies there
+    // (see ImagePlace); unset otherwise.
+    std::optional<unsigned> partition;
+    std::optional<std::uint64_t> fsBlock;
+    std::optional<bool> fsAllocated;
+    std::optional<std::string_view> inFile;
 };
 
 // The FAT date and time (rounded down to 2 seconds) of a FILETIME, both in
@@ -147,8 +155,9 @@ std::optional<RecordKind> HistoryKindOfDays(std::string_view days);
 LocationParts SplitLocation(std::string_view location, std::string_view headers);
 
 // The names the exports use.
-std::string_view TypeName(RecordType type);        // "URL", "REDR", "LEAK", ""
-std::string_view StatusName(RecordStatus status);  // "live", "listed", "recovered", "fragment"
+std::string_view TypeName(RecordType type);  // "URL", "REDR", "LEAK", ""
+// "live", "listed", "recovered", "fragment", "carved"
+std::string_view StatusName(RecordStatus status);
 std::string_view AllocationName(Allocation allocation);  // "yes", "no", "partly", "unknown"
 std::string_view KindName(RecordKind kind);              // "cache", "history", "daily history", ...
 

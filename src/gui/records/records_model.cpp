@@ -44,6 +44,7 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const {
                     return QColor(214, 230, 255);
                 case RecordStatus::Live:
                 case RecordStatus::Fragment:
+                case RecordStatus::Carved:
                     break;
             }
             return {};
