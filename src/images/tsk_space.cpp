@@ -227,7 +227,9 @@ class TskSpace final : public ImageSpace {
 
     // "disk.E01#p2", or "disk.raw#" for the one file system without a table.
     std::string where(const SpaceVolume& v) const {
-        return tree_.image() + "#" + (v.number != 0 ? "p" + std::to_string(v.number) : "");
+        std::string text = tree_.image() + "#";
+        if (v.number != 0) text.append("p").append(std::to_string(v.number));
+        return text;
     }
 
     // Calls `each(first block, count)` for each run of the file's content
