@@ -1,9 +1,13 @@
 #include "gui/main_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <new>
@@ -44,6 +48,31 @@ namespace {
 
 std::string Str(std::string_view s) { return std::string(s); }
 
+// What a path the user named is: a folder, a regular file, or neither.
+PathNames NamedBy(const std::string& path) {
+    const Result<PathKind> kind = KindOfPath(path);
+    if (!kind) return PathNames::Neither;
+    switch (*kind) {
+        case PathKind::Folder:
+            return PathNames::Folder;
+        case PathKind::RegularFile:
+            return PathNames::File;
+        case PathKind::BlockDevice:
+        case PathKind::Other:
+            break;
+    }
+    return PathNames::Neither;
+}
+
+// The local file of a drag, if it carries one.
+std::string DroppedFile(const QMimeData* mime) {
+    if (mime == nullptr) return {};
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile()) return QFile::encodeName(url.toLocalFile()).toStdString();
+    }
+    return {};
+}
+
 MsgIcon IconOf(MessageKind kind) {
     switch (kind) {
         case MessageKind::Information:
@@ -82,6 +111,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services), title_(kTitle), rects_(DesignRects()) {
     setObjectName("frmMain");
     setWindowIcon(AppIcon());
+    setAcceptDrops(true);
     work_ = new BackgroundWork(services_.log, this);
     entries_ = new EntryActions(services_, *this);
     buildWidgets();
@@ -172,6 +202,10 @@ void MainWindow::buildWidgets() {
 
 void MainWindow::buildMenus() {
     auto* file = menuBar()->addMenu(UiText(texts::kFileMenu));
+    auto* open = file->addAction(UiText(texts::kOpenFileItem));
+    open->setObjectName("mnuOpenFile");
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(open, &QAction::triggered, this, &MainWindow::mnuOpenFile_Click);
     records_->addFileItems(*file);
     file->addSeparator();
     auto* exit = file->addAction(UiText(texts::kExitItem));
@@ -213,6 +247,16 @@ void MainWindow::perform(const Effect& effect) {
                        ensureLoaded();
                        work_->startScan(e.path);
                        progress_->start();
+                   },
+                   [this](const ConfirmRead& e) {
+                       if (message(Str(texts::kWarnMayTakeAMoment), MsgIcon::Exclamation,
+                                   MsgButtons::OkCancel) != MsgAnswer::Ok) {
+                           return;
+                       }
+                       // Read from the event loop once the window shows, so
+                       // that it can be watched and stopped.
+                       pendingRead_ = e;
+                       if (isVisible()) startReadWhenShown();
                    },
                    [this](const StopWork& e) {
                        if (e.wait) {
@@ -271,20 +315,12 @@ void MainWindow::startUp(const std::string& commandLineText) {
                         "." + std::to_string(kVersion.revision));
     if (!commandLineText.empty()) {
         const std::string path = StartupPath(commandLineText);
-        if (FolderExists(path)) {
-            // A folder is searched, as if typed into "Search in:".
-            ensureLoaded();
-            search_->field().setPath(AddBackslash(path));
-            lblSearch_Click();
-        } else if (!FileExists(path)) {
-            message(CouldNotLocateText(title_, path), MsgIcon::Exclamation);
-        } else if (message(Str(texts::kWarnMayTakeAMoment), MsgIcon::Exclamation,
-                           MsgButtons::OkCancel) == MsgAnswer::Ok) {
-            // Read once the window shows (showEvent), so that it can be
-            // watched and stopped.
-            startupRead_ = path;
-            if (isVisible()) startReadWhenShown();
-        }
+        const PathNames named = FolderExists(path) ? PathNames::Folder
+                                : FileExists(path) ? PathNames::File
+                                                   : PathNames::Neither;
+        // A folder fills "Search in", which the load steps set first.
+        if (named == PathNames::Folder) ensureLoaded();
+        apply(OpenRequested{path, named, ExtractFrom::StartUp});
     }
     ensureLoaded();
 }
@@ -293,8 +329,8 @@ void MainWindow::startReadWhenShown() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (const auto path = std::exchange(startupRead_, std::nullopt)) {
-                ExtractContents(*path, ExtractFrom::StartUp);
+            if (const auto read = std::exchange(pendingRead_, std::nullopt)) {
+                ExtractContents(read->path, read->from);
             }
         },
         Qt::QueuedConnection);
@@ -328,8 +364,8 @@ void MainWindow::Form_Load() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing stops a running walk or scan first and waits for its thread;
-    // a start-up read not begun yet is dropped.
-    startupRead_.reset();
+    // a confirmed read not begun yet is dropped.
+    pendingRead_.reset();
     apply(WindowClosing{});
 
     auto& log = services_.log;
@@ -356,7 +392,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::lblSearch_Click() {
     switch (session_.searchAction()) {
         case SearchAction::Search:
-            apply(SearchClicked{search_->field().path(), search_->storedRoot()});
+            apply(SearchClicked{search_->field().path(), search_->storedRoot(),
+                                NamedBy(search_->field().path())});
             break;
         case SearchAction::Back:
             apply(BackClicked{});
@@ -397,6 +434,26 @@ std::size_t MainWindow::rowsIn(ListKind list) const {
             break;
     }
     return records_->total();
+}
+
+void MainWindow::mnuOpenFile_Click() {
+    const std::string path = services_.toolkit.openFileName(Str(texts::kOpenFileTitle));
+    if (!path.empty()) openPath(path);
+}
+
+void MainWindow::openPath(const std::string& path) {
+    apply(OpenRequested{path, NamedBy(path), ExtractFrom::Opened});
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const std::string path = DroppedFile(event->mimeData());
+    if (path.empty()) return;
+    event->acceptProposedAction();
+    openPath(path);
 }
 
 void MainWindow::showTab(ListKind list) { apply(TabClicked{list, rowsIn(list)}); }
@@ -450,7 +507,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     Form_Resize();
-    if (startupRead_) startReadWhenShown();
+    if (pendingRead_) startReadWhenShown();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -2,12 +2,15 @@
 // the user: the search from "Search in", the buttons Tab reaches, the lists'
 // popup, view and navigation keys, F1 with any modifier, the tooltips of
 // rows the list cuts, and the messages of a search root that is no folder.
+#include <sys/stat.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -73,6 +76,9 @@ class TestKeyboard : public QObject {
     void sizesAreRightAlignedAndExactInTheTooltip();
     void searchRootThatIsNoFolderIsSaid_data();
     void searchRootThatIsNoFolderIsSaid();
+    void fileTypedOpenedOrDroppedIsReadAfterTheWarning_data();
+    void fileTypedOpenedOrDroppedIsReadAfterTheWarning();
+    void droppedFolderIsSearched();
     void tabOfTheListShownIsDrawnSelected();
 };
 
@@ -330,7 +336,7 @@ void TestKeyboard::searchRootThatIsNoFolderIsSaid_data() {
     QTest::addColumn<QString>("said");
     QTest::newRow("missing") << "missing"
                              << " does not exist.";
-    QTest::newRow("a file") << "file.txt"
+    QTest::newRow("a FIFO") << "fifo"
                             << " is not a folder.";
 }
 
@@ -338,7 +344,7 @@ void TestKeyboard::searchRootThatIsNoFolderIsSaid() {
     QFETCH(QString, root);
     QFETCH(QString, said);
     Harness h;
-    h.dir.write("file.txt", "x");
+    QCOMPARE(mkfifo(h.dir.file("fifo").c_str(), 0600), 0);
     ShowWithRoot(h, root.toStdString());
     QTest::keyClick(Field(h), Qt::Key_Return);
     QVERIFY(h.waitIdle());
@@ -348,6 +354,71 @@ void TestKeyboard::searchRootThatIsNoFolderIsSaid() {
                  "\r\n\r\nNothing was searched.");
     QVERIFY(h.toolkit.prompts[0].icon == MsgIcon::Exclamation);
     QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("No files found"));
+}
+
+namespace {
+
+// Hands `path` to the window as a file manager's drop does.
+void Drop(MainWindow& window, const std::string& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const QPoint at = window.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+}
+
+}  // namespace
+
+void TestKeyboard::fileTypedOpenedOrDroppedIsReadAfterTheWarning_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("confirmed");
+    for (const char* how : {"typed", "Ctrl+O", "dropped"}) {
+        QTest::addRow("%s, OK", how) << how << true;
+        QTest::addRow("%s, Cancel", how) << how << false;
+    }
+}
+
+// Any file, whatever its name, is read once the warning is confirmed; a
+// cancelled warning reads nothing.
+void TestKeyboard::fileTypedOpenedOrDroppedIsReadAfterTheWarning() {
+    QFETCH(QString, how);
+    QFETCH(bool, confirmed);
+    Harness h;
+    h.dir.write("case/history.bin", SampleBytes());
+    const std::string file = h.dir.file("case/history.bin");
+    ShowWithRoot(h, "case/history.bin");
+    h.toolkit.answers = {confirmed ? MsgAnswer::Ok : MsgAnswer::Cancel};
+    if (how == "typed") {
+        QTest::keyClick(Field(h), Qt::Key_Return);
+    } else if (how == "Ctrl+O") {
+        h.toolkit.openNames = {file};
+        QTest::keyClick(&h.window(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(h.toolkit.openTitles.size(), std::size_t{1});
+    } else {
+        Drop(h.window(), file);
+    }
+    QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
+    QCOMPARE(h.toolkit.prompts[0].text, std::string(texts::kWarnMayTakeAMoment));
+    QVERIFY(h.toolkit.prompts[0].buttons == MsgButtons::OkCancel);
+    QVERIFY(h.waitIdle());
+    QCOMPARE(h.window().contents().model().rowCount(), confirmed ? 3 : 0);
+    QCOMPARE(h.window().currentView(), confirmed ? 2 : 1);
+    if (confirmed) QCOMPARE(h.window().contentsFile(), file);
+    QCOMPARE(h.window().files().model().rowCount(), 0);  // nothing was walked
+}
+
+void TestKeyboard::droppedFolderIsSearched() {
+    Harness h;
+    h.dir.write("tree/a/index.dat", SampleBytes());
+    ShowWithRoot(h, "elsewhere");
+    Drop(h.window(), h.dir.file("tree"));
+    QVERIFY(h.waitIdle());
+    QCOMPARE(h.window().files().model().rowCount(), 1);
+    QCOMPARE(Field(h)->text(), QString::fromStdString(h.dir.file("tree") + "/"));
+    QVERIFY(h.toolkit.prompts.empty());
 }
 
 void TestKeyboard::tabOfTheListShownIsDrawnSelected() {

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/app/identity.h"
+#include "core/app/startup.h"
 #include "core/extract/scanner.h"
 #include "core/search/index_search.h"
 #include "core/ui/texts.h"
@@ -162,8 +164,10 @@ Controls Session::controls() const {
 
 Effects Session::on(const SearchClicked& e) {
     if (closing_ || searchAction() != SearchAction::Search) return {};
+    const std::string root = SearchRootFor(e.root, e.storedRoot);
+    if (root == e.root && e.named == PathNames::File) return {ConfirmRead{root}};
     activity_ = Activity::Walking;
-    walkRoot_ = SearchRootFor(e.root, e.storedRoot);
+    walkRoot_ = root;
     walkFolder_.clear();
     stopAsked_ = false;
     filesStatus_.clear();
@@ -240,9 +244,35 @@ Effects Session::on(const ExtractRequested& e) {
     contentsFile_ = e.path;
     contentsHeaderHidden_ = true;  // from the first extraction on
     front_.reset();
-    return {LogLine{"Extracting contents from: " + e.path +
-                    " .... please wait (this may take a few minutes)"},
-            StartScan{e.path}};
+    Effects out;
+    if (view_ == View::Contents) {
+        // A file opened over the entries of the last one replaces them.
+        findBarOpen_ = false;
+        out = {ClearList{ListKind::Contents}, ClearList{ListKind::Records}};
+    }
+    out.push_back(LogLine{"Extracting contents from: " + e.path +
+                          " .... please wait (this may take a few minutes)"});
+    out.push_back(StartScan{e.path});
+    return out;
+}
+
+Effects Session::on(const OpenRequested& e) {
+    if (closing_ || activity_ != Activity::Idle) return {};
+    switch (e.named) {
+        case PathNames::Folder: {
+            // Searched as if typed into "Search in", from the files view.
+            Effects out = view_ == View::Contents ? on(BackClicked{}) : Effects{};
+            const std::string root = AddBackslash(e.path);
+            out.push_back(ShowSearchRoot{root});
+            for (Effect& effect : on(SearchClicked{root, root})) out.push_back(std::move(effect));
+            return out;
+        }
+        case PathNames::File:
+            return {ConfirmRead{e.path, e.from}};
+        case PathNames::Neither:
+            break;
+    }
+    return {ShowMessage{CouldNotLocateText(kTitle, e.path), MessageKind::Warning}};
 }
 
 Effects Session::on(const ScanFinished& e) {

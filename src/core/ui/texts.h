@@ -49,6 +49,8 @@ inline constexpr std::string_view kNothingSearched = "\r\n\r\nNothing was search
 // The menu bar
 inline constexpr std::string_view kFileMenu = "&File";
 inline constexpr std::string_view kExitItem = "&Exit";
+inline constexpr std::string_view kOpenFileItem = "Open file...";
+inline constexpr std::string_view kOpenFileTitle = "Open file";
 inline constexpr std::string_view kViewMenu = "&View";
 inline constexpr std::string_view kHelpMenu = "&Help";
 inline constexpr std::string_view kHelpContentsItem = "Contents";

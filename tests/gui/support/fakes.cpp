@@ -35,6 +35,17 @@ std::string FakeToolkit::saveFileName(const std::string& title, const std::strin
     return name;
 }
 
+std::string FakeToolkit::openFileName(const std::string& title) {
+    openTitles.push_back(title);
+    if (openNames.empty()) {
+        unexpected.push_back("open dialog: " + title);
+        return {};
+    }
+    std::string f = openNames.front();
+    openNames.pop_front();
+    return f;
+}
+
 std::string FakeToolkit::pickFolder(const std::string& title) {
     folderTitles.push_back(title);
     if (folders.empty()) {
