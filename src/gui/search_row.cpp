@@ -21,6 +21,7 @@ SearchRow::SearchRow(QWidget& parent, const MainWindowServices& services)
     field_ = new PathField(&parent);
     field_->setObjectName("txtSearchIn");
     field_->setFont(verdana);
+    label_->setBuddy(field_);
     browse_ = MakeClickLabel(parent, "lblBrowse", UiText(texts::kBrowseCaption), 9.75, true);
     search_ = MakeClickLabel(parent, "lblSearch", UiText(texts::kSearch), 12, true);
     browse_->makeButton(UiText(texts::kBrowseName), UiText(texts::kBrowseDescription));

@@ -23,6 +23,9 @@ ReportList::ReportList(QWidget* parent) : QTableView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab leave the list for the next control; the arrows move
+    // inside it.
+    setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -184,13 +187,13 @@ std::string PathField::path() const {
     return shown == shown_ ? path_ : QFile::encodeName(shown).toStdString();
 }
 
-ListKey ListKeyOf(const QKeyEvent& event, bool filesList) {
+ListKey ListKeyOf(const QKeyEvent& event, bool enterOpens) {
     const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
     if ((event.key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
         (event.key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
         return ListKey::Popup;
     }
-    if (filesList && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+    if (enterOpens && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
         mods == Qt::NoModifier) {
         return ListKey::View;
     }

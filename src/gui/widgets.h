@@ -88,11 +88,11 @@ class PathField final : public QLineEdit {
 };
 
 // What a key pressed on a list asks for: its popup (the menu key, or
-// Shift+F10), the files row's contents (Enter, on the files list only), or
+// Shift+F10), what its row opens (Enter, on a list where it opens one), or
 // nothing of the window's (the list's own keys: arrows, Home, End, pages,
 // type-ahead).
 enum class ListKey { Popup, View, Other };
-ListKey ListKeyOf(const QKeyEvent& event, bool filesList);
+ListKey ListKeyOf(const QKeyEvent& event, bool enterOpens);
 
 // Whether a press is of the right button alone: the press that opens a list's
 // popup.

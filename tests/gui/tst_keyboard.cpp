@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,7 +20,9 @@
 #include "core/ui/texts.h"
 #include "gui/contents/contents_model.h"
 #include "gui/files/files_model.h"
+#include "gui/records/records_panel.h"
 #include "support/fakes.h"
+#include "support/index_dat_writer.h"
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -55,6 +58,20 @@ void SearchThreeFiles(Harness& h) {
     QVERIFY(h.waitIdle());
 }
 
+// A window that has read an index file of three records, `tab` in front.
+void ReadRecords(Harness& h, void (MainWindow::*tab)()) {
+    std::vector<IndexDatEntry> entries(3);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i].location = "http://r" + std::to_string(i) + ".example/";
+    const std::string path = h.dir.file("index.dat");
+    QVERIFY(WriteIndexDat(path, entries));
+    h.toolkit.answers = {MsgAnswer::Ok};
+    QVERIFY(h.startUpShown(path));
+    QApplication::setActiveWindow(&h.window());
+    QVERIFY(QTest::qWaitForWindowActive(&h.window()));
+    (h.window().*tab)();
+}
+
 }  // namespace
 
 class TestKeyboard : public QObject {
@@ -80,6 +97,11 @@ class TestKeyboard : public QObject {
     void fileTypedOpenedOrDroppedIsReadAfterTheWarning();
     void droppedFolderIsSearched();
     void tabOfTheListShownIsDrawnSelected();
+    void tabAndShiftTabLeaveEachList_data();
+    void tabAndShiftTabLeaveEachList();
+    void altSPutsTheCursorInSearchIn();
+    void ctrlFOnTheRecordsPutsTheCursorInTheFilter();
+    void enterOnARecordOpensItsProperties();
 };
 
 void TestKeyboard::enterInSearchInSearchesAndGoesBack() {
@@ -439,6 +461,75 @@ void TestKeyboard::tabOfTheListShownIsDrawnSelected() {
     h.window().lblFiles_Click();
     QVERIFY(files->font().bold());
     QVERIFY(!contents->font().bold());
+}
+
+void TestKeyboard::tabAndShiftTabLeaveEachList_data() {
+    QTest::addColumn<QString>("list");
+    QTest::newRow("Files") << "lvwFiles";
+    QTest::newRow("Contents") << "lvwContents";
+    QTest::newRow("Records") << "lvwRecords";
+}
+
+// Tab never walks the cells of a list: both directions leave it for another
+// control, and the arrows move inside it.
+void TestKeyboard::tabAndShiftTabLeaveEachList() {
+    QFETCH(QString, list);
+    Harness h;
+    if (list == "lvwFiles") {
+        SearchThreeFiles(h);
+    } else {
+        ReadRecords(h, list == "lvwContents" ? &MainWindow::lblContent_Click
+                                             : &MainWindow::lblRecords_Click);
+    }
+    auto* view = h.window().findChild<ReportList*>(list);
+    QVERIFY(view->isVisible());
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, key);
+        QVERIFY2(QApplication::focusWidget() != nullptr && QApplication::focusWidget() != view,
+                 key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        QCOMPARE(view->currentIndex().row(), 0);
+    }
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), view);
+    QCOMPARE(view->currentIndex().row(), 1);
+}
+
+void TestKeyboard::altSPutsTheCursorInSearchIn() {
+    Harness h;
+    SearchThreeFiles(h);
+    Files(h)->setFocus();
+    QTest::keyClick(&h.window(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), Field(h));
+}
+
+void TestKeyboard::ctrlFOnTheRecordsPutsTheCursorInTheFilter() {
+    Harness h;
+    ReadRecords(h, &MainWindow::lblRecords_Click);
+    RecordsPanel& panel = h.window().records().panel();
+    panel.filterField().setText(QStringLiteral("r1"));
+    panel.table().setFocus();
+    QTest::keyClick(&panel.table(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), &panel.filterField());
+    QCOMPARE(panel.filterField().selectedText(), QStringLiteral("r1"));  // typing replaces it
+    // The contents list keeps its own find bar.
+    QVERIFY(!h.window().contents().list().isVisible());
+}
+
+void TestKeyboard::enterOnARecordOpensItsProperties() {
+    Harness h;
+    ReadRecords(h, &MainWindow::lblRecords_Click);
+    ReportList& table = h.window().records().panel().table();
+    table.setFocus();
+    table.setCurrentIndex(table.model()->index(2, 0));
+    QVERIFY(!h.window().findChild<QDialog*>(QStringLiteral("dlgRecordProperties")));
+    QTest::keyClick(&table, Qt::Key_Return);
+    auto* dialog = h.window().findChild<QDialog*>(QStringLiteral("dlgRecordProperties"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    dialog->close();
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -59,7 +59,8 @@ inline constexpr std::string_view kSupportItem = "Online Support";
 inline constexpr std::string_view kAboutItem = "About";
 
 // The search row
-inline constexpr std::string_view kSearchInLabel = "Search in:";
+// Alt+S puts the cursor in the field.
+inline constexpr std::string_view kSearchInLabel = "&Search in:";
 inline constexpr std::string_view kBrowseCaption = "...";
 
 // The lists
