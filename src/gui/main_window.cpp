@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <variant>
@@ -195,6 +196,7 @@ void MainWindow::buildWidgets() {
                  &search_->searchButton(),
                  nullptr};  // the status line is the main window's own
     placement_ = std::make_unique<WindowPlacement>(*this, files_->list(), contents_->list());
+    WidenTabs(rects_, textNeeds());
     for (std::size_t i = 0; i < rects_.size(); ++i) {
         if (QWidget* w = controls_[i]) placement_->place(*w, rects_[i]);
     }
@@ -515,6 +517,16 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     Form_Resize();
 }
 
+TextNeeds MainWindow::textNeeds() const {
+    const SearchRow::Needs row = search_->needs();
+    const auto twips = [this](int pixels) { return placement_->toTwips(pixels); };
+    return {.tabCaption = twips(tabs_->widestCaption()),
+            .rowHeight = twips(row.height),
+            .searchInLabel = twips(row.label),
+            .browse = twips(row.browse),
+            .search = twips(row.search)};
+}
+
 void MainWindow::Form_Resize() {
     if (isMinimized() || inLayout_) return;
     inLayout_ = true;
@@ -530,12 +542,17 @@ void MainWindow::Form_Resize() {
     }
     const LayoutResult layout = LayoutFor(check.width, check.height, rects_);
     rects_ = layout.rects;
+    // The search row whole above the status line, whatever the fonts.
+    FitSearchRow(rects_, placement_->toTwips(centralWidget()->height()), textNeeds());
     for (Control c : {Control::LvwFiles, Control::LvwContents, Control::LblSearchIn,
                       Control::TxtSearchIn, Control::LblBrowse, Control::LblSearch}) {
         placement_->place(*controls_[static_cast<std::size_t>(c)],
                           rects_[static_cast<std::size_t>(c)]);
     }
-    placement_->setFilesColumn(0, layout.columns.location);
+    // The Size column beside the scroll bar, never under it.
+    placement_->setFilesColumn(0,
+                               std::min(layout.columns.location,
+                                        placement_->filesRoom() - placement_->filesColumnTwips(1)));
     placement_->setContentsColumn(layout.columns.fileContents);
     const TwipRect lists = rects_[static_cast<std::size_t>(Control::LvwContents)];
     contents_->place(*placement_, lists);

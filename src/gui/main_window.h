@@ -98,6 +98,8 @@ class MainWindow final : public QMainWindow {
     void ensureLoaded();
     void Form_Load();
     void Form_Resize();
+    // What the tabs and the search row need to show their texts whole.
+    TextNeeds textNeeds() const;
     void finishSearch(const std::string& seconds, bool listFull, int rootError);
     void finishExtraction(const ScanOutcome& outcome, const std::string& seconds, bool listFull);
     // Starts the confirmed read from the event loop, once the window has

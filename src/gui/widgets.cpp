@@ -151,6 +151,13 @@ void ClickLabel::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
 }
 
+int TextWidth(const QLabel& label, const QString& text, const QFont* font) {
+    const QFontMetrics metrics = font ? QFontMetrics(*font) : label.fontMetrics();
+    return metrics
+        .boundingRect(QRect(0, 0, 4000, 4000), Qt::TextSingleLine | Qt::TextShowMnemonic, text)
+        .width();
+}
+
 QColor WindowBackground() { return QColor(255, 255, 255); }
 
 void SetColours(QWidget& widget, const QColor& background, const QColor& text) {

@@ -61,6 +61,10 @@ class ClickLabel final : public QLabel {
     bool button_ = false;
 };
 
+// The width a label gives `text` on one line, as its size hint counts it,
+// in its own font or in `font`.
+int TextWidth(const QLabel& label, const QString& text, const QFont* font = nullptr);
+
 // The window's background colour, and a widget's background and text colours.
 QColor WindowBackground();
 void SetColours(QWidget& widget, const QColor& background, const QColor& text);
