@@ -13,6 +13,18 @@ inline constexpr std::string_view kVerifyFile =
 inline constexpr std::string_view kWarnMayTakeAMoment =
     "Warning: this process may take a few moments";
 
+// `tessaly --help`
+inline constexpr std::string_view kWindowUsage =
+    "Usage: tessaly [PATH]\n"
+    "Opens the Tessaly window. With PATH, reads that file (or searches that folder)\n"
+    "once the window shows, after asking.\n"
+    "\n"
+    "  --help           print this help and exit\n"
+    "  --version        print the version and exit\n"
+    "  --help-location  print the help page Help > Contents opens and exit\n"
+    "\n"
+    "tessaly-cli reads, finds and exports index.dat files from scripts.\n";
+
 // Extraction
 inline constexpr std::string_view kExtractingStatus =
     "Extracting contents.... please wait (this may take a few minutes)";
