@@ -189,8 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "files hidden off | contents shown on headless | field off | browse off | "
                      "<< Back on | view 2 | status \"4 entries extracted from "
                      "/evidence/index.dat\" | title \" [ Contents ]\""},
-        ControlsCase{"BackKeepsTheTitleTag",
-                     {kView, kFound4, kFilesTab, kBack},
+        // The title names the tab shown, also after Back.
+        ControlsCase{"BackNamesTheFilesTab",
+                     {kView, kFound4, kContentsTab, kBack},
                      "files shown on | contents hidden on headless | field on | browse on | "
                      "Search on | view 1 | status \"\" | title \" [ Files ]\""},
         ControlsCase{"EmptyContentsTabChangesNothing", {kEmptyContentsTab}, kFilesView},
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlsCase{"BackFromTheRecords",
                      {kView, kFound4, kRecordsTab, kBack},
                      "files shown on | contents hidden on headless | field on | browse on | "
-                     "Search on | view 1 | status \"\" | title \" [ Records ]\""},
+                     "Search on | view 1 | status \"\" | title \" [ Files ]\""},
         ControlsCase{"FilesTabDuringAScan",
                      {kView, kFilesTab},
                      "files shown off | contents hidden on headless | field off | browse off | "
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {kView, kFilesTab, kFound4},
                      "files hidden off | contents shown on headless | field off | browse off | "
                      "<< Back on | view 2 | status \"4 entries extracted from "
-                     "/evidence/index.dat\" | title \" [ Files ]\""}),
+                     "/evidence/index.dat\" | title \" [ Contents ]\""}),
     [](const auto& p) { return p.param.name; });
 
 // What each event asks of the window, in order.

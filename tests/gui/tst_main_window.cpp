@@ -503,6 +503,9 @@ void TestMainWindow::tabsSwapListsOnly() {
     QVERIFY(Child<ReportList>(h.window(), "lvwFiles")->isHidden());
     QVERIFY(!Child<ReportList>(h.window(), "lvwContents")->isHidden());
     QCOMPARE(h.window().windowTitle(), QStringLiteral("Tessaly [ Contents ]"));
+    // Back puts the files list in front, and the title says so.
+    h.window().lblSearch_Click();
+    QCOMPARE(h.window().windowTitle(), QStringLiteral("Tessaly [ Files ]"));
 }
 
 void TestMainWindow::contentsTabWithNothingToShow() {

@@ -152,7 +152,9 @@ Controls Session::controls() const {
     } else if (idle) {
         c.status = c.selectedTab == ListKind::Files ? filesStatus_ : contentsStatus_;
     }
-    c.titleTag = titleTag_;
+    // Once a tab was clicked, the title names the tab shown, whichever way
+    // its list came to the front (a tab, Back, the end of a read).
+    if (tabUsed_) c.titleTag = TitleTagOf(c.selectedTab);
     c.findBarOpen = findBarOpen_;
     c.findBarVisible = findBarOpen_ && c.list(ListKind::Contents).visible;
     if (activity_ == Activity::Scanning && progress_.total > 0) {
@@ -193,7 +195,6 @@ Effects Session::on(const BackClicked&) {
     front_.reset();
     contentsStatus_.clear();
     findBarOpen_ = false;  // it goes with the rows
-    // The title keeps the tag it has.
     return {ClearList{ListKind::Contents}, ClearList{ListKind::Records}};
 }
 
@@ -311,8 +312,7 @@ Effects Session::on(const TabClicked& e) {
         return {ShowMessage{Str(texts::kNothingToShow)}};
     }
     front_ = e.list;
-    // Each tab click replaces the previous tab's tag, so tags never pile up.
-    titleTag_ = TitleTagOf(e.list);
+    tabUsed_ = true;
     return {};
 }
 

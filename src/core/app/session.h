@@ -64,7 +64,8 @@ struct Controls {
     std::string status;
     // The tab drawn as selected: that of the list in front.
     ListKind selectedTab = ListKind::Files;
-    // Follows the program's title: the tag of the tab clicked last, if any.
+    // Follows the program's title: the tag of the tab shown, once a tab was
+    // clicked (none before).
     std::string_view titleTag;
     // The find bar under the contents list: open (the list filtered by it,
     // placed above it), and shown while the list is.
@@ -233,7 +234,7 @@ class Session {
     // How the last walk and the last extraction ended, for the status line.
     std::string filesStatus_;
     std::string contentsStatus_;
-    std::string_view titleTag_;
+    bool tabUsed_ = false;  // a tab was clicked: the title names the tab shown
     std::string contentsFile_;
     bool findBarOpen_ = false;
     ProgressControls progress_;
