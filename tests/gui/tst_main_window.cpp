@@ -420,10 +420,11 @@ void TestMainWindow::filesListPopupStates() {
           "mnuURLCheckWebSniffer", "mnuURLCheckLinkScanner", "mnuOpen"}) {
         QVERIFY2(!m.at(off).enabled, off);
     }
-    for (const char* on :
-         {"mnuView", "mnuProperties", "mnuSaveResults", "mnuCopy", "mnuURLCheckSite"}) {
+    for (const char* on : {"mnuView", "mnuProperties", "mnuSaveResults", "mnuCopy"}) {
         QVERIFY2(m.at(on).enabled, on);
     }
+    // A path is no site to check: the look-up services are not offered.
+    QVERIFY(!m.at("mnuURLCheckSite").visible);
     QCOMPARE(m.at("mnuCopy").text, QStringLiteral("Copy selected item to clipboard"));
 }
 
@@ -443,6 +444,7 @@ void TestMainWindow::contentsListPopupStates() {
                            "mnuOpen", "mnuCopy", "mnuSaveResults", "mnuURLCheckSite"}) {
         QVERIFY2(m.at(on).enabled, on);
     }
+    QVERIFY(m.at("mnuURLCheckSite").visible);
     QCOMPARE(m.at("mnuCopy").text, QStringLiteral("&Copy selected URL"));
 }
 

@@ -65,11 +65,12 @@ void FakeToolkit::popup(QMenu& menu, const QPoint&) {
     const auto record = [&](const auto& self, QMenu& m) -> void {
         for (QAction* a : m.actions()) {
             if (!a->objectName().isEmpty()) {
-                snap[a->objectName()] = {a->isEnabled(), a->text(), a->toolTip()};
+                snap[a->objectName()] = {a->isEnabled(), a->text(), a->toolTip(), a->isVisible()};
             }
             if (a->objectName() == choose && a->isEnabled()) chosen = a;
             if (a->menu()) {
-                snap[a->menu()->objectName()] = {a->isEnabled(), a->text(), a->toolTip()};
+                snap[a->menu()->objectName()] = {a->isEnabled(), a->text(), a->toolTip(),
+                                                 a->isVisible()};
                 self(self, *a->menu());
             }
         }

@@ -41,6 +41,7 @@ struct MenuItemSnapshot {
     bool enabled;
     QString text;
     QString toolTip;  // as QAction gives it: its text when no tooltip was set
+    bool visible = true;
 };
 using MenuSnapshot = std::map<QString, MenuItemSnapshot>;
 
