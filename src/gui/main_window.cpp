@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <algorithm>
 #include <new>
@@ -274,6 +275,8 @@ void MainWindow::perform(const Effect& effect) {
                                break;
                            case ListKind::Contents:
                                contents_->model().clear();
+                               // The next file's rows start at their beginning.
+                               contents_->list().horizontalScrollBar()->setValue(0);
                                break;
                            case ListKind::Records:
                                records_->take({});
