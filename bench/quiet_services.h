@@ -18,6 +18,7 @@ class QuietToolkit final : public Toolkit, public MenuPopper {
         return {};
     }
     std::string documentsFolder() override { return {}; }
+    std::string openFileName(const std::string&) override { return {}; }
     std::string pickFolder(const std::string&) override { return {}; }
     void setClipboardText(const std::string&) override {}
     void popup(QMenu&, const QPoint&) override {}

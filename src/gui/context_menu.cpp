@@ -67,7 +67,8 @@ ContextMenu::ContextMenu(QWidget& parent, Run run, RunLookUp runLookUp)
                 current->addSeparator()->setObjectName(UiText(row.objectName));
                 break;
             case MenuRowKind::SubmenuBegin:
-                current = current->addMenu(UiText(CaptionOf(row)));
+                submenus_.emplace_back(&row, current->addMenu(UiText(CaptionOf(row))));
+                current = submenus_.back().second;
                 current->setObjectName(UiText(row.objectName));
                 current->setToolTipsVisible(true);
                 break;
@@ -125,6 +126,9 @@ void ContextMenu::prepareFor(ListKind list, std::string_view offlineReason, bool
         }
         if (OpensAnAddress(rows[i])) ApplyOffline(*action, offlineReason);
         if (ActsOnARow(rows[i])) needsRow(*action);
+    }
+    for (const auto& [row, submenu] : submenus_) {
+        submenu->menuAction()->setVisible(OfferedOn(*row, list));
     }
     if (!servicesRow_) return;
     for (QAction* action : serviceActions_) {

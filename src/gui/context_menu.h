@@ -3,6 +3,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ui/list_kind.h"
@@ -56,6 +57,7 @@ class ContextMenu {
   private:
     QMenu* menu_ = nullptr;
     std::vector<QAction*> actions_;  // one per row; null for all but items
+    std::vector<std::pair<const MenuRow*, QMenu*>> submenus_;
     Run run_;
     RunLookUp runLookUp_;
     const MenuRow* servicesRow_ = nullptr;

@@ -1,7 +1,8 @@
 // Tessaly: the window. `tessaly [PATH]` reads PATH once the window shows, after asking.
-// `tessaly --help-location` prints the help page Help > Contents opens and
-// exits (1 when there is none), so an install can be checked without a
-// desktop.
+// `tessaly --help` and `tessaly --version` print and exit; `tessaly
+// --help-location` prints the help page Help > Contents opens and exits (1
+// when there is none). None of the three needs a display, so an install can
+// be checked without a desktop.
 #include <QApplication>
 #include <cstdio>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "core/app/startup.h"
 #include "core/settings/app_log.h"
 #include "core/settings/settings_store.h"
+#include "core/ui/texts.h"
 #include "gui/main_window.h"
 #include "gui/qt_platform.h"
 #include "platform/files.h"
@@ -34,6 +36,21 @@ int PrintHelpLocation(const std::string& exeFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the toolkit starts: it needs a display.
+    const std::string exeFolder = tessaly::ExecutableFolder();
+    if (argc == 2) {
+        const std::string_view option = argv[1];
+        if (option == "--help-location") return PrintHelpLocation(exeFolder);
+        if (option == "--help" || option == "-h") {
+            std::printf("%s", std::string(tessaly::texts::kWindowUsage).c_str());
+            return 0;
+        }
+        if (option == "--version") {
+            std::printf("%s %s\n", std::string(tessaly::kTitle).c_str(),
+                        tessaly::VersionText().c_str());
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(
         QString::fromLatin1(tessaly::kTitle.data(), tessaly::kTitle.size()));
@@ -41,10 +58,6 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(
         QString::fromLatin1(tessaly::kAppId.data(), tessaly::kAppId.size()));
 
-    const std::string exeFolder = tessaly::ExecutableFolder();
-    if (argc == 2 && std::string_view(argv[1]) == "--help-location") {
-        return PrintHelpLocation(exeFolder);
-    }
     tessaly::SettingsStore settings(tessaly::ResolveAppFolder(exeFolder));
     tessaly::AppLog log(settings);
     tessaly::QtToolkit toolkit;

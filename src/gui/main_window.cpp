@@ -1,11 +1,17 @@
 #include "gui/main_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <variant>
@@ -43,6 +49,31 @@ namespace tessaly {
 namespace {
 
 std::string Str(std::string_view s) { return std::string(s); }
+
+// What a path the user named is: a folder, a regular file, or neither.
+PathNames NamedBy(const std::string& path) {
+    const Result<PathKind> kind = KindOfPath(path);
+    if (!kind) return PathNames::Neither;
+    switch (*kind) {
+        case PathKind::Folder:
+            return PathNames::Folder;
+        case PathKind::RegularFile:
+            return PathNames::File;
+        case PathKind::BlockDevice:
+        case PathKind::Other:
+            break;
+    }
+    return PathNames::Neither;
+}
+
+// The local file of a drag, if it carries one.
+std::string DroppedFile(const QMimeData* mime) {
+    if (mime == nullptr) return {};
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile()) return QFile::encodeName(url.toLocalFile()).toStdString();
+    }
+    return {};
+}
 
 MsgIcon IconOf(MessageKind kind) {
     switch (kind) {
@@ -82,6 +113,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services), title_(kTitle), rects_(DesignRects()) {
     setObjectName("frmMain");
     setWindowIcon(AppIcon());
+    setAcceptDrops(true);
     work_ = new BackgroundWork(services_.log, this);
     entries_ = new EntryActions(services_, *this);
     buildWidgets();
@@ -165,6 +197,7 @@ void MainWindow::buildWidgets() {
                  &search_->searchButton(),
                  nullptr};  // the status line is the main window's own
     placement_ = std::make_unique<WindowPlacement>(*this, files_->list(), contents_->list());
+    WidenTabs(rects_, textNeeds());
     for (std::size_t i = 0; i < rects_.size(); ++i) {
         if (QWidget* w = controls_[i]) placement_->place(*w, rects_[i]);
     }
@@ -172,6 +205,10 @@ void MainWindow::buildWidgets() {
 
 void MainWindow::buildMenus() {
     auto* file = menuBar()->addMenu(UiText(texts::kFileMenu));
+    auto* open = file->addAction(UiText(texts::kOpenFileItem));
+    open->setObjectName("mnuOpenFile");
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(open, &QAction::triggered, this, &MainWindow::mnuOpenFile_Click);
     records_->addFileItems(*file);
     file->addSeparator();
     auto* exit = file->addAction(UiText(texts::kExitItem));
@@ -214,6 +251,16 @@ void MainWindow::perform(const Effect& effect) {
                        work_->startScan(e.path);
                        progress_->start();
                    },
+                   [this](const ConfirmRead& e) {
+                       if (message(Str(texts::kWarnMayTakeAMoment), MsgIcon::Exclamation,
+                                   MsgButtons::OkCancel) != MsgAnswer::Ok) {
+                           return;
+                       }
+                       // Read from the event loop once the window shows, so
+                       // that it can be watched and stopped.
+                       pendingRead_ = e;
+                       if (isVisible()) startReadWhenShown();
+                   },
                    [this](const StopWork& e) {
                        if (e.wait) {
                            work_->stopAndWait();
@@ -228,6 +275,8 @@ void MainWindow::perform(const Effect& effect) {
                                break;
                            case ListKind::Contents:
                                contents_->model().clear();
+                               // The next file's rows start at their beginning.
+                               contents_->list().horizontalScrollBar()->setValue(0);
                                break;
                            case ListKind::Records:
                                records_->take({});
@@ -271,20 +320,12 @@ void MainWindow::startUp(const std::string& commandLineText) {
                         "." + std::to_string(kVersion.revision));
     if (!commandLineText.empty()) {
         const std::string path = StartupPath(commandLineText);
-        if (FolderExists(path)) {
-            // A folder is searched, as if typed into "Search in:".
-            ensureLoaded();
-            search_->field().setPath(AddBackslash(path));
-            lblSearch_Click();
-        } else if (!FileExists(path)) {
-            message(CouldNotLocateText(title_, path), MsgIcon::Exclamation);
-        } else if (message(Str(texts::kWarnMayTakeAMoment), MsgIcon::Exclamation,
-                           MsgButtons::OkCancel) == MsgAnswer::Ok) {
-            // Read once the window shows (showEvent), so that it can be
-            // watched and stopped.
-            startupRead_ = path;
-            if (isVisible()) startReadWhenShown();
-        }
+        const PathNames named = FolderExists(path) ? PathNames::Folder
+                                : FileExists(path) ? PathNames::File
+                                                   : PathNames::Neither;
+        // A folder fills "Search in", which the load steps set first.
+        if (named == PathNames::Folder) ensureLoaded();
+        apply(OpenRequested{path, named, ExtractFrom::StartUp});
     }
     ensureLoaded();
 }
@@ -293,8 +334,8 @@ void MainWindow::startReadWhenShown() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (const auto path = std::exchange(startupRead_, std::nullopt)) {
-                ExtractContents(*path, ExtractFrom::StartUp);
+            if (const auto read = std::exchange(pendingRead_, std::nullopt)) {
+                ExtractContents(read->path, read->from);
             }
         },
         Qt::QueuedConnection);
@@ -328,8 +369,8 @@ void MainWindow::Form_Load() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing stops a running walk or scan first and waits for its thread;
-    // a start-up read not begun yet is dropped.
-    startupRead_.reset();
+    // a confirmed read not begun yet is dropped.
+    pendingRead_.reset();
     apply(WindowClosing{});
 
     auto& log = services_.log;
@@ -356,7 +397,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::lblSearch_Click() {
     switch (session_.searchAction()) {
         case SearchAction::Search:
-            apply(SearchClicked{search_->field().path(), search_->storedRoot()});
+            apply(SearchClicked{search_->field().path(), search_->storedRoot(),
+                                NamedBy(search_->field().path())});
             break;
         case SearchAction::Back:
             apply(BackClicked{});
@@ -397,6 +439,26 @@ std::size_t MainWindow::rowsIn(ListKind list) const {
             break;
     }
     return records_->total();
+}
+
+void MainWindow::mnuOpenFile_Click() {
+    const std::string path = services_.toolkit.openFileName(Str(texts::kOpenFileTitle));
+    if (!path.empty()) openPath(path);
+}
+
+void MainWindow::openPath(const std::string& path) {
+    apply(OpenRequested{path, NamedBy(path), ExtractFrom::Opened});
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const std::string path = DroppedFile(event->mimeData());
+    if (path.empty()) return;
+    event->acceptProposedAction();
+    openPath(path);
 }
 
 void MainWindow::showTab(ListKind list) { apply(TabClicked{list, rowsIn(list)}); }
@@ -450,12 +512,22 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     Form_Resize();
-    if (startupRead_) startReadWhenShown();
+    if (pendingRead_) startReadWhenShown();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     Form_Resize();
+}
+
+TextNeeds MainWindow::textNeeds() const {
+    const SearchRow::Needs row = search_->needs();
+    const auto twips = [this](int pixels) { return placement_->toTwips(pixels); };
+    return {.tabCaption = twips(tabs_->widestCaption()),
+            .rowHeight = twips(row.height),
+            .searchInLabel = twips(row.label),
+            .browse = twips(row.browse),
+            .search = twips(row.search)};
 }
 
 void MainWindow::Form_Resize() {
@@ -473,12 +545,17 @@ void MainWindow::Form_Resize() {
     }
     const LayoutResult layout = LayoutFor(check.width, check.height, rects_);
     rects_ = layout.rects;
+    // The search row whole above the status line, whatever the fonts.
+    FitSearchRow(rects_, placement_->toTwips(centralWidget()->height()), textNeeds());
     for (Control c : {Control::LvwFiles, Control::LvwContents, Control::LblSearchIn,
                       Control::TxtSearchIn, Control::LblBrowse, Control::LblSearch}) {
         placement_->place(*controls_[static_cast<std::size_t>(c)],
                           rects_[static_cast<std::size_t>(c)]);
     }
-    placement_->setFilesColumn(0, layout.columns.location);
+    // The Size column beside the scroll bar, never under it.
+    placement_->setFilesColumn(0,
+                               std::min(layout.columns.location,
+                                        placement_->filesRoom() - placement_->filesColumnTwips(1)));
     placement_->setContentsColumn(layout.columns.fileContents);
     const TwipRect lists = rects_[static_cast<std::size_t>(Control::LvwContents)];
     contents_->place(*placement_, lists);

@@ -55,8 +55,8 @@ class MainWindow final : public QMainWindow {
     // Program-wide state the commands read.
     int currentView() const { return static_cast<int>(session_.view()); }
     const std::string& contentsFile() const { return session_.contentsFile(); }
-    // A walk or a read runs, or the start-up read waits for the window to show.
-    bool busy() const { return work_->busy() || startupRead_.has_value(); }
+    // A walk or a read runs, or a confirmed read waits for the window to show.
+    bool busy() const { return work_->busy() || pendingRead_.has_value(); }
 
     FilesTab& files() const { return *files_; }
     ContentsTab& contents() const { return *contents_; }
@@ -70,6 +70,11 @@ class MainWindow final : public QMainWindow {
     void lblFiles_Click();
     void lblContent_Click();
     void lblRecords_Click();
+    // File > Open file...: any one file, read after the warning.
+    void mnuOpenFile_Click();
+    // A path opened from the window (the open dialog, a drop): a folder is
+    // searched, a file read after the warning.
+    void openPath(const std::string& path);
     void Form_MouseMove();
 
   signals:
@@ -82,6 +87,8 @@ class MainWindow final : public QMainWindow {
     void showEvent(QShowEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -91,10 +98,12 @@ class MainWindow final : public QMainWindow {
     void ensureLoaded();
     void Form_Load();
     void Form_Resize();
+    // What the tabs and the search row need to show their texts whole.
+    TextNeeds textNeeds() const;
     void finishSearch(const std::string& seconds, bool listFull, int rootError);
     void finishExtraction(const ScanOutcome& outcome, const std::string& seconds, bool listFull);
-    // Starts the confirmed start-up read from the event loop, once the
-    // window has shown.
+    // Starts the confirmed read from the event loop, once the window has
+    // shown.
     void startReadWhenShown();
     // Escape in the find bar: every row again, the cursor back in the list.
     void closeFindBar();
@@ -114,8 +123,9 @@ class MainWindow final : public QMainWindow {
 
     MainWindowServices services_;
     std::string title_;
-    // The file named on the command line, confirmed, until the window shows.
-    std::optional<std::string> startupRead_;
+    // A read confirmed (of a file named on the command line, opened or
+    // typed into "Search in"), until the event loop starts it.
+    std::optional<ConfirmRead> pendingRead_;
     Session session_;
     BackgroundWork* work_ = nullptr;
 

@@ -96,6 +96,11 @@ std::string QtToolkit::documentsFolder() {
         .toStdString();
 }
 
+std::string QtToolkit::openFileName(const std::string& title) {
+    const QString name = QFileDialog::getOpenFileName(owner_, QString::fromStdString(title));
+    return QFile::encodeName(name).toStdString();
+}
+
 std::string QtToolkit::pickFolder(const std::string& title) {
     const QString dir = QFileDialog::getExistingDirectory(owner_, QString::fromStdString(title));
     return QFile::encodeName(dir).toStdString();

@@ -17,6 +17,7 @@ class QtToolkit final : public Toolkit, public MenuPopper {
     std::string saveFileName(const std::string& title, const std::string& filter,
                              const std::string& initialFolder) override;
     std::string documentsFolder() override;
+    std::string openFileName(const std::string& title) override;
     std::string pickFolder(const std::string& title) override;
     void setClipboardText(const std::string& text) override;
     void popup(QMenu& menu, const QPoint& globalPos) override;

@@ -1,6 +1,8 @@
 #include "gui/search_row.h"
 
 #include <QLabel>
+#include <algorithm>
+#include <initializer_list>
 
 #include "core/search/index_search.h"
 #include "core/settings/app_log.h"
@@ -21,6 +23,7 @@ SearchRow::SearchRow(QWidget& parent, const MainWindowServices& services)
     field_ = new PathField(&parent);
     field_->setObjectName("txtSearchIn");
     field_->setFont(verdana);
+    label_->setBuddy(field_);
     browse_ = MakeClickLabel(parent, "lblBrowse", UiText(texts::kBrowseCaption), 9.75, true);
     search_ = MakeClickLabel(parent, "lblSearch", UiText(texts::kSearch), 12, true);
     browse_->makeButton(UiText(texts::kBrowseName), UiText(texts::kBrowseDescription));
@@ -71,6 +74,18 @@ void SearchRow::show(const Controls& controls) {
     browse_->setEnabled(controls.browseEnabled);
     search_->setEnabled(controls.searchEnabled);
     search_->setText(UiText(controls.searchCaption));
+}
+
+SearchRow::Needs SearchRow::needs() const {
+    Needs n;
+    for (const QWidget* w : std::initializer_list<const QWidget*>{label_, field_, browse_, search_})
+        n.height = std::max(n.height, w->sizeHint().height());
+    n.label = label_->sizeHint().width();
+    n.browse = browse_->sizeHint().width();
+    const int margins = search_->sizeHint().width() - TextWidth(*search_, search_->text());
+    for (std::string_view caption : {texts::kSearch, texts::kStop, texts::kBack})
+        n.search = std::max(n.search, TextWidth(*search_, UiText(caption)) + margins);
+    return n;
 }
 
 void SearchRow::resetHover() {

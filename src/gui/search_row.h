@@ -37,6 +37,15 @@ class SearchRow final : public QObject {
     std::string storedRoot() const;
 
     void show(const Controls& controls);
+    // What the row's controls need, in pixels, to show their texts whole:
+    // the Search button with the longest of its captions.
+    struct Needs {
+        int height = 0;
+        int label = 0;
+        int browse = 0;
+        int search = 0;
+    };
+    Needs needs() const;
     // Both buttons back to their colours at rest.
     void resetHover();
     // The folder picker; a folder picked goes into the field.

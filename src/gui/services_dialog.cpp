@@ -120,7 +120,8 @@ ServicesDialog::ServicesDialog(SettingsStore& settings, Toolkit& toolkit, QWidge
     connect(box, &QDialogButtonBox::accepted, this, &ServicesDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &ServicesDialog::reject);
 
-    fillList(0);
+    // Nothing chosen at first: the fields are free for a new service.
+    fillList(-1);
 }
 
 int ServicesDialog::currentRow() const {
@@ -156,12 +157,15 @@ void ServicesDialog::rowChosen() {
         const ServicesEditor::Row& r = editor_.rows()[static_cast<std::size_t>(row)];
         name_->setText(UiText(r.caption));
         address_->setText(UiText(r.addressTemplate));
-        name_->setReadOnly(!editor_.captionEditable(static_cast<std::size_t>(row)));
     } else {
         name_->clear();
         address_->clear();
-        name_->setReadOnly(false);
     }
+    // The name always takes typing, so that a new service can be added
+    // whichever row is chosen; a default keeps its own name (Change says so).
+    name_->setToolTip(row >= 0 && !editor_.captionEditable(static_cast<std::size_t>(row))
+                          ? UiText(texts::kDefaultService)
+                          : QString());
     updateButtons();
 }
 

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QWidget>
+#include <algorithm>
 
 #include "core/ui/texts.h"
 #include "gui/ui_text.h"
@@ -72,6 +73,21 @@ void TabStrip::setCount(ListKind list, std::size_t rows) {
     const QString caption = CaptionOf(list);
     tabs_[Index(list)].label->setText(rows > 0 ? caption + UiText(texts::kTabCount).arg(rows)
                                                : caption);
+}
+
+int TabStrip::widestCaption() const {
+    int widest = 0;
+    for (std::size_t i = 0; i < kListKinds; ++i) {
+        const ClickLabel& label = *tabs_[i].label;
+        QFont bold = label.font();
+        bold.setBold(true);
+        const QString caption =
+            CaptionOf(static_cast<ListKind>(i)) + UiText(texts::kTabCount).arg(1'000'000);
+        // The label's margins around its text, as it draws them.
+        const int margins = label.sizeHint().width() - TextWidth(label, label.text());
+        widest = std::max(widest, TextWidth(label, caption, &bold) + std::max(margins, 0));
+    }
+    return widest;
 }
 
 // The tab of the list in front is drawn selected: its caption bold, its

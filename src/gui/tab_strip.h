@@ -33,6 +33,9 @@ class TabStrip final : public QObject {
     // or bare for none.
     void setCount(ListKind list, std::size_t rows);
     void select(ListKind selected);
+    // The width in pixels of the widest caption a tab shows, selected (bold)
+    // and with the count of a million rows behind it.
+    int widestCaption() const;
     // Every tab back to its colours at rest.
     void resetHover();
     // The pointer moving over `widget` clears the tabs' hover colours.

@@ -23,6 +23,9 @@ ReportList::ReportList(QWidget* parent) : QTableView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab leave the list for the next control; the arrows move
+    // inside it.
+    setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -148,6 +151,13 @@ void ClickLabel::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
 }
 
+int TextWidth(const QLabel& label, const QString& text, const QFont* font) {
+    const QFontMetrics metrics = font ? QFontMetrics(*font) : label.fontMetrics();
+    return metrics
+        .boundingRect(QRect(0, 0, 4000, 4000), Qt::TextSingleLine | Qt::TextShowMnemonic, text)
+        .width();
+}
+
 QColor WindowBackground() { return QColor(255, 255, 255); }
 
 void SetColours(QWidget& widget, const QColor& background, const QColor& text) {
@@ -184,13 +194,13 @@ std::string PathField::path() const {
     return shown == shown_ ? path_ : QFile::encodeName(shown).toStdString();
 }
 
-ListKey ListKeyOf(const QKeyEvent& event, bool filesList) {
+ListKey ListKeyOf(const QKeyEvent& event, bool enterOpens) {
     const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
     if ((event.key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
         (event.key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
         return ListKey::Popup;
     }
-    if (filesList && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+    if (enterOpens && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
         mods == Qt::NoModifier) {
         return ListKey::View;
     }

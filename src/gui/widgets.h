@@ -61,6 +61,10 @@ class ClickLabel final : public QLabel {
     bool button_ = false;
 };
 
+// The width a label gives `text` on one line, as its size hint counts it,
+// in its own font or in `font`.
+int TextWidth(const QLabel& label, const QString& text, const QFont* font = nullptr);
+
 // The window's background colour, and a widget's background and text colours.
 QColor WindowBackground();
 void SetColours(QWidget& widget, const QColor& background, const QColor& text);
@@ -88,11 +92,11 @@ class PathField final : public QLineEdit {
 };
 
 // What a key pressed on a list asks for: its popup (the menu key, or
-// Shift+F10), the files row's contents (Enter, on the files list only), or
+// Shift+F10), what its row opens (Enter, on a list where it opens one), or
 // nothing of the window's (the list's own keys: arrows, Home, End, pages,
 // type-ahead).
 enum class ListKey { Popup, View, Other };
-ListKey ListKeyOf(const QKeyEvent& event, bool filesList);
+ListKey ListKeyOf(const QKeyEvent& event, bool enterOpens);
 
 // Whether a press is of the right button alone: the press that opens a list's
 // popup.

@@ -66,6 +66,12 @@ double WindowPlacement::filesColumnTwips(int column) const {
     return pixels == toPixels(columnTwips_[column]) ? columnTwips_[column] : toTwips(pixels);
 }
 
+double WindowPlacement::filesRoom() const {
+    const int bar =
+        filesList_.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &filesList_);
+    return toTwips(filesList_.width() - 2 * filesList_.frameWidth() - bar);
+}
+
 void WindowPlacement::setContentsColumn(double twips) {
     contentsLayoutPixels_ = toPixels(twips);
     fitContentsColumn();

@@ -34,6 +34,9 @@ class WindowPlacement {
     // goes back to the settings exactly as it came.
     void setFilesColumn(int column, double twips);
     double filesColumnTwips(int column) const;
+    // The width the files list has for its columns beside its vertical
+    // scroll bar (kept free whether the bar shows or not).
+    double filesRoom() const;
     // The layout's width for the contents column; the column is wider when
     // its longest row needs it, so the list scrolls to that row's end.
     void setContentsColumn(double twips);

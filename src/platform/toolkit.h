@@ -27,6 +27,10 @@ class Toolkit {
     // before anything was saved.
     virtual std::string documentsFolder() = 0;
 
+    // The open dialog for any one file. Returns the chosen file's path, or
+    // "" on cancel.
+    virtual std::string openFileName(const std::string& title) = 0;
+
     // The folder picker. Returns the chosen folder's path, or "" on cancel
     // or for an item that is not a folder on disk.
     virtual std::string pickFolder(const std::string& title) = 0;

@@ -91,6 +91,83 @@ TEST(Layout, DesignSizeKeepsTheDesignedListsAndField) {
     EXPECT_EQ(At(out.rects, Control::TxtSearchIn).top, At(DesignRects(), Control::TxtSearchIn).top);
 }
 
+double Right(const TwipRect& r) { return r.left + r.width; }
+double Bottom(const TwipRect& r) { return r.top + r.height; }
+
+// The search row fitted to its texts: every control whole and inside the
+// client area, in order from left to right without overlapping, the lists
+// above it; with texts that fit the design, the design itself.
+TEST(Layout, SearchRowFitsItsTexts) {
+    const struct {
+        const char* name;
+        double outerWidth, clientHeight;
+        TextNeeds needs;
+    } cases[] = {
+        {"designed texts at the design size", kDesignOuterWidth, 4965, {}},
+        {"a taller font", kDesignOuterWidth, 4965, {.rowHeight = 420}},
+        {"wide captions at the minimum width",
+         kMinimumWindowWidth,
+         4965 - 750,
+         {.rowHeight = 400, .searchInLabel = 1200, .browse = 500, .search = 1500}},
+        {"maximised", 19000, 11000, {.rowHeight = 350, .search = 1200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlRects r =
+            LayoutFor(c.outerWidth, c.clientHeight + 255 + kNonClientHeight, DesignRects()).rects;
+        FitSearchRow(r, c.clientHeight, c.needs);
+        const TwipRect& files = At(r, Control::LvwFiles);
+        const TwipRect& label = At(r, Control::LblSearchIn);
+        const TwipRect& field = At(r, Control::TxtSearchIn);
+        const TwipRect& browse = At(r, Control::LblBrowse);
+        const TwipRect& search = At(r, Control::LblSearch);
+        for (const TwipRect* control : {&label, &field, &browse, &search}) {
+            EXPECT_GE(control->height, c.needs.rowHeight);
+            EXPECT_LE(Bottom(*control), c.clientHeight - 120);
+            EXPECT_GE(control->top, Bottom(files) + 120);
+        }
+        EXPECT_GE(label.width, c.needs.searchInLabel);
+        EXPECT_GE(browse.width, c.needs.browse);
+        EXPECT_GE(search.width, c.needs.search);
+        EXPECT_EQ(label.left, files.left);
+        EXPECT_LE(Right(label), field.left);
+        EXPECT_LE(Right(field), browse.left);
+        EXPECT_LE(Right(browse), search.left);
+        EXPECT_EQ(Right(search), Right(files));
+        EXPECT_GT(field.width, 3000);
+        EXPECT_EQ(At(r, Control::LvwContents), files);
+    }
+    // Texts that fit the design leave the layout pass as it is.
+    const ControlRects laid = LayoutFor(kDesignOuterWidth, kDesignOuterHeight, DesignRects()).rects;
+    ControlRects fitted = laid;
+    FitSearchRow(fitted, 4965, {});
+    for (Control c :
+         {Control::TxtSearchIn, Control::LblBrowse, Control::LblSearch, Control::LvwFiles}) {
+        EXPECT_EQ(At(fitted, c), At(laid, c));
+    }
+}
+
+TEST(Layout, TabsWidenForTheirCaptionsSideBySide) {
+    for (double caption : {0.0, 1575.0, 2400.0}) {
+        ControlRects r = DesignRects();
+        WidenTabs(r, {.tabCaption = caption});
+        if (caption <= 1575) {
+            EXPECT_EQ(r, DesignRects()) << caption;
+        }
+        const Control shapes[] = {Control::ShFiles, Control::ShContent, Control::ShRecords};
+        const Control labels[] = {Control::LblFiles, Control::LblContent, Control::LblRecords};
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_GE(At(r, labels[i]).width, caption);
+            EXPECT_GE(At(r, labels[i]).left, At(r, shapes[i]).left);
+            EXPECT_LE(Right(At(r, labels[i])), Right(At(r, shapes[i])));
+            // Each tab's caption lies clear of the next tab's shape.
+            if (i + 1 < 3) {
+                EXPECT_LE(Right(At(r, labels[i])), At(r, shapes[i + 1]).left);
+            }
+        }
+    }
+}
+
 TEST(Twips, FifteenTwipsMakeAPixelAtNinetySixDotsPerInch) {
     EXPECT_DOUBLE_EQ(TwipsToPixels(1440, 96), 96);
     EXPECT_DOUBLE_EQ(TwipsToPixels(15, 96), 1);

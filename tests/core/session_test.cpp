@@ -42,6 +42,7 @@ std::vector<std::string> Describe(const Effects& effects) {
                 if constexpr (std::is_same_v<T, ShowSearchRoot>) return "search in " + e.root;
                 if constexpr (std::is_same_v<T, StartWalk>) return "walk " + e.root;
                 if constexpr (std::is_same_v<T, StartScan>) return "scan " + e.path;
+                if constexpr (std::is_same_v<T, ConfirmRead>) return "confirm " + e.path;
                 if constexpr (std::is_same_v<T, StopWork>) return e.wait ? "stop, wait" : "stop";
                 if constexpr (std::is_same_v<T, ClearList>)
                     return e.list == ListKind::Files      ? "clear files"
@@ -188,8 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "files hidden off | contents shown on headless | field off | browse off | "
                      "<< Back on | view 2 | status \"4 entries extracted from "
                      "/evidence/index.dat\" | title \" [ Contents ]\""},
-        ControlsCase{"BackKeepsTheTitleTag",
-                     {kView, kFound4, kFilesTab, kBack},
+        // The title names the tab shown, also after Back.
+        ControlsCase{"BackNamesTheFilesTab",
+                     {kView, kFound4, kContentsTab, kBack},
                      "files shown on | contents hidden on headless | field on | browse on | "
                      "Search on | view 1 | status \"\" | title \" [ Files ]\""},
         ControlsCase{"EmptyContentsTabChangesNothing", {kEmptyContentsTab}, kFilesView},
@@ -208,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlsCase{"BackFromTheRecords",
                      {kView, kFound4, kRecordsTab, kBack},
                      "files shown on | contents hidden on headless | field on | browse on | "
-                     "Search on | view 1 | status \"\" | title \" [ Records ]\""},
+                     "Search on | view 1 | status \"\" | title \" [ Files ]\""},
         ControlsCase{"FilesTabDuringAScan",
                      {kView, kFilesTab},
                      "files shown off | contents hidden on headless | field off | browse off | "
@@ -219,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {kView, kFilesTab, kFound4},
                      "files hidden off | contents shown on headless | field off | browse off | "
                      "<< Back on | view 2 | status \"4 entries extracted from "
-                     "/evidence/index.dat\" | title \" [ Files ]\""}),
+                     "/evidence/index.dat\" | title \" [ Contents ]\""}),
     [](const auto& p) { return p.param.name; });
 
 // What each event asks of the window, in order.
@@ -250,6 +252,52 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     SearchClicked{"ab", "/stored"},
                     {"search in /stored", "clear files", "log Starting scan", "walk /stored"}},
+        // A file typed into "Search in" is read after the warning; anything
+        // else that is not a folder is left to the walk, which says why.
+        EffectsCase{"SearchInAFile",
+                    {},
+                    SearchClicked{"/evidence/index.dat", "/stored", PathNames::File},
+                    {"confirm /evidence/index.dat"}},
+        EffectsCase{"SearchInNeitherFileNorFolder",
+                    {},
+                    SearchClicked{"/evidence/gone", "/stored", PathNames::Neither},
+                    {"clear files", "log Starting scan", "walk /evidence/gone"}},
+        EffectsCase{"SearchInAShortFileNameWalksTheStoredRoot",
+                    {},
+                    SearchClicked{"ab", "/stored", PathNames::File},
+                    {"search in /stored", "clear files", "log Starting scan", "walk /stored"}},
+        // A path opened (dialog, drop, command line): a folder is searched,
+        // from the files view; a file is read after the warning.
+        EffectsCase{
+            "OpenAFolder",
+            {},
+            OpenRequested{"/evidence", PathNames::Folder},
+            {"search in /evidence/", "clear files", "log Starting scan", "walk /evidence/"}},
+        EffectsCase{"OpenAFolderOverTheContents",
+                    {kView, kFound4},
+                    OpenRequested{"/evidence/", PathNames::Folder},
+                    {"clear contents", "clear records", "search in /evidence/", "clear files",
+                     "log Starting scan", "walk /evidence/"}},
+        EffectsCase{"OpenAFile",
+                    {kView, kFound4},
+                    OpenRequested{"/evidence/other.dat", PathNames::File},
+                    {"confirm /evidence/other.dat"}},
+        EffectsCase{"OpenNeither",
+                    {},
+                    OpenRequested{"/evidence/gone", PathNames::Neither},
+                    {"warn Tessaly could not locate [ /evidence/gone ]\r\n\r\nPlease verify "
+                     "the file exists and try again."}},
+        EffectsCase{"OpenDuringAWalk", {kSearch}, OpenRequested{"/x", PathNames::File}, {}},
+        EffectsCase{
+            "OpenAfterClosing", {WindowClosing{}}, OpenRequested{"/x", PathNames::File}, {}},
+        // A file read over the entries of another replaces them.
+        EffectsCase{"ExtractOverTheContents",
+                    {kView, kFound4},
+                    ExtractRequested{"/evidence/other.dat", ExtractFrom::Opened},
+                    {"clear contents", "clear records",
+                     "log Extracting contents from: /evidence/other.dat .... please wait (this "
+                     "may take a few minutes)",
+                     "scan /evidence/other.dat"}},
         EffectsCase{"Stop", {kSearch}, StopClicked{}, {"stop"}},
         EffectsCase{
             "WalkEndWithRows",
@@ -428,6 +476,7 @@ TEST(Session, FindBarFollowsTheContentsList) {
         {"back in front", {kView, kFound4, FindBarOpened{}, kRecordsTab, kContentsTab}, true, true},
         {"closed", {kView, kFound4, FindBarOpened{}, FindBarClosed{}}, false, false},
         {"gone with its rows", {kView, kFound4, FindBarOpened{}, kBack}, false, false},
+        {"gone with a file read over them", {kView, kFound4, FindBarOpened{}, kView}, false, false},
     };
     for (const auto& c : cases) {
         Session s;

@@ -254,9 +254,10 @@ win=$(answer_boxes_until_main_window 2)  # the warning, then the count
 sleep 1
 import -window root "$out_dir/extract.png"
 
-# --- 4. The Records tab (left 3840, top 160 twips), then a filter typed in
-# the box at the tab's top.
-click_in_client "$win" 309 23
+# --- 4. The Records tab (the third; the tabs are as wide as "Records
+# (1,000,000)" needs, about 170 pixels each here), then a filter typed in the
+# box at the tab's top.
+click_in_client "$win" 436 23
 sleep 0.5
 import -window root "$out_dir/records.png"
 click_in_client "$win" 120 44

@@ -2,12 +2,16 @@
 // the user: the search from "Search in", the buttons Tab reaches, the lists'
 // popup, view and navigation keys, F1 with any modifier, the tooltips of
 // rows the list cuts, and the messages of a search root that is no folder.
+#include <sys/stat.h>
+
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -16,7 +20,9 @@
 #include "core/ui/texts.h"
 #include "gui/contents/contents_model.h"
 #include "gui/files/files_model.h"
+#include "gui/records/records_panel.h"
 #include "support/fakes.h"
+#include "support/index_dat_writer.h"
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -52,6 +58,20 @@ void SearchThreeFiles(Harness& h) {
     QVERIFY(h.waitIdle());
 }
 
+// A window that has read an index file of three records, `tab` in front.
+void ReadRecords(Harness& h, void (MainWindow::*tab)()) {
+    std::vector<IndexDatEntry> entries(3);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i].location = "http://r" + std::to_string(i) + ".example/";
+    const std::string path = h.dir.file("index.dat");
+    QVERIFY(WriteIndexDat(path, entries));
+    h.toolkit.answers = {MsgAnswer::Ok};
+    QVERIFY(h.startUpShown(path));
+    QApplication::setActiveWindow(&h.window());
+    QVERIFY(QTest::qWaitForWindowActive(&h.window()));
+    (h.window().*tab)();
+}
+
 }  // namespace
 
 class TestKeyboard : public QObject {
@@ -73,7 +93,15 @@ class TestKeyboard : public QObject {
     void sizesAreRightAlignedAndExactInTheTooltip();
     void searchRootThatIsNoFolderIsSaid_data();
     void searchRootThatIsNoFolderIsSaid();
+    void fileTypedOpenedOrDroppedIsReadAfterTheWarning_data();
+    void fileTypedOpenedOrDroppedIsReadAfterTheWarning();
+    void droppedFolderIsSearched();
     void tabOfTheListShownIsDrawnSelected();
+    void tabAndShiftTabLeaveEachList_data();
+    void tabAndShiftTabLeaveEachList();
+    void altSPutsTheCursorInSearchIn();
+    void ctrlFOnTheRecordsPutsTheCursorInTheFilter();
+    void enterOnARecordOpensItsProperties();
 };
 
 void TestKeyboard::enterInSearchInSearchesAndGoesBack() {
@@ -330,7 +358,7 @@ void TestKeyboard::searchRootThatIsNoFolderIsSaid_data() {
     QTest::addColumn<QString>("said");
     QTest::newRow("missing") << "missing"
                              << " does not exist.";
-    QTest::newRow("a file") << "file.txt"
+    QTest::newRow("a FIFO") << "fifo"
                             << " is not a folder.";
 }
 
@@ -338,7 +366,7 @@ void TestKeyboard::searchRootThatIsNoFolderIsSaid() {
     QFETCH(QString, root);
     QFETCH(QString, said);
     Harness h;
-    h.dir.write("file.txt", "x");
+    QCOMPARE(mkfifo(h.dir.file("fifo").c_str(), 0600), 0);
     ShowWithRoot(h, root.toStdString());
     QTest::keyClick(Field(h), Qt::Key_Return);
     QVERIFY(h.waitIdle());
@@ -348,6 +376,71 @@ void TestKeyboard::searchRootThatIsNoFolderIsSaid() {
                  "\r\n\r\nNothing was searched.");
     QVERIFY(h.toolkit.prompts[0].icon == MsgIcon::Exclamation);
     QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("No files found"));
+}
+
+namespace {
+
+// Hands `path` to the window as a file manager's drop does.
+void Drop(MainWindow& window, const std::string& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const QPoint at = window.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+}
+
+}  // namespace
+
+void TestKeyboard::fileTypedOpenedOrDroppedIsReadAfterTheWarning_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("confirmed");
+    for (const char* how : {"typed", "Ctrl+O", "dropped"}) {
+        QTest::addRow("%s, OK", how) << how << true;
+        QTest::addRow("%s, Cancel", how) << how << false;
+    }
+}
+
+// Any file, whatever its name, is read once the warning is confirmed; a
+// cancelled warning reads nothing.
+void TestKeyboard::fileTypedOpenedOrDroppedIsReadAfterTheWarning() {
+    QFETCH(QString, how);
+    QFETCH(bool, confirmed);
+    Harness h;
+    h.dir.write("case/history.bin", SampleBytes());
+    const std::string file = h.dir.file("case/history.bin");
+    ShowWithRoot(h, "case/history.bin");
+    h.toolkit.answers = {confirmed ? MsgAnswer::Ok : MsgAnswer::Cancel};
+    if (how == "typed") {
+        QTest::keyClick(Field(h), Qt::Key_Return);
+    } else if (how == "Ctrl+O") {
+        h.toolkit.openNames = {file};
+        QTest::keyClick(&h.window(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(h.toolkit.openTitles.size(), std::size_t{1});
+    } else {
+        Drop(h.window(), file);
+    }
+    QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
+    QCOMPARE(h.toolkit.prompts[0].text, std::string(texts::kWarnMayTakeAMoment));
+    QVERIFY(h.toolkit.prompts[0].buttons == MsgButtons::OkCancel);
+    QVERIFY(h.waitIdle());
+    QCOMPARE(h.window().contents().model().rowCount(), confirmed ? 3 : 0);
+    QCOMPARE(h.window().currentView(), confirmed ? 2 : 1);
+    if (confirmed) QCOMPARE(h.window().contentsFile(), file);
+    QCOMPARE(h.window().files().model().rowCount(), 0);  // nothing was walked
+}
+
+void TestKeyboard::droppedFolderIsSearched() {
+    Harness h;
+    h.dir.write("tree/a/index.dat", SampleBytes());
+    ShowWithRoot(h, "elsewhere");
+    Drop(h.window(), h.dir.file("tree"));
+    QVERIFY(h.waitIdle());
+    QCOMPARE(h.window().files().model().rowCount(), 1);
+    QCOMPARE(Field(h)->text(), QString::fromStdString(h.dir.file("tree") + "/"));
+    QVERIFY(h.toolkit.prompts.empty());
 }
 
 void TestKeyboard::tabOfTheListShownIsDrawnSelected() {
@@ -368,6 +461,75 @@ void TestKeyboard::tabOfTheListShownIsDrawnSelected() {
     h.window().lblFiles_Click();
     QVERIFY(files->font().bold());
     QVERIFY(!contents->font().bold());
+}
+
+void TestKeyboard::tabAndShiftTabLeaveEachList_data() {
+    QTest::addColumn<QString>("list");
+    QTest::newRow("Files") << "lvwFiles";
+    QTest::newRow("Contents") << "lvwContents";
+    QTest::newRow("Records") << "lvwRecords";
+}
+
+// Tab never walks the cells of a list: both directions leave it for another
+// control, and the arrows move inside it.
+void TestKeyboard::tabAndShiftTabLeaveEachList() {
+    QFETCH(QString, list);
+    Harness h;
+    if (list == "lvwFiles") {
+        SearchThreeFiles(h);
+    } else {
+        ReadRecords(h, list == "lvwContents" ? &MainWindow::lblContent_Click
+                                             : &MainWindow::lblRecords_Click);
+    }
+    auto* view = h.window().findChild<ReportList*>(list);
+    QVERIFY(view->isVisible());
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, key);
+        QVERIFY2(QApplication::focusWidget() != nullptr && QApplication::focusWidget() != view,
+                 key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        QCOMPARE(view->currentIndex().row(), 0);
+    }
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), view);
+    QCOMPARE(view->currentIndex().row(), 1);
+}
+
+void TestKeyboard::altSPutsTheCursorInSearchIn() {
+    Harness h;
+    SearchThreeFiles(h);
+    Files(h)->setFocus();
+    QTest::keyClick(&h.window(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), Field(h));
+}
+
+void TestKeyboard::ctrlFOnTheRecordsPutsTheCursorInTheFilter() {
+    Harness h;
+    ReadRecords(h, &MainWindow::lblRecords_Click);
+    RecordsPanel& panel = h.window().records().panel();
+    panel.filterField().setText(QStringLiteral("r1"));
+    panel.table().setFocus();
+    QTest::keyClick(&panel.table(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), &panel.filterField());
+    QCOMPARE(panel.filterField().selectedText(), QStringLiteral("r1"));  // typing replaces it
+    // The contents list keeps its own find bar.
+    QVERIFY(!h.window().contents().list().isVisible());
+}
+
+void TestKeyboard::enterOnARecordOpensItsProperties() {
+    Harness h;
+    ReadRecords(h, &MainWindow::lblRecords_Click);
+    ReportList& table = h.window().records().panel().table();
+    table.setFocus();
+    table.setCurrentIndex(table.model()->index(2, 0));
+    QVERIFY(!h.window().findChild<QDialog*>(QStringLiteral("dlgRecordProperties")));
+    QTest::keyClick(&table, Qt::Key_Return);
+    auto* dialog = h.window().findChild<QDialog*>(QStringLiteral("dlgRecordProperties"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    dialog->close();
 }
 
 QTEST_MAIN(TestKeyboard)

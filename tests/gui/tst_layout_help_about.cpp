@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTest>
 #include <cmath>
 #include <string>
@@ -56,6 +57,45 @@ void MoveTo(QWidget* widget, QPoint point) {
 }
 void MoveOver(QWidget* widget) { MoveTo(widget, widget->rect().center()); }
 
+// The search row stands whole a gap (120 twips) above the status line, as
+// high as its texts need; the lists end the same gap above it.
+void RowAndListsFit(MainWindow& w) {
+    const QRect client = w.centralWidget()->rect();
+    const int gap = Px(w, 120);
+    const auto* files = Child<ReportList>(w, "lvwFiles");
+    for (const char* name : {"lblSearchIn", "txtSearchIn", "lblBrowse", "lblSearch"}) {
+        const auto* control = Child<QWidget>(w, name);
+        QVERIFY2(std::abs(control->geometry().bottom() + 1 + gap - client.bottom() - 1) <= 1, name);
+        QVERIFY2(control->height() >= control->sizeHint().height(), name);
+        QVERIFY2(std::abs(control->y() - gap - files->geometry().bottom() - 1) <= 1, name);
+    }
+    // Across as the layout pass lays the row out: the field right after the
+    // label, 75 twips before "...", Search 125 twips after it and ending
+    // where the lists end; wider only where a text needs it.
+    const QRect label = Child<QWidget>(w, "lblSearchIn")->geometry();
+    const QRect field = Child<QWidget>(w, "txtSearchIn")->geometry();
+    const QRect browse = Child<QWidget>(w, "lblBrowse")->geometry();
+    const QRect search = Child<QWidget>(w, "lblSearch")->geometry();
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+    QVERIFY(label.width() >= Px(w, 975) - 1);
+    QVERIFY(near(field.left(), label.right() + 1));
+    QVERIFY(near(field.right() + 1 + Px(w, 75), browse.left()));
+    QVERIFY(near(browse.right() + 1 + Px(w, 125), search.left()));
+    QVERIFY(near(search.right(), files->geometry().right()));
+    QVERIFY(search.width() >= Px(w, 1095) - 1);
+}
+
+// The Location column takes the layout's width, less what would put the
+// Size column under the vertical scroll bar.
+void LocationBesideTheScrollBar(const ReportList& files, int layoutWidth) {
+    const int room = files.width() - 2 * files.frameWidth() -
+                     files.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &files);
+    const int location = files.header()->sectionSize(0);
+    QVERIFY(location <= layoutWidth);
+    QVERIFY(location + files.header()->sectionSize(1) <= room + 1);
+    QVERIFY(location == layoutWidth || location + files.header()->sectionSize(1) >= room - 1);
+}
+
 QColor Background(QWidget* w) { return w->palette().color(QPalette::Window); }
 QColor Text(QWidget* w) { return w->palette().color(QPalette::WindowText); }
 bool ShapeGrey(QFrame* shape) { return shape->styleSheet().contains("rgb(224,224,224)"); }
@@ -80,6 +120,8 @@ class TestLayoutHelpAbout : public QObject {
     void windowIconHasEveryHicolorSize();
     void sizeChangesLayTheControlsOut_data();
     void sizeChangesLayTheControlsOut();
+    void nothingIsCutOffAtAnySize_data();
+    void nothingIsCutOffAtAnySize();
     void minimumSizeIsGivenToTheWindowManager();
     void nothingIsDoneWhileMinimised();
     void buttonsAndTabsShowHandCursorAndRoundedShapes();
@@ -104,15 +146,18 @@ void TestLayoutHelpAbout::opensAtTheDesignGeometry() {
     auto* files = Child<ReportList>(w, "lvwFiles");
     // The outer size of a design-size window makes the bottom row land where
     // it was drawn: field 7210 wide, buttons at 8380 and 8880, top 4560.
-    QCOMPARE(files->geometry(), PxRect(w, 120, 480, 9855, 3960));
-    QCOMPARE(Child<ReportList>(w, "lvwContents")->geometry(), PxRect(w, 120, 480, 9855, 3960));
-    QCOMPARE(Child<QLabel>(w, "lblSearchIn")->geometry(), PxRect(w, 120, 4610, 975, 255));
-    QCOMPARE(Child<QLineEdit>(w, "txtSearchIn")->geometry(), PxRect(w, 1095, 4560, 7210, 285));
-    QCOMPARE(Child<QLabel>(w, "lblBrowse")->geometry(), PxRect(w, 8380, 4560, 375, 285));
-    QCOMPARE(Child<QLabel>(w, "lblSearch")->geometry(), PxRect(w, 8880, 4560, 1095, 285));
-    QCOMPARE(Child<QFrame>(w, "shFiles")->geometry(), PxRect(w, 120, 120, 1815, 495));
-    QCOMPARE(Child<QLabel>(w, "lblContent")->geometry(), PxRect(w, 2040, 160, 1575, 375));
-    QCOMPARE(files->header()->sectionSize(0), Px(w, 9855 - 1050));
+    // Across, the row is as designed; down, it stands whole above the status
+    // line and the lists end above it (RowAndListsFit).
+    QCOMPARE(files->geometry().topLeft(), PxRect(w, 120, 480, 0, 0).topLeft());
+    QCOMPARE(files->width(), Px(w, 9855));
+    QCOMPARE(Child<ReportList>(w, "lvwContents")->geometry(), files->geometry());
+    QCOMPARE(Child<QLabel>(w, "lblSearchIn")->x(), Px(w, 120));
+    RowAndListsFit(w);
+    // The tabs start where drawn, as wide as their widest caption needs.
+    QCOMPARE(Child<QFrame>(w, "shFiles")->geometry().topLeft(), QPoint(Px(w, 120), Px(w, 120)));
+    QCOMPARE(Child<QFrame>(w, "shFiles")->height(), Px(w, 495));
+    QVERIFY(Child<QLabel>(w, "lblContent")->width() >= Px(w, 1575));
+    LocationBesideTheScrollBar(*files, Px(w, 9855 - 1050));
     // The white window and its tabs.
     QCOMPARE(Background(w.centralWidget()), kWhite);
     QCOMPARE(Background(Child<QLabel>(w, "lblFiles")), kWhite);
@@ -159,6 +204,7 @@ void TestLayoutHelpAbout::sizeChangesLayTheControlsOut() {
     ShowWindow(h);
     MainWindow& w = h.window();
     auto* files = Child<ReportList>(w, "lvwFiles");
+    const QRect tab = Child<QLabel>(w, "lblFiles")->geometry();
     // A column the user widened goes back to its layout width at the next pass.
     files->header()->resizeSection(0, 40);
 
@@ -186,21 +232,63 @@ void TestLayoutHelpAbout::sizeChangesLayTheControlsOut() {
     QVERIFY(std::abs(laidWidth - width) < 15 || prompts.contains(Q(texts::kMinimumWidth)));
 
     const double list = laidWidth - 380;
-    const double field = list - 2645;
-    QCOMPARE(files->geometry(), PxRect(w, 120, 480, list, laidHeight - 2000));
-    QCOMPARE(Child<ReportList>(w, "lvwContents")->geometry(),
-             PxRect(w, 120, 480, list, laidHeight - 2000));
-    QCOMPARE(Child<QLabel>(w, "lblSearchIn")->geometry().top(), Px(w, laidHeight - 1350));
-    QCOMPARE(Child<QLineEdit>(w, "txtSearchIn")->geometry(),
-             PxRect(w, 1095, laidHeight - 1400, field, 285));
-    QCOMPARE(Child<QLabel>(w, "lblBrowse")->geometry().topLeft(),
-             QPoint(Px(w, 120 + field + 1050), Px(w, laidHeight - 1400)));
-    QCOMPARE(Child<QLabel>(w, "lblSearch")->geometry().topLeft(),
-             QPoint(Px(w, 120 + field + 1550), Px(w, laidHeight - 1400)));
-    QCOMPARE(files->header()->sectionSize(0), Px(w, list - 1050));
+    QCOMPARE(files->geometry().topLeft(), PxRect(w, 120, 480, 0, 0).topLeft());
+    QCOMPARE(files->width(), Px(w, list));
+    QCOMPARE(Child<ReportList>(w, "lvwContents")->geometry(), files->geometry());
+    RowAndListsFit(w);
+    LocationBesideTheScrollBar(*files, Px(w, list - 1050));
     QCOMPARE(Child<ReportList>(w, "lvwContents")->header()->sectionSize(0), Px(w, list - 100));
     // The tabs never move.
-    QCOMPARE(Child<QLabel>(w, "lblFiles")->geometry(), PxRect(w, 240, 160, 1575, 375));
+    QCOMPARE(Child<QLabel>(w, "lblFiles")->geometry(), tab);
+}
+
+void TestLayoutHelpAbout::nothingIsCutOffAtAnySize_data() {
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::newRow("minimum") << kMinimumWindowWidth << kMinimumWindowHeight;
+    QTest::newRow("middle") << 12000.0 << 8000.0;
+    QTest::newRow("large") << 28000.0 << 16000.0;
+}
+
+// Every control of the search row inside the window, none over another, its
+// text whole; every tab's caption whole in its tab, a million records'
+// count included.
+void TestLayoutHelpAbout::nothingIsCutOffAtAnySize() {
+    QFETCH(double, width);
+    QFETCH(double, height);
+    Harness h;
+    ShowWindow(h);
+    MainWindow& w = h.window();
+    ResizeOuter(w, width, height);
+    QVERIFY(h.toolkit.prompts.empty());
+    const QRect client = w.centralWidget()->rect();
+    QRect before;
+    for (const char* name : {"lblSearchIn", "txtSearchIn", "lblBrowse", "lblSearch"}) {
+        const auto* control = Child<QWidget>(w, name);
+        QVERIFY2(client.contains(control->geometry()), name);
+        if (std::string_view(name) != "txtSearchIn") {
+            QVERIFY2(control->width() >= control->sizeHint().width(), name);
+        }
+        QVERIFY2(control->height() >= control->sizeHint().height(), name);
+        QVERIFY2(before.isNull() || control->x() >= before.right(), name);
+        before = control->geometry();
+    }
+    auto* search = Child<QLabel>(w, "lblSearch");
+    for (std::string_view caption : {texts::kSearch, texts::kStop, texts::kBack}) {
+        search->setText(Q(caption));
+        QVERIFY2(search->width() >= search->sizeHint().width(), caption.data());
+    }
+    const std::pair<const char*, const char*> tabs[] = {
+        {"lblFiles", "shFiles"}, {"lblContent", "shContent"}, {"lblRecords", "shRecords"}};
+    for (const auto& [name, shapeName] : tabs) {
+        auto* label = Child<QLabel>(w, name);
+        label->setText(label->text() + QStringLiteral(" (1,000,000)"));
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        QVERIFY2(label->width() >= label->sizeHint().width(), name);
+        QVERIFY2(Child<QFrame>(w, shapeName)->geometry().contains(label->geometry()), name);
+    }
 }
 
 // The window manager knows the minimum size: dragging the frame stops there,

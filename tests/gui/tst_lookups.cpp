@@ -110,6 +110,8 @@ class TestLookups : public QObject {
     void confirmAsksWithTheAddress();
     void dialogRoundTripKeepsTheRestOfTheFile();
     void dialogRefusalsChangeNothing();
+    void dialogAddsAServiceTypedIn_data();
+    void dialogAddsAServiceTypedIn();
     void dialogSaveFailureKeepsTheDialogOpen();
 };
 
@@ -351,7 +353,6 @@ void TestLookups::dialogRoundTripKeepsTheRestOfTheFile() {
 
     // Remove Norton SafeWeb, add urlscan.io and move it above VirusTotal.
     SelectRow(*dialog, 3);
-    QVERIFY(Child<QLineEdit>(*dialog, "txtServiceName")->isReadOnly());
     QVERIFY(!Child<QPushButton>(*dialog, "cmdUp")->isEnabled());
     Click(*dialog, "cmdRemove");
     Type(*dialog, "urlscan.io", QString::fromStdString(kUrlscan));
@@ -395,6 +396,50 @@ void TestLookups::dialogRefusalsChangeNothing() {
     dialog->reject();
     QVERIFY(!QFile::exists(QString::fromStdString(h.settings.settingsFilePath())) ||
             h.settingsText().find("[Services]") == std::string::npos);
+}
+
+void TestLookups::dialogAddsAServiceTypedIn_data() {
+    QTest::addColumn<int>("chosen");  // the row chosen before typing; -1 for none
+    QTest::newRow("as it opens") << -1;
+    QTest::newRow("a default chosen") << 0;
+}
+
+// The name and address are typed as a user types them; Add puts the new
+// service last and chooses it. A default keeps its name on Change.
+void TestLookups::dialogAddsAServiceTypedIn() {
+    QFETCH(int, chosen);
+    Harness h;
+    OpenContents(h);
+    ServicesDialog* dialog = OpenDialog(h);
+    auto* list = Child<QTreeWidget>(*dialog, "lstServices");
+    auto* name = Child<QLineEdit>(*dialog, "txtServiceName");
+    auto* address = Child<QLineEdit>(*dialog, "txtServiceAddress");
+    const int before = list->topLevelItemCount();
+    if (chosen < 0) {
+        QVERIFY(!list->currentItem());
+        QVERIFY(name->text().isEmpty());
+    } else {
+        SelectRow(*dialog, chosen);
+    }
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("urlscan.io"));
+    address->selectAll();
+    QTest::keyClicks(address, QString::fromStdString(kUrlscan));
+    Click(*dialog, "cmdAdd");
+    QVERIFY(h.toolkit.prompts.empty());
+    QCOMPARE(list->topLevelItemCount(), before + 1);
+    QCOMPARE(list->currentItem(), list->topLevelItem(before));
+    QCOMPARE(list->currentItem()->text(0), QStringLiteral("urlscan.io"));
+
+    SelectRow(*dialog, 0);
+    const QString defaultName = name->text();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Renamed"));
+    Click(*dialog, "cmdChange");
+    QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
+    QCOMPARE(h.toolkit.prompts[0].text, std::string("A default service keeps its name."));
+    QCOMPARE(list->topLevelItem(0)->text(0), defaultName);
+    dialog->reject();
 }
 
 void TestLookups::dialogSaveFailureKeepsTheDialogOpen() {

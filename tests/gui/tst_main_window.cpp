@@ -420,10 +420,11 @@ void TestMainWindow::filesListPopupStates() {
           "mnuURLCheckWebSniffer", "mnuURLCheckLinkScanner", "mnuOpen"}) {
         QVERIFY2(!m.at(off).enabled, off);
     }
-    for (const char* on :
-         {"mnuView", "mnuProperties", "mnuSaveResults", "mnuCopy", "mnuURLCheckSite"}) {
+    for (const char* on : {"mnuView", "mnuProperties", "mnuSaveResults", "mnuCopy"}) {
         QVERIFY2(m.at(on).enabled, on);
     }
+    // A path is no site to check: the look-up services are not offered.
+    QVERIFY(!m.at("mnuURLCheckSite").visible);
     QCOMPARE(m.at("mnuCopy").text, QStringLiteral("Copy selected item to clipboard"));
 }
 
@@ -443,6 +444,7 @@ void TestMainWindow::contentsListPopupStates() {
                            "mnuOpen", "mnuCopy", "mnuSaveResults", "mnuURLCheckSite"}) {
         QVERIFY2(m.at(on).enabled, on);
     }
+    QVERIFY(m.at("mnuURLCheckSite").visible);
     QCOMPARE(m.at("mnuCopy").text, QStringLiteral("&Copy selected URL"));
 }
 
@@ -503,6 +505,9 @@ void TestMainWindow::tabsSwapListsOnly() {
     QVERIFY(Child<ReportList>(h.window(), "lvwFiles")->isHidden());
     QVERIFY(!Child<ReportList>(h.window(), "lvwContents")->isHidden());
     QCOMPARE(h.window().windowTitle(), QStringLiteral("Tessaly [ Contents ]"));
+    // Back puts the files list in front, and the title says so.
+    h.window().lblSearch_Click();
+    QCOMPARE(h.window().windowTitle(), QStringLiteral("Tessaly [ Files ]"));
 }
 
 void TestMainWindow::contentsTabWithNothingToShow() {

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/app/identity.h"
+#include "core/app/startup.h"
 #include "core/extract/scanner.h"
 #include "core/search/index_search.h"
 #include "core/ui/texts.h"
@@ -150,7 +152,9 @@ Controls Session::controls() const {
     } else if (idle) {
         c.status = c.selectedTab == ListKind::Files ? filesStatus_ : contentsStatus_;
     }
-    c.titleTag = titleTag_;
+    // Once a tab was clicked, the title names the tab shown, whichever way
+    // its list came to the front (a tab, Back, the end of a read).
+    if (tabUsed_) c.titleTag = TitleTagOf(c.selectedTab);
     c.findBarOpen = findBarOpen_;
     c.findBarVisible = findBarOpen_ && c.list(ListKind::Contents).visible;
     if (activity_ == Activity::Scanning && progress_.total > 0) {
@@ -162,8 +166,10 @@ Controls Session::controls() const {
 
 Effects Session::on(const SearchClicked& e) {
     if (closing_ || searchAction() != SearchAction::Search) return {};
+    const std::string root = SearchRootFor(e.root, e.storedRoot);
+    if (root == e.root && e.named == PathNames::File) return {ConfirmRead{root}};
     activity_ = Activity::Walking;
-    walkRoot_ = SearchRootFor(e.root, e.storedRoot);
+    walkRoot_ = root;
     walkFolder_.clear();
     stopAsked_ = false;
     filesStatus_.clear();
@@ -189,7 +195,6 @@ Effects Session::on(const BackClicked&) {
     front_.reset();
     contentsStatus_.clear();
     findBarOpen_ = false;  // it goes with the rows
-    // The title keeps the tag it has.
     return {ClearList{ListKind::Contents}, ClearList{ListKind::Records}};
 }
 
@@ -240,9 +245,35 @@ Effects Session::on(const ExtractRequested& e) {
     contentsFile_ = e.path;
     contentsHeaderHidden_ = true;  // from the first extraction on
     front_.reset();
-    return {LogLine{"Extracting contents from: " + e.path +
-                    " .... please wait (this may take a few minutes)"},
-            StartScan{e.path}};
+    Effects out;
+    if (view_ == View::Contents) {
+        // A file opened over the entries of the last one replaces them.
+        findBarOpen_ = false;
+        out = {ClearList{ListKind::Contents}, ClearList{ListKind::Records}};
+    }
+    out.push_back(LogLine{"Extracting contents from: " + e.path +
+                          " .... please wait (this may take a few minutes)"});
+    out.push_back(StartScan{e.path});
+    return out;
+}
+
+Effects Session::on(const OpenRequested& e) {
+    if (closing_ || activity_ != Activity::Idle) return {};
+    switch (e.named) {
+        case PathNames::Folder: {
+            // Searched as if typed into "Search in", from the files view.
+            Effects out = view_ == View::Contents ? on(BackClicked{}) : Effects{};
+            const std::string root = AddBackslash(e.path);
+            out.push_back(ShowSearchRoot{root});
+            for (Effect& effect : on(SearchClicked{root, root})) out.push_back(std::move(effect));
+            return out;
+        }
+        case PathNames::File:
+            return {ConfirmRead{e.path, e.from}};
+        case PathNames::Neither:
+            break;
+    }
+    return {ShowMessage{CouldNotLocateText(kTitle, e.path), MessageKind::Warning}};
 }
 
 Effects Session::on(const ScanFinished& e) {
@@ -281,8 +312,7 @@ Effects Session::on(const TabClicked& e) {
         return {ShowMessage{Str(texts::kNothingToShow)}};
     }
     front_ = e.list;
-    // Each tab click replaces the previous tab's tag, so tags never pile up.
-    titleTag_ = TitleTagOf(e.list);
+    tabUsed_ = true;
     return {};
 }
 

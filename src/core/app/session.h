@@ -27,7 +27,11 @@ enum class Activity { Idle, Walking, Scanning };
 
 // Where an extraction was asked for (the log and the callers tell them
 // apart; the controls are the same: the Search button stops the read).
-enum class ExtractFrom { StartUp, FilesList };
+enum class ExtractFrom { StartUp, FilesList, Opened };
+
+// What a path the user named is, as the window found it: a folder, a
+// regular file, or neither (missing, or something that is not read).
+enum class PathNames { Folder, File, Neither };
 
 // What a click on the Search button does now.
 enum class SearchAction { Search, Stop, Back };
@@ -60,7 +64,8 @@ struct Controls {
     std::string status;
     // The tab drawn as selected: that of the list in front.
     ListKind selectedTab = ListKind::Files;
-    // Follows the program's title: the tag of the tab clicked last, if any.
+    // Follows the program's title: the tag of the tab shown, once a tab was
+    // clicked (none before).
     std::string_view titleTag;
     // The find bar under the contents list: open (the list filtered by it,
     // placed above it), and shown while the list is.
@@ -78,9 +83,12 @@ struct Controls {
 // holds, `storedRoot` the search root the settings hold. A root too short to
 // name a folder (fewer than 3 characters) gives way to the stored one, which
 // is walked as it is; the system's root folder ("/") is short but whole.
+// A root that names a regular file is read (after the warning), not walked;
+// anything else is walked, and the walk says why a root cannot be.
 struct SearchClicked {
     std::string root;
     std::string storedRoot;
+    PathNames named = PathNames::Folder;
 };
 // The Search button while it reads "Stop".
 struct StopClicked {};
@@ -104,6 +112,14 @@ struct WalkFinished {
 struct ExtractRequested {
     std::string path;
     ExtractFrom from = ExtractFrom::StartUp;
+};
+// A path to open: a file named on the command line, chosen with File > Open
+// file... or dropped on the window. A folder is searched, a file read after
+// the warning, anything else is said not to be found.
+struct OpenRequested {
+    std::string path;
+    PathNames named = PathNames::Neither;
+    ExtractFrom from = ExtractFrom::Opened;
 };
 struct ScanFinished {
     std::size_t contentsRows = 0;  // rows in the contents list now
@@ -132,8 +148,8 @@ struct ReadProgressed {
 };
 
 using Event = std::variant<SearchClicked, StopClicked, BackClicked, WalkEnteredFolder, WalkFinished,
-                           ExtractRequested, ScanFinished, TabClicked, WindowClosing, FindBarOpened,
-                           FindBarClosed, ReadProgressed>;
+                           ExtractRequested, OpenRequested, ScanFinished, TabClicked, WindowClosing,
+                           FindBarOpened, FindBarClosed, ReadProgressed>;
 
 // ----------------------------------------------------------------- effects
 
@@ -146,6 +162,12 @@ struct StartWalk {
 };
 struct StartScan {
     std::string path;
+};
+// Ask whether to read `path` (the warning, OK or Cancel); on OK the window
+// hands in ExtractRequested once it shows.
+struct ConfirmRead {
+    std::string path;
+    ExtractFrom from = ExtractFrom::Opened;
 };
 // Stop the running job; `wait` until its thread has ended.
 struct StopWork {
@@ -164,8 +186,8 @@ struct ShowMessage {
     MessageKind kind = MessageKind::Information;
 };
 
-using Effect =
-    std::variant<ShowSearchRoot, StartWalk, StartScan, StopWork, ClearList, LogLine, ShowMessage>;
+using Effect = std::variant<ShowSearchRoot, StartWalk, StartScan, ConfirmRead, StopWork, ClearList,
+                            LogLine, ShowMessage>;
 using Effects = std::vector<Effect>;
 
 class Session {
@@ -191,6 +213,7 @@ class Session {
     Effects on(const WalkEnteredFolder& e);
     Effects on(const WalkFinished& e);
     Effects on(const ExtractRequested& e);
+    Effects on(const OpenRequested& e);
     Effects on(const ScanFinished& e);
     Effects on(const TabClicked& e);
     Effects on(const WindowClosing& e);
@@ -211,7 +234,7 @@ class Session {
     // How the last walk and the last extraction ended, for the status line.
     std::string filesStatus_;
     std::string contentsStatus_;
-    std::string_view titleTag_;
+    bool tabUsed_ = false;  // a tab was clicked: the title names the tab shown
     std::string contentsFile_;
     bool findBarOpen_ = false;
     ProgressControls progress_;

@@ -1,5 +1,8 @@
 #include "core/ui/layout.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tessaly {
 
 namespace {
@@ -13,8 +16,18 @@ constexpr double kBrowseOffset = 1050;
 constexpr double kSearchOffset = 1550;
 constexpr double kLocationReduction = 1050;
 constexpr double kContentsReduction = 100;
+// The designed gaps: after the field and after "..." in the search row,
+// above and below the row; a tab's caption within its shape; the overlap of two tabs' shapes.
+constexpr double kFieldGap = 75;
+constexpr double kBrowseGap = 125;
+constexpr double kRowMargin = 120;
+constexpr double kTabInset = 120;
+constexpr double kTabOverlap = 15;
 
 TwipRect& At(ControlRects& rects, Control c) { return rects[static_cast<std::size_t>(c)]; }
+const TwipRect& At(const ControlRects& rects, Control c) {
+    return rects[static_cast<std::size_t>(c)];
+}
 
 }  // namespace
 
@@ -74,6 +87,50 @@ LayoutResult LayoutFor(double windowWidth, double windowHeight, const ControlRec
     out.columns.location = files.width - kLocationReduction;
     out.columns.fileContents = contents.width - kContentsReduction;
     return out;
+}
+
+void WidenTabs(ControlRects& rects, const TextNeeds& needs) {
+    const ControlRects& design = DesignRects();
+    const double caption = std::max(At(design, Control::LblFiles).width, needs.tabCaption);
+    double left = At(design, Control::ShFiles).left;
+    for (const auto& [shape, label] : {std::pair{Control::ShFiles, Control::LblFiles},
+                                       std::pair{Control::ShContent, Control::LblContent},
+                                       std::pair{Control::ShRecords, Control::LblRecords}}) {
+        At(rects, shape).left = left;
+        At(rects, shape).width = caption + 2 * kTabInset;
+        At(rects, label).left = left + kTabInset;
+        At(rects, label).width = caption;
+        left += At(rects, shape).width - kTabOverlap;
+    }
+}
+
+void FitSearchRow(ControlRects& rects, double clientHeight, const TextNeeds& needs) {
+    const ControlRects& design = DesignRects();
+    auto& searchIn = At(rects, Control::LblSearchIn);
+    auto& field = At(rects, Control::TxtSearchIn);
+    auto& browse = At(rects, Control::LblBrowse);
+    auto& search = At(rects, Control::LblSearch);
+    const auto& files = At(rects, Control::LvwFiles);
+
+    const double height = std::max(At(design, Control::TxtSearchIn).height, needs.rowHeight);
+    const double top = clientHeight - kRowMargin - height;
+    for (TwipRect* r : {&searchIn, &field, &browse, &search}) {
+        r->top = top;
+        r->height = height;
+    }
+    searchIn.width = std::max(At(design, Control::LblSearchIn).width, needs.searchInLabel);
+    browse.width = std::max(At(design, Control::LblBrowse).width, needs.browse);
+    search.width = std::max(At(design, Control::LblSearch).width, needs.search);
+    // The gaps of the layout pass: none after the label, then 75 and 125.
+    searchIn.left = files.left;
+    search.left = files.left + files.width - search.width;
+    browse.left = search.left - kBrowseGap - browse.width;
+    field.left = searchIn.left + searchIn.width;
+    field.width = std::max(0.0, browse.left - kFieldGap - field.left);
+
+    const double listsHeight = std::max(0.0, top - kRowMargin - files.top);
+    At(rects, Control::LvwFiles).height = listsHeight;
+    At(rects, Control::LvwContents).height = listsHeight;
 }
 
 }  // namespace tessaly

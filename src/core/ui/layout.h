@@ -81,4 +81,25 @@ struct LayoutResult {
 };
 LayoutResult LayoutFor(double windowWidth, double windowHeight, const ControlRects& current);
 
+// What the controls need to show their texts whole, in twips, as the
+// window's fonts draw them.
+struct TextNeeds {
+    double tabCaption = 0;  // the widest tab caption, "Records (1,000,000)"
+    double rowHeight = 0;   // the tallest control of the search row
+    double searchInLabel = 0;
+    double browse = 0;
+    double search = 0;  // the widest of "Search", "Stop" and "<< Back"
+};
+
+// The tabs made wide enough for `needs.tabCaption`, each tab still beside
+// the one before it; never narrower than designed.
+void WidenTabs(ControlRects& rects, const TextNeeds& needs);
+
+// The search row of a layout pass fitted into a client area `clientHeight`
+// high (the area above the status line): each control as wide and the row as
+// high as its text needs, never smaller than designed, the row's bottom a
+// gap above the status line and the lists ending a gap above the row. "..."
+// and Search keep to the right edge of the lists; the field takes the rest.
+void FitSearchRow(ControlRects& rects, double clientHeight, const TextNeeds& needs);
+
 }  // namespace tessaly

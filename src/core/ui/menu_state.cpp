@@ -47,6 +47,14 @@ constexpr MenuRow LookUp(std::string_view name, UrlCommand url) {
     return Address(name, MenuCommand::LookUp, url, kOff, kOn);
 }
 
+// A submenu, offered only on the lists that enable it.
+constexpr MenuRow Submenu(std::string_view name, std::string_view caption, ItemState onFiles,
+                          ItemState onContents) {
+    MenuRow row = Row(MenuRowKind::SubmenuBegin, name, caption);
+    row.states = {onFiles, onContents};
+    return row;
+}
+
 // The look-up services of the settings, in the states of a look-up.
 constexpr MenuRow Services(std::string_view name) {
     MenuRow row = LookUp(name, UrlCommand::Launch);
@@ -73,7 +81,7 @@ constexpr std::array kRows{
     Row(MenuRowKind::Separator, "mnuMSep"),
     LookUp("mnuWendel", UrlCommand::Wendel),
     Row(MenuRowKind::Separator, "mnuSep"),
-    Row(MenuRowKind::SubmenuBegin, "mnuURLCheckSite", texts::kCheckSiteMenu),
+    Submenu("mnuURLCheckSite", texts::kCheckSiteMenu, kOff, kOn),
     Services("mnuURLCheckServices"),
     Row(MenuRowKind::SubmenuEnd, {}),
     Row(MenuRowKind::Separator, "mnuSep0"),
@@ -112,6 +120,10 @@ bool OpensAnAddress(const MenuRow& row) {
 
 bool ActsOnARow(const MenuRow& row) {
     return row.command != MenuCommand::None && row.command != MenuCommand::SaveResults;
+}
+
+bool OfferedOn(const MenuRow& row, ListKind list) {
+    return row.kind != MenuRowKind::SubmenuBegin || row.stateOn(list) != ItemState::Disabled;
 }
 
 bool OpensPopup(bool rightButtonOnly, std::size_t rowCount) {

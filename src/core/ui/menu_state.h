@@ -76,6 +76,11 @@ bool OpensAnAddress(const MenuRow& row);
 // list) offers them disabled.
 bool ActsOnARow(const MenuRow& row);
 
+// Whether a right-click on `list` offers the row at all: a submenu that list
+// has no use for (the look-up services on the files list, whose rows are
+// paths, not addresses) is left out rather than shown with every item off.
+bool OfferedOn(const MenuRow& row, ListKind list);
+
 // A popup opens only for the right button alone, on a list with rows.
 bool OpensPopup(bool rightButtonOnly, std::size_t rowCount);
 

@@ -13,6 +13,18 @@ inline constexpr std::string_view kVerifyFile =
 inline constexpr std::string_view kWarnMayTakeAMoment =
     "Warning: this process may take a few moments";
 
+// `tessaly --help`
+inline constexpr std::string_view kWindowUsage =
+    "Usage: tessaly [PATH]\n"
+    "Opens the Tessaly window. With PATH, reads that file (or searches that folder)\n"
+    "once the window shows, after asking.\n"
+    "\n"
+    "  --help           print this help and exit\n"
+    "  --version        print the version and exit\n"
+    "  --help-location  print the help page Help > Contents opens and exit\n"
+    "\n"
+    "tessaly-cli reads, finds and exports index.dat files from scripts.\n";
+
 // Extraction
 inline constexpr std::string_view kExtractingStatus =
     "Extracting contents.... please wait (this may take a few minutes)";
@@ -49,6 +61,8 @@ inline constexpr std::string_view kNothingSearched = "\r\n\r\nNothing was search
 // The menu bar
 inline constexpr std::string_view kFileMenu = "&File";
 inline constexpr std::string_view kExitItem = "&Exit";
+inline constexpr std::string_view kOpenFileItem = "Open file...";
+inline constexpr std::string_view kOpenFileTitle = "Open file";
 inline constexpr std::string_view kViewMenu = "&View";
 inline constexpr std::string_view kHelpMenu = "&Help";
 inline constexpr std::string_view kHelpContentsItem = "Contents";
@@ -57,7 +71,8 @@ inline constexpr std::string_view kSupportItem = "Online Support";
 inline constexpr std::string_view kAboutItem = "About";
 
 // The search row
-inline constexpr std::string_view kSearchInLabel = "Search in:";
+// Alt+S puts the cursor in the field.
+inline constexpr std::string_view kSearchInLabel = "&Search in:";
 inline constexpr std::string_view kBrowseCaption = "...";
 
 // The lists

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -70,6 +71,8 @@ RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
 }
 
 void RecordsPanel::setTable(std::shared_ptr<const RecordTable> table, Timeline timeline) {
+    // Another file's records start at their first column.
+    table_->horizontalScrollBar()->setValue(0);
     {
         const QSignalBlocker a(filter_), b(status_), c(type_), d(timeline_);
         filter_->clear();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QStatusBar>
 #include <sstream>
 
@@ -58,6 +59,13 @@ RecordsTab::RecordsTab(QWidget& parent, QStatusBar& status, const MainWindowServ
             [this](const QModelIndex& index) {
                 if (index.isValid()) mnuRecordProperties_Click();
             });
+    // Ctrl+F anywhere on the tab puts the cursor in its filter.
+    auto* find = new QShortcut(QKeySequence::Find, panel_);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        panel_->filterField().setFocus(Qt::ShortcutFocusReason);
+        panel_->filterField().selectAll();
+    });
     count_ = new QLabel(&status);
     count_->setObjectName("lblRecordCount");
     status.addPermanentWidget(count_);
@@ -149,10 +157,18 @@ bool RecordsTab::eventFilter(QObject* watched, QEvent* event) {
         popup(me.globalPosition().toPoint());
         return true;
     }
-    if (watched == &view && event->type() == QEvent::KeyPress &&
-        ListKeyOf(*static_cast<QKeyEvent*>(event), false) == ListKey::Popup) {
-        popup(KeyboardPopupPoint(view));
-        return true;
+    if (watched == &view && event->type() == QEvent::KeyPress) {
+        // Enter opens the current record's properties, as a double-click does.
+        switch (ListKeyOf(*static_cast<QKeyEvent*>(event), true)) {
+            case ListKey::Popup:
+                popup(KeyboardPopupPoint(view));
+                return true;
+            case ListKey::View:
+                if (view.currentIndex().isValid()) mnuRecordProperties_Click();
+                return true;
+            case ListKey::Other:
+                break;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

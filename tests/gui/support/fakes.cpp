@@ -23,27 +23,37 @@ MsgAnswer FakeToolkit::messageBox(const std::string& text, MsgIcon icon, MsgButt
     return a;
 }
 
+namespace {
+
+// The next scripted answer of a dialog; a dialog the script has no answer
+// for is recorded as unexpected and cancelled.
+std::string NextName(std::deque<std::string>& names, std::vector<std::string>& unexpected,
+                     const std::string& dialog) {
+    if (names.empty()) {
+        unexpected.push_back(dialog);
+        return {};
+    }
+    std::string name = names.front();
+    names.pop_front();
+    return name;
+}
+
+}  // namespace
+
 std::string FakeToolkit::saveFileName(const std::string& title, const std::string& filter,
                                       const std::string& initialFolder) {
     saveCalls.push_back({title, filter, initialFolder});
-    if (saveNames.empty()) {
-        unexpected.push_back("save dialog: " + title);
-        return {};
-    }
-    std::string name = saveNames.front();
-    saveNames.pop_front();
-    return name;
+    return NextName(saveNames, unexpected, "save dialog: " + title);
+}
+
+std::string FakeToolkit::openFileName(const std::string& title) {
+    openTitles.push_back(title);
+    return NextName(openNames, unexpected, "open dialog: " + title);
 }
 
 std::string FakeToolkit::pickFolder(const std::string& title) {
     folderTitles.push_back(title);
-    if (folders.empty()) {
-        unexpected.push_back("folder picker: " + title);
-        return {};
-    }
-    std::string f = folders.front();
-    folders.pop_front();
-    return f;
+    return NextName(folders, unexpected, "folder picker: " + title);
 }
 
 void FakeToolkit::setClipboardText(const std::string& text) { clipboard.push_back(text); }
@@ -54,11 +64,12 @@ void FakeToolkit::popup(QMenu& menu, const QPoint&) {
     const auto record = [&](const auto& self, QMenu& m) -> void {
         for (QAction* a : m.actions()) {
             if (!a->objectName().isEmpty()) {
-                snap[a->objectName()] = {a->isEnabled(), a->text(), a->toolTip()};
+                snap[a->objectName()] = {a->isEnabled(), a->text(), a->toolTip(), a->isVisible()};
             }
             if (a->objectName() == choose && a->isEnabled()) chosen = a;
             if (a->menu()) {
-                snap[a->menu()->objectName()] = {a->isEnabled(), a->text(), a->toolTip()};
+                snap[a->menu()->objectName()] = {a->isEnabled(), a->text(), a->toolTip(),
+                                                 a->isVisible()};
                 self(self, *a->menu());
             }
         }

@@ -41,6 +41,7 @@ struct MenuItemSnapshot {
     bool enabled;
     QString text;
     QString toolTip;  // as QAction gives it: its text when no tooltip was set
+    bool visible = true;
 };
 using MenuSnapshot = std::map<QString, MenuItemSnapshot>;
 
@@ -53,6 +54,7 @@ class FakeToolkit final : public Toolkit, public MenuPopper {
     std::string saveFileName(const std::string& title, const std::string& filter,
                              const std::string& initialFolder) override;
     std::string documentsFolder() override { return documents; }
+    std::string openFileName(const std::string& title) override;
     std::string pickFolder(const std::string& title) override;
     void setClipboardText(const std::string& text) override;
     void popup(QMenu& menu, const QPoint& globalPos) override;
@@ -62,6 +64,8 @@ class FakeToolkit final : public Toolkit, public MenuPopper {
     std::vector<Prompt> prompts;
     std::deque<std::string> saveNames;
     std::vector<SaveDialogCall> saveCalls;
+    std::deque<std::string> openNames;
+    std::vector<std::string> openTitles;
     std::deque<std::string> folders;
     std::vector<std::string> folderTitles;
     std::vector<std::string> clipboard;
