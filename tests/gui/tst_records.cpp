@@ -112,6 +112,7 @@ class TestRecords : public QObject {
     void exportNeverReplacesTheFileRead();
     void propertiesListEveryFieldAndTheHeaders();
     void findBarFiltersTheRawRows();
+    void findBarTakesRowsThatComeWhileItFilters();
     void aReadShowsItsProgressAndStops_data();
     void aReadShowsItsProgressAndStops();
     void damageToTheFileIsSaidInTheStatusAndTheLog();
@@ -435,9 +436,19 @@ void TestRecords::findBarFiltersTheRawRows() {
     QVERIFY(contents->height() < listHeight);
     QVERIFY(bar->geometry().top() >= contents->geometry().bottom());
 
-    // Letter case ignored, as in the records' filter; commands take the row shown.
-    QTest::keyClicks(bar, QStringLiteral("CHARLIE"));
+    auto* count = Child<QLabel>(l.h.window(), "lblFindCount");
+    QVERIFY(count->isVisible());
+    QCOMPARE(count->text(), QStringLiteral("%1 of %1 rows").arg(all));
+    QVERIFY(count->geometry().left() >= bar->geometry().right());
+
+    // Letter case ignored, as in the records' filter; a key that narrows the
+    // text and one that widens it again; commands take the row shown.
+    QTest::keyClicks(bar, QStringLiteral("CHARLIEX"));
+    QCOMPARE(contents->model()->rowCount(), 0);
+    QCOMPARE(count->text(), QStringLiteral("0 of %1 rows").arg(all));
+    QTest::keyClick(bar, Qt::Key_Backspace);
     QCOMPARE(contents->model()->rowCount(), 1);
+    QCOMPARE(count->text(), QStringLiteral("1 of %1 rows").arg(all));
     contents->selectionModel()->setCurrentIndex(
         contents->model()->index(0, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -452,6 +463,39 @@ void TestRecords::findBarFiltersTheRawRows() {
     QCOMPARE(contents->model()->rowCount(), all);
     QCOMPARE(contents->height(), listHeight);
     l.h.window().hide();
+}
+
+void TestRecords::findBarTakesRowsThatComeWhileItFilters() {
+    ContentsModel model;
+    ContentsFindProxy find(model);
+    const auto batch = [](std::initializer_list<const char*> texts) {
+        ContentsRows rows;
+        for (const char* t : texts) rows.append(t);
+        return rows;
+    };
+    const auto shown = [&] {
+        QStringList out;
+        for (int r = 0; r < find.rowCount(); ++r) out << find.index(r, 0).data().toString();
+        return out;
+    };
+    model.appendRows(batch({"http://a.example/", "http://b.example/"}));
+    find.setText(std::string("B."));
+    QCOMPARE(shown(), QStringList{"http://b.example/"});
+    // A batch that arrives while the bar filters: its matches follow in file order.
+    model.appendRows(batch({"http://c.example/", "ftp://b.example/", "http://bb.example/"}));
+    QCOMPARE(shown(), (QStringList{"http://b.example/", "ftp://b.example/", "http://bb.example/"}));
+    QCOMPARE(find.matches(), std::size_t{3});
+    QCOMPARE(find.mapToSource(find.index(1, 0)).row(), 3);
+    QCOMPARE(find.mapFromSource(model.index(4, 0)).row(), 2);
+    QVERIFY(!find.mapFromSource(model.index(2, 0)).isValid());  // not shown
+    // A text that no longer holds the last one looks at every row again.
+    find.setText(std::string("http"));
+    QCOMPARE(find.matches(), std::size_t{4});
+    find.setText(std::nullopt);  // text with no stored bytes: nothing
+    QCOMPARE(find.rowCount(), 0);
+    find.setText(std::string("example"));
+    model.clear();
+    QCOMPARE(find.rowCount(), 0);
 }
 
 void TestRecords::aReadShowsItsProgressAndStops_data() {

@@ -65,6 +65,9 @@ inline constexpr std::string_view kLocationHeader = "Location";
 inline constexpr std::string_view kSizeHeader = "Size (KB)";
 inline constexpr std::string_view kContentsHeader = "File contents";
 inline constexpr std::string_view kFindPlaceholder = "Find in the contents (Esc closes)";
+// The find bar's count: "17 of 200,000 rows".
+inline constexpr std::string_view kRowsWord = " rows";
+inline constexpr std::string_view kRowWord = " row";
 // The lists' menus
 inline constexpr std::string_view kCheckSiteMenu = "Check this site with";
 inline constexpr std::string_view kCopyUrlItem = "&Copy selected URL";
