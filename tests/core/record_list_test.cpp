@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/records/record_properties.h"
 #include "support/record_collector.h"
 
 namespace tessaly {
@@ -287,6 +288,65 @@ TEST(ShownTime, UtcOrThisComputersZoneAndLocalTimesAsStored) {
         unsetenv("TZ");
     }
     tzset();
+}
+
+// The daily history's host records ("-@:Host: NAME") show as hosts: their
+// type, the host in the URL column and no user; other records as stored.
+TEST(RecordCellText, HostRecordsShowAsHosts) {
+    const auto table = Table({{":2013031020130311: -@:Host: www.bing.com"},
+                              {":2013031020130311: alice@http://www.bing.com/"},
+                              {":2013031020130311: -@http://dash.example/"},
+                              {"http://x.example/:Host: y"}});
+    const struct {
+        std::size_t record;
+        const char *type, *url, *user;
+    } cases[] = {
+        {0, "host", "www.bing.com", ""},
+        {1, "URL", "http://www.bing.com/", "alice"},
+        {2, "URL", "http://dash.example/", "-"},  // only a host's "-" means no user
+        {3, "URL", "http://x.example/:Host: y", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RecordCellText(*table, c.record, RecordColumn::Type, false), c.type) << c.record;
+        EXPECT_EQ(RecordCellText(*table, c.record, RecordColumn::Url, false), c.url) << c.record;
+        EXPECT_EQ(RecordCellText(*table, c.record, RecordColumn::User, false), c.user) << c.record;
+    }
+}
+
+// A record's properties under the list's names, with its values as the list
+// shows them: the kind names the times, the offset is hexadecimal, a host
+// record is a host; texts stored in Windows-1252 come out as UTF-8.
+TEST(RecordProperties, TheListsNamesAndValues) {
+    const auto table = Table({{":2013031020130311: -@:Host: www.bing.com", RecordStatus::Live,
+                               RecordType::Url, 1362908331},
+                              {"Visited: b\xE9"
+                               "a@http://caf\xE9"
+                               ".example/"}});
+    const auto value = [](const std::vector<PropertyRow>& rows, std::string_view name) {
+        for (const PropertyRow& row : rows) {
+            if (row.name == name) return row.present ? row.value : std::string("(none)");
+        }
+        return std::string("(no row)");
+    };
+    const std::vector<PropertyRow> host = RecordProperties(table->at(0), false);
+    EXPECT_EQ(value(host, "Offset"), "0x00005000");
+    EXPECT_EQ(value(host, "Type"), "host");
+    EXPECT_EQ(value(host, "URL"), "www.bing.com");
+    EXPECT_EQ(value(host, "User"), "");
+    EXPECT_EQ(value(host, "Visited (UTC)"),
+              RecordCellText(*table, 0, RecordColumn::FirstTime, false));
+    EXPECT_EQ(value(host, "Visited (local)"), "(none)");
+    EXPECT_EQ(value(host, "Status"), "live");
+    EXPECT_EQ(value(host, "primary_time"), "(no row)");
+    const std::vector<PropertyRow> visit = RecordProperties(table->at(1), false);
+    EXPECT_EQ(value(visit, "Offset"), "0x00005100");
+    EXPECT_EQ(value(visit, "User"),
+              "b\xC3\xA9"
+              "a");
+    EXPECT_EQ(value(visit, "URL"), "http://caf\xC3\xA9.example/");
+    EXPECT_EQ(value(visit, "Last visited"), "(none)");
+    // History has one time: no second time row.
+    EXPECT_EQ(value(visit, "Last modified"), "(no row)");
 }
 
 }  // namespace

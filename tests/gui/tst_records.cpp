@@ -105,7 +105,7 @@ class TestRecords : public QObject {
     void sortAndFilterKeepCommandsOnTheRightRecord();
     void copyRowsTakesTheSelectedRowsWithAHeader();
     void popupKeysOpenTheRecordsMenuAtTheCurrentRow();
-    void showRawEntrySelectsTheRawRowOfTheRecord();
+    void showRawEntryShowsTheRecordsBlocksInHex();
     void timelineRangeFiltersTheList();
     void exportWritesTheShownRowsInOrder_data();
     void exportWritesTheShownRowsInOrder();
@@ -312,23 +312,42 @@ void TestRecords::copyRowsTakesTheSelectedRowsWithAHeader() {
     QVERIFY(!std::getline(lines, more) || more.empty());
 }
 
-void TestRecords::showRawEntrySelectsTheRawRowOfTheRecord() {
+void TestRecords::showRawEntryShowsTheRecordsBlocksInHex() {
     Loaded l;
     l.model().sort(static_cast<int>(RecordColumn::Url), Qt::AscendingOrder);
     l.select(2);  // charlie
     const std::size_t record = l.model().list().recordAt(2);
     const std::uint64_t offset = l.model().list().table().offset(record);
     l.h.window().records().mnuShowRawEntry_Click();
-    auto* contents = Child<ReportList>(l.h.window(), "lvwContents");
-    QVERIFY(!contents->isHidden());
-    QVERIFY(l.panel().isHidden());
-    const int row = SelectedSourceRow(*contents);
-    QVERIFY(row >= 0);
-    const ContentsRows& rows = l.h.window().contents().model().rows();
-    QCOMPARE(std::string(rows.shown(static_cast<std::size_t>(row))),
-             std::string("http://charlie.example/c"));
-    QVERIFY(rows.position(static_cast<std::size_t>(row)) > offset);
-    QVERIFY(rows.position(static_cast<std::size_t>(row)) < offset + 0x200);
+    // The Records tab stays; a window shows the record's bytes.
+    QVERIFY(!l.panel().isHidden());
+    auto* dialog = l.h.window().findChild<QDialog*>(QStringLiteral("dlgRawEntry"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->windowTitle().endsWith(QString::fromStdString(OffsetText(offset))));
+    auto* view = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtRawEntry"));
+    const QStringList lines = view->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY(lines.size() >= 8);  // two blocks at least, 16 bytes a line
+    QVERIFY(lines.first().startsWith(
+        QStringLiteral("%1  55 52 4C 20").arg(offset, 8, 16, QLatin1Char('0'))));
+    QVERIFY(lines.first().endsWith(QStringLiteral("URL ")) ||
+            lines.first().contains(QStringLiteral("URL ")));
+    // The location marked in the hex and the text: "http://charlie.example/c".
+    // Each line's marks: its hex, then its text.
+    QString hex, text;
+    const auto marks = view->extraSelections();
+    for (int i = 0; i < marks.size(); ++i)
+        (i % 2 ? text : hex) += marks[i].cursor.selectedText() + QLatin1Char(' ');
+    QVERIFY(hex.startsWith(QStringLiteral("68 74 74 70")));  // "http"
+    QCOMPARE(text.remove(QLatin1Char(' ')), QStringLiteral("http://charlie.example/c"));
+    dialog->close();
+
+    // The file gone: the reason, and no window.
+    QVERIFY(std::filesystem::remove(l.path));
+    l.h.toolkit.answers = {MsgAnswer::Ok};
+    l.h.window().records().mnuShowRawEntry_Click();
+    QVERIFY(l.h.toolkit.prompts.back().text.rfind(
+                "Could not read the record at " + OffsetText(offset) + " from " + l.path, 0) == 0);
+    QVERIFY(l.h.toolkit.prompts.back().text.find("No such file") != std::string::npos);
 }
 
 void TestRecords::timelineRangeFiltersTheList() {
@@ -411,9 +430,18 @@ void TestRecords::propertiesListEveryFieldAndTheHeaders() {
     auto* dialog = l.h.window().findChild<QDialog*>(QStringLiteral("dlgRecordProperties"));
     QVERIFY(dialog);
     auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("tblRecordFields"));
-    QCOMPARE(table->rowCount(), static_cast<int>(kRecordFieldNames.size()));
-    QCOMPARE(table->item(8, 0)->text(), QStringLiteral("url"));
-    QCOMPARE(table->item(8, 1)->text(), QStringLiteral("http://delta.example/d"));
+    const auto value = [&](const QString& name) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 0)->text() == name) return table->item(row, 1)->text();
+        }
+        return QStringLiteral("(no row)");
+    };
+    // The list's names and its hexadecimal offsets.
+    QCOMPARE(value(QStringLiteral("URL")), QStringLiteral("http://delta.example/d"));
+    QCOMPARE(value(QStringLiteral("Offset")), l.cell(0, RecordColumn::Offset));
+    QVERIFY(value(QStringLiteral("Offset")).startsWith(QStringLiteral("0x")));
+    QCOMPARE(value(QStringLiteral("Last accessed")), l.cell(0, RecordColumn::FirstTime));
+    QCOMPARE(value(QStringLiteral("primary_time")), QStringLiteral("(no row)"));
     QVERIFY(dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtRecordHeaders"))
                 ->toPlainText()
                 .contains(QStringLiteral("Content-Type: text/html")));

@@ -134,12 +134,28 @@ std::string OffsetText(std::uint64_t offset) {
     return buf;
 }
 
+std::optional<std::string_view> HostOf(std::string_view url) {
+    constexpr std::string_view kHostPrefix = ":Host: ";
+    if (!url.starts_with(kHostPrefix)) return std::nullopt;
+    return url.substr(kHostPrefix.size());
+}
+
+std::string_view ShownType(RecordType type, std::string_view url) {
+    return HostOf(url) ? "host" : TypeName(type);
+}
+
+std::string_view ShownUrl(std::string_view url) { return HostOf(url).value_or(url); }
+
+std::string_view ShownUser(std::string_view user, std::string_view url) {
+    return HostOf(url) && user == "-" ? std::string_view() : user;
+}
+
 std::string RecordCellText(const RecordTable& table, std::size_t i, RecordColumn column,
                            bool localZone) {
     auto number = [](std::uint64_t n) { return std::to_string(n); };
     switch (column) {
         case RecordColumn::Type:
-            return std::string(TypeName(table.type(i)));
+            return std::string(ShownType(table.type(i), table.url(i)));
         case RecordColumn::Status:
             return std::string(StatusName(table.status(i)));
         case RecordColumn::FirstTime:
@@ -151,9 +167,9 @@ std::string RecordCellText(const RecordTable& table, std::size_t i, RecordColumn
         case RecordColumn::LastChecked:
             return ShownTime(table.time(i, 3), localZone);
         case RecordColumn::Url:
-            return std::string(table.url(i));
+            return std::string(ShownUrl(table.url(i)));
         case RecordColumn::User:
-            return std::string(table.user(i));
+            return std::string(ShownUser(table.user(i), table.url(i)));
         case RecordColumn::CacheFile:
             return std::string(table.cacheFile(i));
         case RecordColumn::Offset:

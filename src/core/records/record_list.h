@@ -44,6 +44,15 @@ std::string ShownTime(const StoredTime& time, bool localZone);
 // How an offset in the file shows: "0x00004000".
 std::string OffsetText(std::uint64_t offset);
 
+// A host record: the entry the daily history keeps for each site visited,
+// stored as the URL ":Host: NAME" with the user "-". The list shows it as
+// such: "host" in the Type column, NAME in the URL column and no user.
+std::optional<std::string_view> HostOf(std::string_view url);
+// The Type, URL and User columns' texts of a record, host records as above.
+std::string_view ShownType(RecordType type, std::string_view url);
+std::string_view ShownUrl(std::string_view url);
+std::string_view ShownUser(std::string_view user, std::string_view url);
+
 // The text of a cell.
 std::string RecordCellText(const RecordTable& table, std::size_t record, RecordColumn column,
                            bool localZone);

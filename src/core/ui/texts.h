@@ -101,10 +101,12 @@ inline constexpr std::string_view kRecordsWord = " records";
 // M KB", the numbers in the user's format.
 inline constexpr std::string_view kReadProgress = "Reading: ";
 inline constexpr std::string_view kProgressOf = "%L1 of %L2 KB";
-// A record's raw entry that the contents list does not hold.
-inline constexpr std::string_view kNoRawEntry =
-    "No raw entry of the contents list lies in this record (offset ";
-inline constexpr std::string_view kNoRawEntryEnd = ").";
+// The raw view of a record's blocks: its title, then the record's offset;
+// a read that failed: "Could not read the record at 0x00004000 from PATH",
+// then the system's reason.
+inline constexpr std::string_view kRawEntryTitle = "Raw entry at ";
+inline constexpr std::string_view kCouldNotReadRecord = "Could not read the record at ";
+inline constexpr std::string_view kFrom = " from ";
 // The record properties dialog.
 inline constexpr std::string_view kRecordPropertiesTitle = "Record properties";
 inline constexpr std::string_view kFieldHeader = "Field";

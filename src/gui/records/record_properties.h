@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "core/records/record.h"
 
 class QDialog;
@@ -7,9 +9,13 @@ class QWidget;
 
 namespace tessaly {
 
-// Opens a window listing every field of `record` under the names the exports
-// use, the stored response headers in full beneath. It closes itself and
-// goes with `parent`.
-QDialog* ShowRecordProperties(QWidget* parent, const Record& record);
+// Opens a window listing every field of `record` under the records list's
+// names, its times in the zone the list shows (`localZone`), the stored
+// response headers in full beneath. It closes itself and goes with `parent`.
+QDialog* ShowRecordProperties(QWidget* parent, const Record& record, bool localZone);
+
+// Opens a window showing `bytes`, the record's blocks as read from its file,
+// as offset, hex and text, the record's location marked and in view.
+QDialog* ShowRawRecord(QWidget* parent, const Record& record, std::string_view bytes);
 
 }  // namespace tessaly

@@ -12,6 +12,8 @@
 
 #include "core/actions/lookup_services.h"
 #include "core/export/record_export.h"
+#include "core/records/raw_entry.h"
+#include "core/records/record_list.h"
 #include "core/settings/app_log.h"
 #include "core/settings/settings_store.h"
 #include "core/ui/menu_state.h"
@@ -247,13 +249,28 @@ void RecordsTab::mnuCopyRows_Click() {
 void RecordsTab::mnuShowRawEntry_Click() {
     const auto record = panel_->currentRecord();
     if (!record) return;
-    emit rawEntryWanted(panel_->model().list().table().at(*record));
+    const Record r = panel_->model().list().table().at(*record);
+    const std::string path(r.file);
+    auto read = [&]() -> Result<std::string> {
+        auto source = OpenFileSource(path);
+        if (!source) return source.error();
+        return ReadRecordBlocks(**source, r);
+    }();
+    if (!read) {
+        services_.toolkit.messageBox(Str(texts::kCouldNotReadRecord) + OffsetText(r.offset) +
+                                         Str(texts::kFrom) + path + "\r\n\r\n" +
+                                         read.error().description,
+                                     MsgIcon::Exclamation, MsgButtons::Ok);
+        return;
+    }
+    ShowRawRecord(panel_->window(), r, *read);
 }
 
 void RecordsTab::mnuRecordProperties_Click() {
     const auto record = panel_->currentRecord();
     if (!record) return;
-    ShowRecordProperties(panel_->window(), panel_->model().list().table().at(*record));
+    ShowRecordProperties(panel_->window(), panel_->model().list().table().at(*record),
+                         panel_->model().localZone());
 }
 
 void RecordsTab::mnuExportRecords_Click() {
