@@ -328,25 +328,76 @@ TEST(RecordProperties, TheListsNamesAndValues) {
         }
         return std::string("(no row)");
     };
-    const std::vector<PropertyRow> host = RecordProperties(table->at(0), false);
+    const std::vector<PropertyRow> host = RecordProperties(table->at(0), std::nullopt);
     EXPECT_EQ(value(host, "Offset"), "0x00005000");
     EXPECT_EQ(value(host, "Type"), "host");
     EXPECT_EQ(value(host, "URL"), "www.bing.com");
     EXPECT_EQ(value(host, "User"), "");
     EXPECT_EQ(value(host, "Visited (UTC)"),
               RecordCellText(*table, 0, RecordColumn::FirstTime, false));
-    EXPECT_EQ(value(host, "Visited (local)"), "(none)");
+    EXPECT_EQ(value(host, "Visited (recording machine's local time)"), "(none)");
     EXPECT_EQ(value(host, "Status"), "live");
     EXPECT_EQ(value(host, "primary_time"), "(no row)");
-    const std::vector<PropertyRow> visit = RecordProperties(table->at(1), false);
+    const std::vector<PropertyRow> visit = RecordProperties(table->at(1), std::nullopt);
     EXPECT_EQ(value(visit, "Offset"), "0x00005100");
     EXPECT_EQ(value(visit, "User"),
               "b\xC3\xA9"
               "a");
     EXPECT_EQ(value(visit, "URL"), "http://caf\xC3\xA9.example/");
-    EXPECT_EQ(value(visit, "Last visited"), "(none)");
+    EXPECT_EQ(value(visit, "Last visited (UTC)"), "(none)");
     // History has one time: no second time row.
     EXPECT_EQ(value(visit, "Last modified"), "(no row)");
+}
+
+// Headers name the zone their times are shown in; the recording machine's
+// local time is named as such whatever zone is shown.
+TEST(ColumnHeader, NamesTheZoneShown) {
+    EXPECT_EQ(ZoneName(std::nullopt), "UTC");
+    EXPECT_EQ(ZoneName(0), "UTC+00:00");
+    EXPECT_EQ(ZoneName(3600), "UTC+01:00");
+    EXPECT_EQ(ZoneName(-(5 * 3600 + 30 * 60)), "UTC-05:30");
+    EXPECT_EQ(ZoneName(13 * 3600 + 45 * 60), "UTC+13:45");
+    const std::string kStored = "(recording machine's local time)";
+    const struct {
+        RecordColumn column;
+        RecordKind kind;
+        std::optional<std::int64_t> zone;
+        std::string header;
+    } cases[] = {
+        {RecordColumn::FirstTime, RecordKind::History, std::nullopt, "Last visited (UTC)"},
+        {RecordColumn::FirstTime, RecordKind::History, 3600, "Last visited (UTC+01:00)"},
+        {RecordColumn::FirstTime, RecordKind::DailyHistory, std::nullopt, "Visited (UTC)"},
+        {RecordColumn::FirstTime, RecordKind::DailyHistory, -7200, "Visited (UTC-02:00)"},
+        {RecordColumn::SecondTime, RecordKind::DailyHistory, std::nullopt, "Visited " + kStored},
+        {RecordColumn::SecondTime, RecordKind::DailyHistory, 3600, "Visited " + kStored},
+        {RecordColumn::SecondTime, RecordKind::WeeklyHistory, 3600, "Last visited " + kStored},
+        {RecordColumn::SecondTime, RecordKind::Cache, 3600, "Last modified (UTC+01:00)"},
+        {RecordColumn::SecondTime, RecordKind::History, 3600, ""},  // no such time
+        {RecordColumn::Expires, RecordKind::Cache, std::nullopt, "Expires (UTC)"},
+        {RecordColumn::LastChecked, RecordKind::Cookie, 0, "Last checked (UTC+00:00)"},
+        {RecordColumn::Url, RecordKind::Cache, 3600, "URL"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ColumnHeader(c.column, c.kind, c.zone), c.header) << c.header;
+}
+
+// This computer's offset, the zone named as POSIX names it (TZ "UTC-2" is
+// two hours ahead).
+TEST(LocalZoneOffset, FollowsThisComputersZone) {
+    const char* before = std::getenv("TZ");
+    const std::string kept = before ? before : "";
+    setenv("TZ", "UTC-2", 1);
+    tzset();
+    EXPECT_EQ(LocalZoneOffset(1362908331), 7200);
+    setenv("TZ", "UTC+5:30", 1);
+    tzset();
+    EXPECT_EQ(LocalZoneOffset(1362908331), -(5 * 3600 + 30 * 60));
+    if (before) {
+        setenv("TZ", kept.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 }  // namespace

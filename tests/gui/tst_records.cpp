@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "gui/contents/contents_model.h"
 #include "gui/files/files_model.h"
 #include "gui/records/records_panel.h"
+#include "gui/records/timeline_bar.h"
 #include "support/fakes.h"
 #include "support/index_dat_writer.h"
 
@@ -101,7 +103,7 @@ class TestRecords : public QObject {
   private slots:
     void recordsAreReadWithTheContents();
     void timesInUtcOrLocalTimeRemembered();
-    void aColumnNamedForItsZoneKeepsIt();
+    void oneZoneAtATimeAndTheRecordingMachinesTimeAsStored();
     void sortAndFilterKeepCommandsOnTheRightRecord();
     void copyRowsTakesTheSelectedRowsWithAHeader();
     void popupKeysOpenTheRecordsMenuAtTheCurrentRow();
@@ -135,8 +137,8 @@ void TestRecords::recordsAreReadWithTheContents() {
     auto header = [&](RecordColumn c) {
         return l.model().headerData(static_cast<int>(c), Qt::Horizontal, Qt::DisplayRole);
     };
-    QCOMPARE(header(RecordColumn::FirstTime).toString(), QStringLiteral("Last accessed"));
-    QCOMPARE(header(RecordColumn::SecondTime).toString(), QStringLiteral("Last modified"));
+    QCOMPARE(header(RecordColumn::FirstTime).toString(), QStringLiteral("Last accessed (UTC)"));
+    QCOMPARE(header(RecordColumn::SecondTime).toString(), QStringLiteral("Last modified (UTC)"));
     QCOMPARE(
         l.model()
             .headerData(static_cast<int>(RecordColumn::FirstTime), Qt::Horizontal, Qt::ToolTipRole)
@@ -184,7 +186,7 @@ void TestRecords::timesInUtcOrLocalTimeRemembered() {
     tzset();
 }
 
-void TestRecords::aColumnNamedForItsZoneKeepsIt() {
+void TestRecords::oneZoneAtATimeAndTheRecordingMachinesTimeAsStored() {
     qputenv("TZ", "UTC-2");
     tzset();
     {
@@ -204,12 +206,34 @@ void TestRecords::aColumnNamedForItsZoneKeepsIt() {
         auto cell = [&](RecordColumn c) {
             return model.index(0, static_cast<int>(c)).data().toString();
         };
+        const QString stored = QStringLiteral("Visited (recording machine's local time)");
         QCOMPARE(header(RecordColumn::FirstTime), QStringLiteral("Visited (UTC)"));
-        QCOMPARE(header(RecordColumn::SecondTime), QStringLiteral("Visited (local)"));
-        Child<QAction>(h.window(), "mnuLocalTime")->trigger();
-        // Still UTC under its name, and the writer's local time as stored.
+        QCOMPARE(header(RecordColumn::SecondTime), stored);
         QCOMPARE(cell(RecordColumn::FirstTime), QStringLiteral("2013-03-10 01:00:00"));
+        TimelineBar& timeline = h.window().records().panel().timeline();
+        Child<QAction>(h.window(), "mnuLocalTime")->trigger();
+        // One zone at a time: the converted column names it, the timeline
+        // and the properties follow; the recording machine's time stays as
+        // stored under its own name.
+        QCOMPARE(header(RecordColumn::FirstTime), QStringLiteral("Visited (UTC+02:00)"));
+        QCOMPARE(cell(RecordColumn::FirstTime), QStringLiteral("2013-03-10 03:00:00"));
+        QCOMPARE(header(RecordColumn::SecondTime), stored);
         QCOMPARE(cell(RecordColumn::SecondTime), QStringLiteral("2013-03-10 03:00:00"));
+        timeline.resize(240, 50);
+        QMouseEvent hover(QEvent::MouseMove, QPointF(15, 20), timeline.mapToGlobal(QPointF(15, 20)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&timeline, &hover);
+        QVERIFY(QToolTip::text().startsWith(QStringLiteral("2013-03-10 03:00 UTC+02:00")));
+        h.window().records().panel().table().selectRow(0);
+        h.window().records().mnuRecordProperties_Click();
+        auto* dialog = h.window().findChild<QDialog*>(QStringLiteral("dlgRecordProperties"));
+        QVERIFY(dialog);
+        auto* fields = dialog->findChild<QTableWidget*>(QStringLiteral("tblRecordFields"));
+        QStringList names;
+        for (int row = 0; row < fields->rowCount(); ++row) names << fields->item(row, 0)->text();
+        QVERIFY(names.contains(QStringLiteral("Visited (UTC+02:00)")));
+        QVERIFY(names.contains(stored));
+        dialog->close();
     }
     qunsetenv("TZ");
     tzset();
@@ -440,7 +464,7 @@ void TestRecords::propertiesListEveryFieldAndTheHeaders() {
     QCOMPARE(value(QStringLiteral("URL")), QStringLiteral("http://delta.example/d"));
     QCOMPARE(value(QStringLiteral("Offset")), l.cell(0, RecordColumn::Offset));
     QVERIFY(value(QStringLiteral("Offset")).startsWith(QStringLiteral("0x")));
-    QCOMPARE(value(QStringLiteral("Last accessed")), l.cell(0, RecordColumn::FirstTime));
+    QCOMPARE(value(QStringLiteral("Last accessed (UTC)")), l.cell(0, RecordColumn::FirstTime));
     QCOMPARE(value(QStringLiteral("primary_time")), QStringLiteral("(no row)"));
     QVERIFY(dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtRecordHeaders"))
                 ->toPlainText()

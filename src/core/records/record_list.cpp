@@ -128,6 +128,43 @@ std::string ShownTime(const StoredTime& time, bool localZone) {
     return out;
 }
 
+std::string ZoneName(std::optional<std::int64_t> ahead) {
+    if (!ahead) return "UTC";
+    const std::int64_t minutes = (*ahead < 0 ? -*ahead : *ahead) / 60;
+    std::string out = *ahead < 0 ? "UTC-" : "UTC+";
+    AppendTwo(out, static_cast<int>(minutes / 60));
+    out += ':';
+    AppendTwo(out, static_cast<int>(minutes % 60));
+    return out;
+}
+
+std::int64_t LocalZoneOffset(std::int64_t t) {
+    const std::optional<std::tm> local = LocalTimeOf(static_cast<std::time_t>(t));
+    if (!local) return 0;
+    const std::int64_t asUtc =
+        DaysFromCivil(local->tm_year + 1900, static_cast<unsigned>(local->tm_mon + 1),
+                      static_cast<unsigned>(local->tm_mday)) *
+            kDay +
+        local->tm_hour * kHour + local->tm_min * 60 + local->tm_sec;
+    return asUtc - t;
+}
+
+std::string ColumnHeader(RecordColumn column, RecordKind kind,
+                         std::optional<std::int64_t> zoneShown) {
+    std::string name(RecordColumnName(column, kind));
+    const bool time = column == RecordColumn::FirstTime || column == RecordColumn::SecondTime ||
+                      column == RecordColumn::Expires || column == RecordColumn::LastChecked;
+    if (!time || name.empty()) return name;
+    constexpr std::string_view kLocal = " (local)";
+    constexpr std::string_view kUtc = " (UTC)";
+    if (name.ends_with(kLocal)) {
+        name.resize(name.size() - kLocal.size());
+        return name + " (recording machine's local time)";
+    }
+    if (name.ends_with(kUtc)) name.resize(name.size() - kUtc.size());
+    return name + " (" + ZoneName(zoneShown) + ")";
+}
+
 std::string OffsetText(std::uint64_t offset) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "0x%08llx", static_cast<unsigned long long>(offset));

@@ -41,6 +41,20 @@ std::string_view RecordColumnName(RecordColumn column, RecordKind kind);
 // shows as stored in either case (its zone is unknown). Empty when unset.
 std::string ShownTime(const StoredTime& time, bool localZone);
 
+// The zone times are shown in: "UTC", or this computer's zone by its offset
+// from UTC, "UTC+01:00", "UTC-05:30" (seconds ahead of UTC).
+std::string ZoneName(std::optional<std::int64_t> secondsAheadOfUtc);
+// This computer's offset from UTC at `t` (seconds ahead); 0 when the system
+// cannot say.
+std::int64_t LocalZoneOffset(std::int64_t t);
+// A column's header naming the zone its times are shown in: a time column
+// converted to the zone shown gets its name ("Last visited (UTC)", "Last
+// visited (UTC+01:00)"); a time stored in the recording machine's local
+// time is never converted and says so ("Visited (recording machine's local
+// time)"); other columns keep RecordColumnName.
+std::string ColumnHeader(RecordColumn column, RecordKind kind,
+                         std::optional<std::int64_t> zoneShown);
+
 // How an offset in the file shows: "0x00004000".
 std::string OffsetText(std::uint64_t offset);
 

@@ -8,7 +8,8 @@
 
 namespace tessaly {
 
-std::vector<PropertyRow> RecordProperties(const Record& r, bool localZone) {
+std::vector<PropertyRow> RecordProperties(const Record& r, std::optional<std::int64_t> zoneShown) {
+    const bool localZone = zoneShown.has_value();
     const auto fields = RecordFields(r);
     const auto text = [&](std::size_t field) {
         PropertyRow row;
@@ -30,7 +31,7 @@ std::vector<PropertyRow> RecordProperties(const Record& r, bool localZone) {
     };
     const auto time = [&](RecordColumn column, const StoredTime& t) {
         const std::string value = ShownTime(t, localZone);
-        return PropertyRow{std::string(RecordColumnName(column, r.kind)), value, !value.empty()};
+        return PropertyRow{ColumnHeader(column, r.kind, zoneShown), value, !value.empty()};
     };
     const bool fragment = r.status == RecordStatus::Fragment;
     const std::string_view url = r.url.value_or(std::string_view());

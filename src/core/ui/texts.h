@@ -118,12 +118,12 @@ inline constexpr std::string_view kWritersLocalTime =
     "The writer's local time, as stored (its zone is unknown)";
 inline constexpr std::string_view kThisComputersTime = "In this computer's local time (View menu)";
 inline constexpr std::string_view kInUtc = "In UTC";
-// The timeline's texts; %1 is a number.
-inline constexpr std::string_view kTimelineUtc = " UTC";
+// The timeline's texts; %1 is a number or the zone shown ("UTC+01:00").
+inline constexpr std::string_view kTimelineZone = " %1";
 inline constexpr std::string_view kTimelineDays = " (%1 days)";
 inline constexpr std::string_view kTimelineRecords = ": %1 records";
-inline constexpr std::string_view kTimelinePerHour = " (UTC, per hour)";
-inline constexpr std::string_view kTimelinePerDay = " (UTC, per day)";
+inline constexpr std::string_view kTimelinePerHour = " (%1, per hour)";
+inline constexpr std::string_view kTimelinePerDay = " (%1, per day)";
 // A switch of the View menu that could not be written.
 inline constexpr std::string_view kZoneUntilClose =
     "\r\n\r\nTimes are shown in the new zone until Tessaly closes.";

@@ -38,12 +38,13 @@ void FinishDialog(QDialog& dialog, QVBoxLayout& layout, int width, int height) {
 
 }  // namespace
 
-QDialog* ShowRecordProperties(QWidget* parent, const Record& record, bool localZone) {
+QDialog* ShowRecordProperties(QWidget* parent, const Record& record,
+                              std::optional<std::int64_t> zoneShown) {
     QDialog* dialog =
         NewDialog(parent, "dlgRecordProperties", UiText(texts::kRecordPropertiesTitle));
     auto* layout = new QVBoxLayout(dialog);
 
-    const std::vector<PropertyRow> rows = RecordProperties(record, localZone);
+    const std::vector<PropertyRow> rows = RecordProperties(record, zoneShown);
     auto* table = new QTableWidget(static_cast<int>(rows.size()), 2, dialog);
     table->setObjectName("tblRecordFields");
     table->setHorizontalHeaderLabels({UiText(texts::kFieldHeader), UiText(texts::kValueHeader)});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/records/record.h"
@@ -10,9 +12,10 @@ class QWidget;
 namespace tessaly {
 
 // Opens a window listing every field of `record` under the records list's
-// names, its times in the zone the list shows (`localZone`), the stored
+// names, its times in the zone the list shows (`zoneShown`), the stored
 // response headers in full beneath. It closes itself and goes with `parent`.
-QDialog* ShowRecordProperties(QWidget* parent, const Record& record, bool localZone);
+QDialog* ShowRecordProperties(QWidget* parent, const Record& record,
+                              std::optional<std::int64_t> zoneShown);
 
 // Opens a window showing `bytes`, the record's blocks as read from its file,
 // as offset, hex and text, the record's location marked and in view.

@@ -87,7 +87,7 @@ void RecordsTab::addViewItems(QMenu& view) {
 void RecordsTab::load() {
     const bool local = services_.settings.read(settings::kLocalTime, "0") == "1";
     if (localTime_) localTime_->setChecked(local);
-    panel_->model().setLocalZone(local);
+    panel_->setLocalZone(local);
 }
 
 void RecordsTab::show(const ListControls& shown) {
@@ -211,7 +211,7 @@ void RecordsTab::mnuLocalTime_Click() {
                                          Str(texts::kZoneUntilClose),
                                      MsgIcon::Exclamation, MsgButtons::Ok);
     }
-    panel_->model().setLocalZone(local);
+    panel_->setLocalZone(local);
     if (localTime_) localTime_->setChecked(local);
 }
 
@@ -270,7 +270,7 @@ void RecordsTab::mnuRecordProperties_Click() {
     const auto record = panel_->currentRecord();
     if (!record) return;
     ShowRecordProperties(panel_->window(), panel_->model().list().table().at(*record),
-                         panel_->model().localZone());
+                         panel_->model().zoneShown());
 }
 
 void RecordsTab::mnuExportRecords_Click() {
