@@ -20,7 +20,6 @@
 #include "core/app/identity.h"
 #include "core/app/install_layout.h"
 #include "core/app/startup.h"
-#include "core/records/raw_entry.h"
 #include "core/records/record_list.h"
 #include "core/search/index_search.h"
 #include "core/settings/app_log.h"
@@ -173,7 +172,6 @@ void MainWindow::buildWidgets() {
     connect(contents_, &ContentsTab::findBarCloseAsked, this, &MainWindow::closeFindBar);
     connect(records_, &RecordsTab::countChanged, this,
             [this](std::size_t count) { tabs_->setCount(ListKind::Records, count); });
-    connect(records_, &RecordsTab::rawEntryWanted, this, &MainWindow::showRawEntry);
 
     search_ = new SearchRow(*central, services_);
     connect(search_, &SearchRow::searchClicked, this, &MainWindow::lblSearch_Click);
@@ -465,18 +463,6 @@ void MainWindow::showTab(ListKind list) { apply(TabClicked{list, rowsIn(list)});
 void MainWindow::lblFiles_Click() { showTab(ListKind::Files); }
 void MainWindow::lblContent_Click() { showTab(ListKind::Contents); }
 void MainWindow::lblRecords_Click() { showTab(ListKind::Records); }
-
-void MainWindow::showRawEntry(const Record& record) {
-    const std::optional<std::size_t> row = RawEntryOf(contents_->model().rows(), record);
-    if (!row) {
-        message(Str(texts::kNoRawEntry) + OffsetText(record.offset) + Str(texts::kNoRawEntryEnd),
-                MsgIcon::Information);
-        return;
-    }
-    closeFindBar();
-    showTab(ListKind::Contents);
-    contents_->selectRow(*row);
-}
 
 // -------------------------------------------------------------- mouse, keys
 

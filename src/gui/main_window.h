@@ -110,8 +110,6 @@ class MainWindow final : public QMainWindow {
     // A tab clicked: its list in front, when it has rows to show.
     void showTab(ListKind list);
     std::size_t rowsIn(ListKind list) const;
-    // Selects the raw row of the contents list that lies in `record`.
-    void showRawEntry(const Record& record);
 
     // Hands an event to the session, shows its controls, then carries out
     // its effects in order.

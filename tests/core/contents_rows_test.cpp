@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/app/ascii_case.h"
+
 namespace tessaly {
 namespace {
 
@@ -96,6 +98,51 @@ TEST(UpToNul, CutsAtTheFirstNul) {
     EXPECT_EQ(UpToNul(std::string_view("ab\0cd", 5)), "ab");
     EXPECT_EQ(UpToNul("abc"), "abc");
     EXPECT_EQ(UpToNul(std::string_view("\0", 1)), "");
+}
+
+// The find bar's matches against a slow reference (lower-case both, then
+// find), for needles that hit a row's start, its end, the bytes after its
+// NUL (never a match), letters in either case and bytes past ASCII (which
+// compare as themselves).
+TEST(RowsHolding, MatchesTheShownTextLetterCaseIgnored) {
+    const std::vector<std::string> texts = {
+        std::string("http://Alpha.example/A\0alpha-after-nul", 38),
+        "HTTP://BETA.EXAMPLE/b",
+        "",
+        std::string("\0hidden", 7),
+        "Visited: bob@http://gamma.example/\xC9t\xE9",
+        "aaab",
+        "ab",
+    };
+    ContentsRows rows;
+    for (const std::string& t : texts) rows.append(t);
+    const auto lower = [](std::string s) {
+        for (char& c : s) c = LowerAscii(c);
+        return s;
+    };
+    for (const std::string needle :
+         {"", "a", "A", "http://", "alpha", "after", "hidden", "/b", "\xC9T", "\xE9", "\xC9t\xE9",
+          "aab", "zzz", "aaaab", "http://beta.example/bx"}) {
+        std::vector<std::uint32_t> want;
+        for (std::uint32_t i = 0; i < texts.size(); ++i) {
+            if (lower(std::string(UpToNul(texts[i]))).find(lower(needle)) != std::string::npos)
+                want.push_back(i);
+        }
+        const NoCaseFinder finder(needle);
+        EXPECT_EQ(RowsHolding(rows, finder), want) << "needle " << needle;
+        // From a later row on, and among the rows a shorter text matched.
+        std::vector<std::uint32_t> fromTwo;
+        for (const std::uint32_t i : want) {
+            if (i >= 2) fromTwo.push_back(i);
+        }
+        EXPECT_EQ(RowsHolding(rows, finder, 2), fromTwo) << "needle " << needle;
+        const std::vector<std::uint32_t> among = {1, 4, 5, 99};  // 99: no such row
+        std::vector<std::uint32_t> inAmong;
+        for (const std::uint32_t i : want) {
+            if (i == 1 || i == 4 || i == 5) inAmong.push_back(i);
+        }
+        EXPECT_EQ(RowsHolding(rows, finder, 0, &among), inAmong) << "needle " << needle;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/records/record_properties.h"
 #include "support/record_collector.h"
 
 namespace tessaly {
@@ -303,6 +304,146 @@ TEST(ShownTime, UtcOrThisComputersZoneAndLocalTimesAsStored) {
     EXPECT_EQ(ShownTime({}, true), "");
     if (old) {
         setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+// The daily history's host records ("-@:Host: NAME") show as hosts: their
+// type, the host in the URL column and no user; other records as stored.
+TEST(RecordCellText, HostRecordsShowAsHosts) {
+    const auto table = Table({{":2013031020130311: -@:Host: www.bing.com"},
+                              {":2013031020130311: alice@http://www.bing.com/"},
+                              {":2013031020130311: -@http://dash.example/"},
+                              {"http://x.example/:Host: y"}});
+    const struct {
+        std::size_t record;
+        const char *type, *url, *user;
+    } cases[] = {
+        {0, "host", "www.bing.com", ""},
+        {1, "URL", "http://www.bing.com/", "alice"},
+        {2, "URL", "http://dash.example/", "-"},  // only a host's "-" means no user
+        {3, "URL", "http://x.example/:Host: y", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RecordCellText(*table, c.record, RecordColumn::Type, false), c.type) << c.record;
+        EXPECT_EQ(RecordCellText(*table, c.record, RecordColumn::Url, false), c.url) << c.record;
+        EXPECT_EQ(RecordCellText(*table, c.record, RecordColumn::User, false), c.user) << c.record;
+    }
+}
+
+// A record's properties under the list's names, with its values as the list
+// shows them: the kind names the times, the offset is hexadecimal, a host
+// record is a host; texts stored in Windows-1252 come out as UTF-8.
+TEST(RecordProperties, TheListsNamesAndValues) {
+    const auto table = Table({{":2013031020130311: -@:Host: www.bing.com", RecordStatus::Live,
+                               RecordType::Url, 1362908331},
+                              {"Visited: b\xE9"
+                               "a@http://caf\xE9"
+                               ".example/"}});
+    const auto value = [](const std::vector<PropertyRow>& rows, std::string_view name) {
+        for (const PropertyRow& row : rows) {
+            if (row.name == name) return row.present ? row.value : std::string("(none)");
+        }
+        return std::string("(no row)");
+    };
+    const std::vector<PropertyRow> host = RecordProperties(table->at(0), std::nullopt);
+    EXPECT_EQ(value(host, "Offset"), "0x00005000");
+    EXPECT_EQ(value(host, "Type"), "host");
+    EXPECT_EQ(value(host, "URL"), "www.bing.com");
+    EXPECT_EQ(value(host, "User"), "");
+    EXPECT_EQ(value(host, "Visited (UTC)"),
+              RecordCellText(*table, 0, RecordColumn::FirstTime, false));
+    EXPECT_EQ(value(host, "Visited (recording machine's local time)"), "(none)");
+    EXPECT_EQ(value(host, "Status"), "live");
+    EXPECT_EQ(value(host, "primary_time"), "(no row)");
+    const std::vector<PropertyRow> visit = RecordProperties(table->at(1), std::nullopt);
+    EXPECT_EQ(value(visit, "Offset"), "0x00005100");
+    EXPECT_EQ(value(visit, "User"),
+              "b\xC3\xA9"
+              "a");
+    EXPECT_EQ(value(visit, "URL"), "http://caf\xC3\xA9.example/");
+    EXPECT_EQ(value(visit, "Last visited (UTC)"), "(none)");
+    // History has one time: no second time row.
+    EXPECT_EQ(value(visit, "Last modified"), "(no row)");
+    EXPECT_EQ(value(visit, "Table"), "(no row)");  // an index file's record has no row fields
+
+    // A database row: no offset, its UTF-8 texts as they are, its own fields
+    // and times; a carved record: where it lies.
+    Record row;
+    row.file = "/ev/WebCacheV01.dat";
+    row.user = "J\xC3\xB6rg";
+    row.url = "https://ex.org/";
+    row.encoding = TextEncoding::Utf8;
+    row.table = "Container_2";
+    row.entryId = 22;
+    row.creationTime = {TimeForm::FileTime, 130073739099991434, false};
+    row.offset = 0;
+    const std::vector<PropertyRow> database = RecordProperties(row, 3600);
+    EXPECT_EQ(value(database, "Offset"), "(none)");
+    EXPECT_EQ(value(database, "User"), "J\xC3\xB6rg");
+    EXPECT_EQ(value(database, "Table"), "Container_2");
+    EXPECT_EQ(value(database, "Entry id"), "22");
+    EXPECT_EQ(value(database, "Created (UTC+01:00)"), ShownTime(row.creationTime, true));
+    EXPECT_EQ(value(database, "Cookie name"), "(no row)");
+    Record carved;
+    carved.status = RecordStatus::Carved;
+    carved.partition = 1;
+    carved.fsBlock = 2071;
+    carved.fsAllocated = false;
+    const std::vector<PropertyRow> place = RecordProperties(carved, std::nullopt);
+    EXPECT_EQ(value(place, "Partition"), "1");
+    EXPECT_EQ(value(place, "File system block"), "2071");
+    EXPECT_EQ(value(place, "Block allocated"), "no");
+    EXPECT_EQ(value(place, "In file"), "(no row)");
+}
+
+// Headers name the zone their times are shown in; the recording machine's
+// local time is named as such whatever zone is shown.
+TEST(ColumnHeader, NamesTheZoneShown) {
+    EXPECT_EQ(ZoneName(std::nullopt), "UTC");
+    EXPECT_EQ(ZoneName(0), "UTC+00:00");
+    EXPECT_EQ(ZoneName(3600), "UTC+01:00");
+    EXPECT_EQ(ZoneName(-(5 * 3600 + 30 * 60)), "UTC-05:30");
+    EXPECT_EQ(ZoneName(13 * 3600 + 45 * 60), "UTC+13:45");
+    const std::string kStored = "(recording machine's local time)";
+    const struct {
+        RecordColumn column;
+        RecordKind kind;
+        std::optional<std::int64_t> zone;
+        std::string header;
+    } cases[] = {
+        {RecordColumn::FirstTime, RecordKind::History, std::nullopt, "Last visited (UTC)"},
+        {RecordColumn::FirstTime, RecordKind::History, 3600, "Last visited (UTC+01:00)"},
+        {RecordColumn::FirstTime, RecordKind::DailyHistory, std::nullopt, "Visited (UTC)"},
+        {RecordColumn::FirstTime, RecordKind::DailyHistory, -7200, "Visited (UTC-02:00)"},
+        {RecordColumn::SecondTime, RecordKind::DailyHistory, std::nullopt, "Visited " + kStored},
+        {RecordColumn::SecondTime, RecordKind::DailyHistory, 3600, "Visited " + kStored},
+        {RecordColumn::SecondTime, RecordKind::WeeklyHistory, 3600, "Last visited " + kStored},
+        {RecordColumn::SecondTime, RecordKind::Cache, 3600, "Last modified (UTC+01:00)"},
+        {RecordColumn::SecondTime, RecordKind::History, 3600, ""},  // no such time
+        {RecordColumn::Expires, RecordKind::Cache, std::nullopt, "Expires (UTC)"},
+        {RecordColumn::LastChecked, RecordKind::Cookie, 0, "Last checked (UTC+00:00)"},
+        {RecordColumn::Url, RecordKind::Cache, 3600, "URL"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ColumnHeader(c.column, c.kind, c.zone), c.header) << c.header;
+}
+
+// This computer's offset, the zone named as POSIX names it (TZ "UTC-2" is
+// two hours ahead).
+TEST(LocalZoneOffset, FollowsThisComputersZone) {
+    const char* before = std::getenv("TZ");
+    const std::string kept = before ? before : "";
+    setenv("TZ", "UTC-2", 1);
+    tzset();
+    EXPECT_EQ(LocalZoneOffset(1362908331), 7200);
+    setenv("TZ", "UTC+5:30", 1);
+    tzset();
+    EXPECT_EQ(LocalZoneOffset(1362908331), -(5 * 3600 + 30 * 60));
+    if (before) {
+        setenv("TZ", kept.c_str(), 1);
     } else {
         unsetenv("TZ");
     }

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "gui/contents/contents_model.h"
 #include "gui/files/files_model.h"
 #include "gui/records/records_panel.h"
+#include "gui/records/timeline_bar.h"
 #include "support/fakes.h"
 #include "support/index_dat_writer.h"
 #include "support/webcache_samples.h"
@@ -112,17 +114,18 @@ class TestRecords : public QObject {
   private slots:
     void recordsAreReadWithTheContents();
     void timesInUtcOrLocalTimeRemembered();
-    void aColumnNamedForItsZoneKeepsIt();
+    void oneZoneAtATimeAndTheRecordingMachinesTimeAsStored();
     void sortAndFilterKeepCommandsOnTheRightRecord();
     void copyRowsTakesTheSelectedRowsWithAHeader();
     void popupKeysOpenTheRecordsMenuAtTheCurrentRow();
-    void showRawEntrySelectsTheRawRowOfTheRecord();
+    void showRawEntryShowsTheRecordsBlocksInHex();
     void timelineRangeFiltersTheList();
     void exportWritesTheShownRowsInOrder_data();
     void exportWritesTheShownRowsInOrder();
     void exportNeverReplacesTheFileRead();
     void propertiesListEveryFieldAndTheHeaders();
     void findBarFiltersTheRawRows();
+    void findBarTakesRowsThatComeWhileItFilters();
     void aReadShowsItsProgressAndStops_data();
     void aReadShowsItsProgressAndStops();
     void damageToTheFileIsSaidInTheStatusAndTheLog();
@@ -146,8 +149,8 @@ void TestRecords::recordsAreReadWithTheContents() {
     auto header = [&](RecordColumn c) {
         return l.model().headerData(static_cast<int>(c), Qt::Horizontal, Qt::DisplayRole);
     };
-    QCOMPARE(header(RecordColumn::FirstTime).toString(), QStringLiteral("Last accessed"));
-    QCOMPARE(header(RecordColumn::SecondTime).toString(), QStringLiteral("Last modified"));
+    QCOMPARE(header(RecordColumn::FirstTime).toString(), QStringLiteral("Last accessed (UTC)"));
+    QCOMPARE(header(RecordColumn::SecondTime).toString(), QStringLiteral("Last modified (UTC)"));
     QCOMPARE(
         l.model()
             .headerData(static_cast<int>(RecordColumn::FirstTime), Qt::Horizontal, Qt::ToolTipRole)
@@ -195,7 +198,7 @@ void TestRecords::timesInUtcOrLocalTimeRemembered() {
     tzset();
 }
 
-void TestRecords::aColumnNamedForItsZoneKeepsIt() {
+void TestRecords::oneZoneAtATimeAndTheRecordingMachinesTimeAsStored() {
     qputenv("TZ", "UTC-2");
     tzset();
     {
@@ -215,12 +218,34 @@ void TestRecords::aColumnNamedForItsZoneKeepsIt() {
         auto cell = [&](RecordColumn c) {
             return model.index(0, static_cast<int>(c)).data().toString();
         };
+        const QString stored = QStringLiteral("Visited (recording machine's local time)");
         QCOMPARE(header(RecordColumn::FirstTime), QStringLiteral("Visited (UTC)"));
-        QCOMPARE(header(RecordColumn::SecondTime), QStringLiteral("Visited (local)"));
-        Child<QAction>(h.window(), "mnuLocalTime")->trigger();
-        // Still UTC under its name, and the writer's local time as stored.
+        QCOMPARE(header(RecordColumn::SecondTime), stored);
         QCOMPARE(cell(RecordColumn::FirstTime), QStringLiteral("2013-03-10 01:00:00"));
+        TimelineBar& timeline = h.window().records().panel().timeline();
+        Child<QAction>(h.window(), "mnuLocalTime")->trigger();
+        // One zone at a time: the converted column names it, the timeline
+        // and the properties follow; the recording machine's time stays as
+        // stored under its own name.
+        QCOMPARE(header(RecordColumn::FirstTime), QStringLiteral("Visited (UTC+02:00)"));
+        QCOMPARE(cell(RecordColumn::FirstTime), QStringLiteral("2013-03-10 03:00:00"));
+        QCOMPARE(header(RecordColumn::SecondTime), stored);
         QCOMPARE(cell(RecordColumn::SecondTime), QStringLiteral("2013-03-10 03:00:00"));
+        timeline.resize(240, 50);
+        QMouseEvent hover(QEvent::MouseMove, QPointF(15, 20), timeline.mapToGlobal(QPointF(15, 20)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&timeline, &hover);
+        QVERIFY(QToolTip::text().startsWith(QStringLiteral("2013-03-10 03:00 UTC+02:00")));
+        h.window().records().panel().table().selectRow(0);
+        h.window().records().mnuRecordProperties_Click();
+        auto* dialog = h.window().findChild<QDialog*>(QStringLiteral("dlgRecordProperties"));
+        QVERIFY(dialog);
+        auto* fields = dialog->findChild<QTableWidget*>(QStringLiteral("tblRecordFields"));
+        QStringList names;
+        for (int row = 0; row < fields->rowCount(); ++row) names << fields->item(row, 0)->text();
+        QVERIFY(names.contains(QStringLiteral("Visited (UTC+02:00)")));
+        QVERIFY(names.contains(stored));
+        dialog->close();
     }
     qunsetenv("TZ");
     tzset();
@@ -323,23 +348,42 @@ void TestRecords::copyRowsTakesTheSelectedRowsWithAHeader() {
     QVERIFY(!std::getline(lines, more) || more.empty());
 }
 
-void TestRecords::showRawEntrySelectsTheRawRowOfTheRecord() {
+void TestRecords::showRawEntryShowsTheRecordsBlocksInHex() {
     Loaded l;
     l.model().sort(static_cast<int>(RecordColumn::Url), Qt::AscendingOrder);
     l.select(2);  // charlie
     const std::size_t record = l.model().list().recordAt(2);
     const std::uint64_t offset = l.model().list().table().offset(record);
     l.h.window().records().mnuShowRawEntry_Click();
-    auto* contents = Child<ReportList>(l.h.window(), "lvwContents");
-    QVERIFY(!contents->isHidden());
-    QVERIFY(l.panel().isHidden());
-    const int row = SelectedSourceRow(*contents);
-    QVERIFY(row >= 0);
-    const ContentsRows& rows = l.h.window().contents().model().rows();
-    QCOMPARE(std::string(rows.shown(static_cast<std::size_t>(row))),
-             std::string("http://charlie.example/c"));
-    QVERIFY(rows.position(static_cast<std::size_t>(row)) > offset);
-    QVERIFY(rows.position(static_cast<std::size_t>(row)) < offset + 0x200);
+    // The Records tab stays; a window shows the record's bytes.
+    QVERIFY(!l.panel().isHidden());
+    auto* dialog = l.h.window().findChild<QDialog*>(QStringLiteral("dlgRawEntry"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->windowTitle().endsWith(QString::fromStdString(OffsetText(offset))));
+    auto* view = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtRawEntry"));
+    const QStringList lines = view->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY(lines.size() >= 8);  // two blocks at least, 16 bytes a line
+    QVERIFY(lines.first().startsWith(
+        QStringLiteral("%1  55 52 4C 20").arg(offset, 8, 16, QLatin1Char('0'))));
+    QVERIFY(lines.first().endsWith(QStringLiteral("URL ")) ||
+            lines.first().contains(QStringLiteral("URL ")));
+    // The location marked in the hex and the text: "http://charlie.example/c".
+    // Each line's marks: its hex, then its text.
+    QString hex, text;
+    const auto marks = view->extraSelections();
+    for (int i = 0; i < marks.size(); ++i)
+        (i % 2 ? text : hex) += marks[i].cursor.selectedText() + QLatin1Char(' ');
+    QVERIFY(hex.startsWith(QStringLiteral("68 74 74 70")));  // "http"
+    QCOMPARE(text.remove(QLatin1Char(' ')), QStringLiteral("http://charlie.example/c"));
+    dialog->close();
+
+    // The file gone: the reason, and no window.
+    QVERIFY(std::filesystem::remove(l.path));
+    l.h.toolkit.answers = {MsgAnswer::Ok};
+    l.h.window().records().mnuShowRawEntry_Click();
+    QVERIFY(l.h.toolkit.prompts.back().text.rfind(
+                "Could not read the record at " + OffsetText(offset) + " from " + l.path, 0) == 0);
+    QVERIFY(l.h.toolkit.prompts.back().text.find("No such file") != std::string::npos);
 }
 
 void TestRecords::timelineRangeFiltersTheList() {
@@ -422,9 +466,18 @@ void TestRecords::propertiesListEveryFieldAndTheHeaders() {
     auto* dialog = l.h.window().findChild<QDialog*>(QStringLiteral("dlgRecordProperties"));
     QVERIFY(dialog);
     auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("tblRecordFields"));
-    QCOMPARE(table->rowCount(), static_cast<int>(kRecordFieldNames.size()));
-    QCOMPARE(table->item(8, 0)->text(), QStringLiteral("url"));
-    QCOMPARE(table->item(8, 1)->text(), QStringLiteral("http://delta.example/d"));
+    const auto value = [&](const QString& name) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 0)->text() == name) return table->item(row, 1)->text();
+        }
+        return QStringLiteral("(no row)");
+    };
+    // The list's names and its hexadecimal offsets.
+    QCOMPARE(value(QStringLiteral("URL")), QStringLiteral("http://delta.example/d"));
+    QCOMPARE(value(QStringLiteral("Offset")), l.cell(0, RecordColumn::Offset));
+    QVERIFY(value(QStringLiteral("Offset")).startsWith(QStringLiteral("0x")));
+    QCOMPARE(value(QStringLiteral("Last accessed (UTC)")), l.cell(0, RecordColumn::FirstTime));
+    QCOMPARE(value(QStringLiteral("primary_time")), QStringLiteral("(no row)"));
     QVERIFY(dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtRecordHeaders"))
                 ->toPlainText()
                 .contains(QStringLiteral("Content-Type: text/html")));
@@ -447,9 +500,19 @@ void TestRecords::findBarFiltersTheRawRows() {
     QVERIFY(contents->height() < listHeight);
     QVERIFY(bar->geometry().top() >= contents->geometry().bottom());
 
-    // Letter case ignored, as in the records' filter; commands take the row shown.
-    QTest::keyClicks(bar, QStringLiteral("CHARLIE"));
+    auto* count = Child<QLabel>(l.h.window(), "lblFindCount");
+    QVERIFY(count->isVisible());
+    QCOMPARE(count->text(), QStringLiteral("%1 of %1 rows").arg(all));
+    QVERIFY(count->geometry().left() >= bar->geometry().right());
+
+    // Letter case ignored, as in the records' filter; a key that narrows the
+    // text and one that widens it again; commands take the row shown.
+    QTest::keyClicks(bar, QStringLiteral("CHARLIEX"));
+    QCOMPARE(contents->model()->rowCount(), 0);
+    QCOMPARE(count->text(), QStringLiteral("0 of %1 rows").arg(all));
+    QTest::keyClick(bar, Qt::Key_Backspace);
     QCOMPARE(contents->model()->rowCount(), 1);
+    QCOMPARE(count->text(), QStringLiteral("1 of %1 rows").arg(all));
     contents->selectionModel()->setCurrentIndex(
         contents->model()->index(0, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -464,6 +527,39 @@ void TestRecords::findBarFiltersTheRawRows() {
     QCOMPARE(contents->model()->rowCount(), all);
     QCOMPARE(contents->height(), listHeight);
     l.h.window().hide();
+}
+
+void TestRecords::findBarTakesRowsThatComeWhileItFilters() {
+    ContentsModel model;
+    ContentsFindProxy find(model);
+    const auto batch = [](std::initializer_list<const char*> texts) {
+        ContentsRows rows;
+        for (const char* t : texts) rows.append(t);
+        return rows;
+    };
+    const auto shown = [&] {
+        QStringList out;
+        for (int r = 0; r < find.rowCount(); ++r) out << find.index(r, 0).data().toString();
+        return out;
+    };
+    model.appendRows(batch({"http://a.example/", "http://b.example/"}));
+    find.setText(std::string("B."));
+    QCOMPARE(shown(), QStringList{"http://b.example/"});
+    // A batch that arrives while the bar filters: its matches follow in file order.
+    model.appendRows(batch({"http://c.example/", "ftp://b.example/", "http://bb.example/"}));
+    QCOMPARE(shown(), (QStringList{"http://b.example/", "ftp://b.example/", "http://bb.example/"}));
+    QCOMPARE(find.matches(), std::size_t{3});
+    QCOMPARE(find.mapToSource(find.index(1, 0)).row(), 3);
+    QCOMPARE(find.mapFromSource(model.index(4, 0)).row(), 2);
+    QVERIFY(!find.mapFromSource(model.index(2, 0)).isValid());  // not shown
+    // A text that no longer holds the last one looks at every row again.
+    find.setText(std::string("http"));
+    QCOMPARE(find.matches(), std::size_t{4});
+    find.setText(std::nullopt);  // text with no stored bytes: nothing
+    QCOMPARE(find.rowCount(), 0);
+    find.setText(std::string("example"));
+    model.clear();
+    QCOMPARE(find.rowCount(), 0);
 }
 
 void TestRecords::aReadShowsItsProgressAndStops_data() {

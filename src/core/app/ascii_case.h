@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,30 +37,43 @@ constexpr bool EndsWithNoCase(std::string_view text, std::string_view ending) {
 }
 
 // Finds a text in others, letter case ignored as above: the records' filter
-// box and the contents list's find bar.
+// box and the contents list's find bar. It looks at each byte of the text
+// searched once for the needle's first letter (in either case) and compares
+// the rest only there: the texts are short (a row, a location), so this beats
+// a skip table that must be built per needle and consulted per byte.
 class NoCaseFinder {
   public:
-    explicit NoCaseFinder(std::string needle)
-        : needle_(std::move(needle)), searcher_(needle_.begin(), needle_.end(), Hash{}, Equal{}) {}
+    explicit NoCaseFinder(std::string needle) : needle_(std::move(needle)) {
+        for (char& c : needle_) c = LowerAscii(c);
+        if (!needle_.empty()) {
+            first_ = needle_[0];
+            firstUpper_ =
+                first_ >= 'a' && first_ <= 'z' ? static_cast<char>(first_ - 'a' + 'A') : first_;
+        }
+    }
     NoCaseFinder(const NoCaseFinder&) = delete;
     NoCaseFinder& operator=(const NoCaseFinder&) = delete;
 
     // True for an empty needle.
     bool in(std::string_view haystack) const {
         if (haystack.size() < needle_.size()) return false;
-        return searcher_(haystack.begin(), haystack.end()).first != haystack.end() ||
-               needle_.empty();
+        if (needle_.empty()) return true;
+        const std::string_view rest = std::string_view(needle_).substr(1);
+        const std::size_t last = haystack.size() - needle_.size();
+        for (std::size_t i = 0; i <= last; ++i) {
+            const char c = haystack[i];
+            if ((c == first_ || c == firstUpper_) &&
+                EqualNoCase(haystack.substr(i + 1, rest.size()), rest)) {
+                return true;
+            }
+        }
+        return false;
     }
 
   private:
-    struct Equal {
-        bool operator()(char a, char b) const { return EqualNoCase(a, b); }
-    };
-    struct Hash {
-        std::size_t operator()(char c) const { return static_cast<unsigned char>(LowerAscii(c)); }
-    };
-    std::string needle_;
-    std::boyer_moore_horspool_searcher<std::string::const_iterator, Hash, Equal> searcher_;
+    std::string needle_;  // lower-cased
+    char first_ = 0;
+    char firstUpper_ = 0;
 };
 
 }  // namespace tessaly

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/app/ascii_case.h"
+
 namespace tessaly {
 
 std::string_view UpToNul(std::string_view bytes) {
@@ -97,5 +99,20 @@ std::string_view ContentsRows::row(std::size_t i) const {
 }
 
 std::string_view ContentsRows::shown(std::size_t i) const { return UpToNul(row(i)); }
+
+std::vector<std::uint32_t> RowsHolding(const ContentsRows& rows, const NoCaseFinder& finder,
+                                       std::size_t first, const std::vector<std::uint32_t>* among) {
+    std::vector<std::uint32_t> out;
+    if (among) {
+        for (const std::uint32_t row : *among) {
+            if (row >= first && row < rows.size() && finder.in(rows.shown(row))) out.push_back(row);
+        }
+        return out;
+    }
+    for (std::size_t row = first; row < rows.size(); ++row) {
+        if (finder.in(rows.shown(row))) out.push_back(static_cast<std::uint32_t>(row));
+    }
+    return out;
+}
 
 }  // namespace tessaly

@@ -70,4 +70,15 @@ std::size_t ListRowBudget(std::uint64_t usableMemoryBytes);
 // The part of `bytes` before its first NUL (all of it when it has none).
 std::string_view UpToNul(std::string_view bytes);
 
+class NoCaseFinder;
+
+// The find bar's matches: the numbers, ascending, of the rows from `first`
+// on whose shown text (ContentsRows::shown) holds the finder's text, letter
+// case ignored as the records' filter ignores it. With `among` (ascending
+// row numbers) only those rows are looked at: the matches of a text that the
+// new text holds, since a row holding the longer text holds the shorter one.
+std::vector<std::uint32_t> RowsHolding(const ContentsRows& rows, const NoCaseFinder& finder,
+                                       std::size_t first = 0,
+                                       const std::vector<std::uint32_t>* among = nullptr);
+
 }  // namespace tessaly

@@ -128,6 +128,9 @@ struct Record {
     std::optional<std::string_view> inFile;
 };
 
+// The days from 1970-01-01 to the date given (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day);
+
 // The FAT date and time (rounded down to 2 seconds) of a FILETIME, both in
 // the same zone; 0 when the FILETIME is 0 or outside the years 1980 to 2107
 // that FAT can hold.

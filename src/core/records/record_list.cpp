@@ -128,10 +128,63 @@ std::string ShownTime(const StoredTime& time, bool localZone) {
     return out;
 }
 
+std::string ZoneName(std::optional<std::int64_t> ahead) {
+    if (!ahead) return "UTC";
+    const std::int64_t minutes = (*ahead < 0 ? -*ahead : *ahead) / 60;
+    std::string out = *ahead < 0 ? "UTC-" : "UTC+";
+    AppendTwo(out, static_cast<int>(minutes / 60));
+    out += ':';
+    AppendTwo(out, static_cast<int>(minutes % 60));
+    return out;
+}
+
+std::int64_t LocalZoneOffset(std::int64_t t) {
+    const std::optional<std::tm> local = LocalTimeOf(static_cast<std::time_t>(t));
+    if (!local) return 0;
+    const std::int64_t asUtc =
+        DaysFromCivil(local->tm_year + 1900, static_cast<unsigned>(local->tm_mon + 1),
+                      static_cast<unsigned>(local->tm_mday)) *
+            kDay +
+        local->tm_hour * kHour + local->tm_min * 60 + local->tm_sec;
+    return asUtc - t;
+}
+
+std::string ColumnHeader(RecordColumn column, RecordKind kind,
+                         std::optional<std::int64_t> zoneShown) {
+    std::string name(RecordColumnName(column, kind));
+    const bool time = column == RecordColumn::FirstTime || column == RecordColumn::SecondTime ||
+                      column == RecordColumn::Expires || column == RecordColumn::LastChecked;
+    if (!time || name.empty()) return name;
+    constexpr std::string_view kLocal = " (local)";
+    constexpr std::string_view kUtc = " (UTC)";
+    if (name.ends_with(kLocal)) {
+        name.resize(name.size() - kLocal.size());
+        return name + " (recording machine's local time)";
+    }
+    if (name.ends_with(kUtc)) name.resize(name.size() - kUtc.size());
+    return name + " (" + ZoneName(zoneShown) + ")";
+}
+
 std::string OffsetText(std::uint64_t offset) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "0x%08llx", static_cast<unsigned long long>(offset));
     return buf;
+}
+
+std::optional<std::string_view> HostOf(std::string_view url) {
+    constexpr std::string_view kHostPrefix = ":Host: ";
+    if (!url.starts_with(kHostPrefix)) return std::nullopt;
+    return url.substr(kHostPrefix.size());
+}
+
+std::string_view ShownType(RecordType type, std::string_view url) {
+    return HostOf(url) ? "host" : TypeName(type);
+}
+
+std::string_view ShownUrl(std::string_view url) { return HostOf(url).value_or(url); }
+
+std::string_view ShownUser(std::string_view user, std::string_view url) {
+    return HostOf(url) && user == "-" ? std::string_view() : user;
 }
 
 std::string RecordCellText(const RecordTable& table, std::size_t i, RecordColumn column,
@@ -139,7 +192,7 @@ std::string RecordCellText(const RecordTable& table, std::size_t i, RecordColumn
     auto number = [](std::uint64_t n) { return std::to_string(n); };
     switch (column) {
         case RecordColumn::Type:
-            return std::string(TypeName(table.type(i)));
+            return std::string(ShownType(table.type(i), table.url(i)));
         case RecordColumn::Status:
             return std::string(StatusName(table.status(i)));
         case RecordColumn::FirstTime:
@@ -151,9 +204,9 @@ std::string RecordCellText(const RecordTable& table, std::size_t i, RecordColumn
         case RecordColumn::LastChecked:
             return ShownTime(table.time(i, 3), localZone);
         case RecordColumn::Url:
-            return std::string(table.url(i));
+            return std::string(ShownUrl(table.url(i)));
         case RecordColumn::User:
-            return std::string(table.user(i));
+            return std::string(ShownUser(table.user(i), table.url(i)));
         case RecordColumn::CacheFile:
             return std::string(table.cacheFile(i));
         case RecordColumn::Offset:

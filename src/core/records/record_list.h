@@ -41,8 +41,31 @@ std::string_view RecordColumnName(RecordColumn column, RecordKind kind);
 // shows as stored in either case (its zone is unknown). Empty when unset.
 std::string ShownTime(const StoredTime& time, bool localZone);
 
+// The zone times are shown in: "UTC", or this computer's zone by its offset
+// from UTC, "UTC+01:00", "UTC-05:30" (seconds ahead of UTC).
+std::string ZoneName(std::optional<std::int64_t> secondsAheadOfUtc);
+// This computer's offset from UTC at `t` (seconds ahead); 0 when the system
+// cannot say.
+std::int64_t LocalZoneOffset(std::int64_t t);
+// A column's header naming the zone its times are shown in: a time column
+// converted to the zone shown gets its name ("Last visited (UTC)", "Last
+// visited (UTC+01:00)"); a time stored in the recording machine's local
+// time is never converted and says so ("Visited (recording machine's local
+// time)"); other columns keep RecordColumnName.
+std::string ColumnHeader(RecordColumn column, RecordKind kind,
+                         std::optional<std::int64_t> zoneShown);
+
 // How an offset in the file shows: "0x00004000".
 std::string OffsetText(std::uint64_t offset);
+
+// A host record: the entry the daily history keeps for each site visited,
+// stored as the URL ":Host: NAME" with the user "-". The list shows it as
+// such: "host" in the Type column, NAME in the URL column and no user.
+std::optional<std::string_view> HostOf(std::string_view url);
+// The Type, URL and User columns' texts of a record, host records as above.
+std::string_view ShownType(RecordType type, std::string_view url);
+std::string_view ShownUrl(std::string_view url);
+std::string_view ShownUser(std::string_view user, std::string_view url);
 
 // The text of a cell.
 std::string RecordCellText(const RecordTable& table, std::size_t record, RecordColumn column,

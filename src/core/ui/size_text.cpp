@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/search/index_search.h"
+#include "core/ui/count_text.h"
 
 namespace tessaly {
 
@@ -12,12 +13,6 @@ namespace {
 // The most hundredths a unit shows before the next unit takes over:
 // 99999.99, eight characters, what the design width holds.
 constexpr std::uint64_t kMostHundredths = 9'999'999;
-
-std::string Grouped(std::uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
-    return digits;
-}
 
 }  // namespace
 
@@ -33,7 +28,8 @@ std::string ShownSizeText(std::uint64_t bytes) {
 }
 
 std::string ExactSizeText(std::uint64_t bytes) {
-    return FormatSizeKB(bytes) + " KB (" + Grouped(bytes) + (bytes == 1 ? " byte)" : " bytes)");
+    return FormatSizeKB(bytes) + " KB (" + GroupedCount(bytes) +
+           (bytes == 1 ? " byte)" : " bytes)");
 }
 
 }  // namespace tessaly

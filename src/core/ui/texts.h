@@ -80,6 +80,9 @@ inline constexpr std::string_view kLocationHeader = "Location";
 inline constexpr std::string_view kSizeHeader = "Size (KB)";
 inline constexpr std::string_view kContentsHeader = "File contents";
 inline constexpr std::string_view kFindPlaceholder = "Find in the contents (Esc closes)";
+// The find bar's count: "17 of 200,000 rows".
+inline constexpr std::string_view kRowsWord = " rows";
+inline constexpr std::string_view kRowWord = " row";
 // The lists' menus
 inline constexpr std::string_view kCheckSiteMenu = "Check this site with";
 inline constexpr std::string_view kCopyUrlItem = "&Copy selected URL";
@@ -113,10 +116,12 @@ inline constexpr std::string_view kRecordsWord = " records";
 // M KB", the numbers in the user's format.
 inline constexpr std::string_view kReadProgress = "Reading: ";
 inline constexpr std::string_view kProgressOf = "%L1 of %L2 KB";
-// A record's raw entry that the contents list does not hold.
-inline constexpr std::string_view kNoRawEntry =
-    "No raw entry of the contents list lies in this record (offset ";
-inline constexpr std::string_view kNoRawEntryEnd = ").";
+// The raw view of a record's blocks: its title, then the record's offset;
+// a read that failed: "Could not read the record at 0x00004000 from PATH",
+// then the system's reason.
+inline constexpr std::string_view kRawEntryTitle = "Raw entry at ";
+inline constexpr std::string_view kCouldNotReadRecord = "Could not read the record at ";
+inline constexpr std::string_view kFrom = " from ";
 // The record properties dialog.
 inline constexpr std::string_view kRecordPropertiesTitle = "Record properties";
 inline constexpr std::string_view kFieldHeader = "Field";
@@ -128,12 +133,12 @@ inline constexpr std::string_view kWritersLocalTime =
     "The writer's local time, as stored (its zone is unknown)";
 inline constexpr std::string_view kThisComputersTime = "In this computer's local time (View menu)";
 inline constexpr std::string_view kInUtc = "In UTC";
-// The timeline's texts; %1 is a number.
-inline constexpr std::string_view kTimelineUtc = " UTC";
+// The timeline's texts; %1 is a number or the zone shown ("UTC+01:00").
+inline constexpr std::string_view kTimelineZone = " %1";
 inline constexpr std::string_view kTimelineDays = " (%1 days)";
 inline constexpr std::string_view kTimelineRecords = ": %1 records";
-inline constexpr std::string_view kTimelinePerHour = " (UTC, per hour)";
-inline constexpr std::string_view kTimelinePerDay = " (UTC, per day)";
+inline constexpr std::string_view kTimelinePerHour = " (%1, per hour)";
+inline constexpr std::string_view kTimelinePerDay = " (%1, per day)";
 // A switch of the View menu that could not be written.
 inline constexpr std::string_view kZoneUntilClose =
     "\r\n\r\nTimes are shown in the new zone until Tessaly closes.";

@@ -2,12 +2,15 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <algorithm>
 #include <ostream>
 
 #include "core/extract/codepage.h"
+#include "core/ui/count_text.h"
 #include "core/ui/texts.h"
 #include "gui/contents/contents_model.h"
 #include "gui/entry_actions.h"
@@ -32,7 +35,14 @@ ContentsTab::ContentsTab(QWidget& parent, const MainWindowServices& services, En
     findBar_->setPlaceholderText(UiText(texts::kFindPlaceholder));
     findBar_->setClearButtonEnabled(true);
     findBar_->hide();
+    findCount_ = new QLabel(&parent);
+    findCount_->setObjectName("lblFindCount");
+    findCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    findCount_->hide();
     findProxy_ = new ContentsFindProxy(*model_, this);
+    connect(findProxy_, &ContentsFindProxy::matchesChanged, this, [this] {
+        findCount_->setText(UiText(FindBarCountText(findProxy_->matches(), model_->rows().size())));
+    });
     connect(findBar_, &QLineEdit::textChanged, this, [this](const QString& text) {
         // The rows hold stored bytes (Windows-1252), as the records do.
         findProxy_->setText(Utf8ToCp1252(text.toStdString()));
@@ -57,15 +67,24 @@ void ContentsTab::show(const ListControls& shown, bool findBarOpen, bool findBar
     list_->header()->setVisible(shown.headerVisible);
     list_->setVisible(shown.visible);
     findBar_->setVisible(findBarVisible);
+    findCount_->setVisible(findBarVisible);
 }
+
+QString ContentsTab::findCountText() const { return findCount_->text(); }
 
 void ContentsTab::place(const WindowPlacement& placement, TwipRect rect) const {
     if (findOpen_) {
         constexpr double kBarHeight = 315;
         constexpr double kGap = 45;
         rect.height -= kBarHeight + kGap;
-        placement.place(*findBar_,
-                        {rect.left, rect.top + rect.height + kGap, rect.width, kBarHeight});
+        // The count at the bar's right, as wide as its longest text.
+        const double count = std::min(
+            rect.width / 2, placement.toTwips(findCount_->fontMetrics().horizontalAdvance(UiText(
+                                FindBarCountText(model_->rows().size(), model_->rows().size())))) +
+                                2 * kGap);
+        const double top = rect.top + rect.height + kGap;
+        placement.place(*findBar_, {rect.left, top, rect.width - count, kBarHeight});
+        placement.place(*findCount_, {rect.left + rect.width - count, top, count, kBarHeight});
     }
     placement.place(*list_, rect);
 }

@@ -13,6 +13,7 @@
 #include "core/ui/layout.h"
 #include "gui/window_services.h"
 
+class QLabel;
 class QLineEdit;
 class QPoint;
 class QWidget;
@@ -27,7 +28,8 @@ class WindowPlacement;
 struct LookupService;
 
 // The Contents tab: the raw entries of the file read, with the find bar
-// under the list (Ctrl+F opens it, Escape closes it) that filters its rows.
+// under the list (Ctrl+F opens it, Escape closes it) that filters its rows
+// and says beside it how many rows it shows.
 // It owns its list, model and find bar and the commands on the selected
 // entry; look-ups and launches go through the entry actions, and the lists'
 // shared menu opens where it asks (popupRequested).
@@ -48,6 +50,9 @@ class ContentsTab final : public QObject {
     void place(const WindowPlacement& placement, TwipRect rect) const;
     // The cursor into the find bar, its text selected.
     void focusFindBar();
+    QLineEdit& findBar() const { return *findBar_; }
+    // "17 of 200,000 rows" beside the find bar.
+    QString findCountText() const;
 
     // The selected entry on the clipboard, launched, or looked up.
     void copySelected();
@@ -84,6 +89,7 @@ class ContentsTab final : public QObject {
     ContentsModel* model_ = nullptr;
     ReportList* list_ = nullptr;
     QLineEdit* findBar_ = nullptr;
+    QLabel* findCount_ = nullptr;
     ContentsFindProxy* findProxy_ = nullptr;
     bool findOpen_ = false;
 };

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 #include "core/records/record.h"
 
 class QDialog;
@@ -7,9 +11,14 @@ class QWidget;
 
 namespace tessaly {
 
-// Opens a window listing every field of `record` under the names the exports
-// use, the stored response headers in full beneath. It closes itself and
-// goes with `parent`.
-QDialog* ShowRecordProperties(QWidget* parent, const Record& record);
+// Opens a window listing every field of `record` under the records list's
+// names, its times in the zone the list shows (`zoneShown`), the stored
+// response headers in full beneath. It closes itself and goes with `parent`.
+QDialog* ShowRecordProperties(QWidget* parent, const Record& record,
+                              std::optional<std::int64_t> zoneShown);
+
+// Opens a window showing `bytes`, the record's blocks as read from its file,
+// as offset, hex and text, the record's location marked and in view.
+QDialog* ShowRawRecord(QWidget* parent, const Record& record, std::string_view bytes);
 
 }  // namespace tessaly

@@ -1,6 +1,7 @@
 #include "gui/records/records_model.h"
 
 #include <QColor>
+#include <QDateTime>
 
 #include "core/ui/texts.h"
 #include "gui/ui_text.h"
@@ -34,7 +35,7 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return RecordText(table.encoding(record),
-                              RecordCellText(table, record, column, showsLocal(column)));
+                              RecordCellText(table, record, column, localZone_));
         case Qt::BackgroundRole:
             // The Status column says it in words; the colour only helps the eye.
             switch (table.status(record)) {
@@ -63,16 +64,16 @@ QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     }
     const RecordColumn column = ColumnOf(section);
-    const QString name = UiText(RecordColumnName(column, kind_));
-    if (role == Qt::DisplayRole) return name;
+    if (role == Qt::DisplayRole) return UiText(ColumnHeader(column, kind_, zoneShown()));
     if (role != Qt::ToolTipRole || !IsTimeColumn(column)) return {};
-    if (name.endsWith(QStringLiteral("(local)"))) return UiText(texts::kWritersLocalTime);
-    return UiText(showsLocal(column) ? texts::kThisComputersTime : texts::kInUtc);
+    if (RecordColumnName(column, kind_).ends_with("(local)"))
+        return UiText(texts::kWritersLocalTime);
+    return UiText(localZone_ ? texts::kThisComputersTime : texts::kInUtc);
 }
 
-bool RecordsModel::showsLocal(RecordColumn column) const {
-    // A column whose name gives its zone keeps to it whatever the switch says.
-    return localZone_ && !RecordColumnName(column, kind_).ends_with("(UTC)");
+std::optional<std::int64_t> RecordsModel::zoneShown() const {
+    if (!localZone_) return std::nullopt;
+    return LocalZoneOffset(QDateTime::currentSecsSinceEpoch());
 }
 
 bool RecordsModel::columnUsed(int column) const {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/records/record_list.h"
 
@@ -33,10 +35,11 @@ class RecordsModel final : public QAbstractTableModel {
     // such time.
     bool columnUsed(int column) const;
 
-  private:
-    // Whether a time column shows this computer's zone rather than UTC.
-    bool showsLocal(RecordColumn column) const;
+    // The zone the times are shown in: nullopt for UTC, else this
+    // computer's offset from UTC now (seconds ahead).
+    std::optional<std::int64_t> zoneShown() const;
 
+  private:
     RecordList list_;
     RecordKind kind_ = RecordKind::Cache;
     bool localZone_ = false;

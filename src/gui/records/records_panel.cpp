@@ -89,6 +89,12 @@ void RecordsPanel::setTable(std::shared_ptr<const RecordTable> table, Timeline t
     emit shownChanged();
 }
 
+void RecordsPanel::setLocalZone(bool local) {
+    model_->setLocalZone(local);
+    timeline_->setZone(model_->zoneShown());
+    showColumns();  // the headers' widths follow their names
+}
+
 void RecordsPanel::showColumns() {
     for (int c = 0; c < model_->columnCount(); ++c)
         table_->setColumnHidden(c, !model_->columnUsed(c));

@@ -32,6 +32,9 @@ class RecordsPanel final : public QWidget {
 
     // `timeline` is MakeTimeline(*table), made where the table was read.
     void setTable(std::shared_ptr<const RecordTable> table, Timeline timeline);
+    // Times in this computer's zone or in UTC: the table and the timeline
+    // together.
+    void setLocalZone(bool local);
     // The records of the selected rows in their shown order, and of the
     // current row.
     std::vector<std::size_t> selectedRecords() const;

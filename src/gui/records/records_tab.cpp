@@ -13,6 +13,8 @@
 
 #include "core/actions/lookup_services.h"
 #include "core/export/record_export.h"
+#include "core/records/raw_entry.h"
+#include "core/records/record_list.h"
 #include "core/settings/app_log.h"
 #include "core/settings/settings_store.h"
 #include "core/ui/menu_state.h"
@@ -93,7 +95,7 @@ void RecordsTab::addViewItems(QMenu& view) {
 void RecordsTab::load() {
     const bool local = services_.settings.read(settings::kLocalTime, "0") == "1";
     if (localTime_) localTime_->setChecked(local);
-    panel_->model().setLocalZone(local);
+    panel_->setLocalZone(local);
 }
 
 void RecordsTab::show(const ListControls& shown) {
@@ -130,8 +132,8 @@ void RecordsTab::buildMenu() {
     addressActions_.push_back(add(*menu_, "mnuRecordOpen", UiText(Caption(UrlCommand::Launch)),
                                   &RecordsTab::mnuRecordLaunch_Click));
     menu_->addSeparator();
-    add(*menu_, "mnuShowRawEntry", UiText(texts::kShowRawEntryItem),
-        &RecordsTab::mnuShowRawEntry_Click);
+    showRawEntry_ = add(*menu_, "mnuShowRawEntry", UiText(texts::kShowRawEntryItem),
+                        &RecordsTab::mnuShowRawEntry_Click);
     add(*menu_, "mnuRecordExport", UiText(texts::kExportRecordsItem),
         &RecordsTab::mnuExportRecords_Click);
     menu_->addSeparator();
@@ -191,6 +193,8 @@ void RecordsTab::popup(const QPoint& globalPos) {
             ApplyOffline(*action, refusal);
         }
     }
+    const auto current = panel_->currentRecord();
+    showRawEntry_->setEnabled(!current || !panel_->model().list().table().isRow(*current));
     services_.popper.popup(*menu_, globalPos);
 }
 
@@ -225,7 +229,7 @@ void RecordsTab::mnuLocalTime_Click() {
                                          Str(texts::kZoneUntilClose),
                                      MsgIcon::Exclamation, MsgButtons::Ok);
     }
-    panel_->model().setLocalZone(local);
+    panel_->setLocalZone(local);
     if (localTime_) localTime_->setChecked(local);
 }
 
@@ -263,13 +267,30 @@ void RecordsTab::mnuCopyRows_Click() {
 void RecordsTab::mnuShowRawEntry_Click() {
     const auto record = panel_->currentRecord();
     if (!record) return;
-    emit rawEntryWanted(panel_->model().list().table().at(*record));
+    const RecordTable& table = panel_->model().list().table();
+    if (table.isRow(*record)) return;  // a database row has no blocks to show
+    const Record r = table.at(*record);
+    const std::string path(r.file);
+    auto read = [&]() -> Result<std::string> {
+        auto source = OpenFileSource(path);
+        if (!source) return source.error();
+        return ReadRecordBlocks(**source, r);
+    }();
+    if (!read) {
+        services_.toolkit.messageBox(Str(texts::kCouldNotReadRecord) + OffsetText(r.offset) +
+                                         Str(texts::kFrom) + path + "\r\n\r\n" +
+                                         read.error().description,
+                                     MsgIcon::Exclamation, MsgButtons::Ok);
+        return;
+    }
+    ShowRawRecord(panel_->window(), r, *read);
 }
 
 void RecordsTab::mnuRecordProperties_Click() {
     const auto record = panel_->currentRecord();
     if (!record) return;
-    ShowRecordProperties(panel_->window(), panel_->model().list().table().at(*record));
+    ShowRecordProperties(panel_->window(), panel_->model().list().table().at(*record),
+                         panel_->model().zoneShown());
 }
 
 void RecordsTab::mnuExportRecords_Click() {

@@ -27,8 +27,8 @@ struct RecordsRead;
 // The Records tab: the records of the file read, with their filter row and
 // timeline (the RecordsPanel), the count of rows shown in the status line,
 // its own popup menu and the commands on the selected records. Look-ups and
-// launches go through the entry actions; a raw entry it wants shown goes to
-// the window (rawEntryWanted).
+// launches go through the entry actions; "Show raw entry" reads the record's
+// blocks from its file again and shows them in hex.
 class RecordsTab final : public QObject {
     Q_OBJECT
   public:
@@ -64,7 +64,6 @@ class RecordsTab final : public QObject {
   signals:
     // The number of records changed (a read, or none after Back).
     void countChanged(std::size_t records);
-    void rawEntryWanted(const tessaly::Record& record);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +84,7 @@ class RecordsTab final : public QObject {
     QMenu* servicesMenu_ = nullptr;
     std::vector<QAction*> serviceActions_;
     std::vector<QAction*> addressActions_;
+    QAction* showRawEntry_ = nullptr;  // an index file's record only: a database row has no blocks
     QAction* localTime_ = nullptr;
     // What the last read said of its file as a whole, after the count.
     QString notes_;

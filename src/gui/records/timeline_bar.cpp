@@ -28,6 +28,18 @@ void TimelineBar::setTimeline(Timeline timeline) {
     update();
 }
 
+void TimelineBar::setZone(std::optional<std::int64_t> secondsAheadOfUtc) {
+    zone_ = secondsAheadOfUtc;
+    update();
+}
+
+QDateTime TimelineBar::at(std::int64_t utcSeconds) const {
+    return QDateTime::fromSecsSinceEpoch(
+        utcSeconds, zone_ ? QTimeZone(static_cast<int>(*zone_)) : QTimeZone::utc());
+}
+
+QString TimelineBar::zoneName() const { return UiText(ZoneName(zone_)); }
+
 std::optional<std::pair<std::int64_t, std::int64_t>> TimelineBar::range() const {
     if (!chosen_) return std::nullopt;
     const auto [first, last] = *chosen_;
@@ -60,11 +72,11 @@ std::optional<std::size_t> TimelineBar::barAt(int x) const {
 
 QString TimelineBar::barText(std::size_t bar) const {
     const std::int64_t start = timeline_.start + static_cast<std::int64_t>(bar) * timeline_.step;
-    const QDateTime at = QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc());
     const QString when =
         timeline_.step == 3600
-            ? at.toString(QStringLiteral("yyyy-MM-dd HH:00")) + UiText(texts::kTimelineUtc)
-            : at.toString(QStringLiteral("yyyy-MM-dd")) +
+            ? at(start).toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
+                  UiText(texts::kTimelineZone).arg(zoneName())
+            : at(start).toString(QStringLiteral("yyyy-MM-dd")) +
                   (timeline_.step > 86400 ? UiText(texts::kTimelineDays).arg(timeline_.step / 86400)
                                           : QString());
     return when + UiText(texts::kTimelineRecords).arg(timeline_.counts[bar]);
@@ -101,16 +113,16 @@ void TimelineBar::paintEvent(QPaintEvent*) {
     small.setPointSizeF(small.pointSizeF() * 0.8);
     p.setFont(small);
     p.setPen(palette().text().color());
-    const auto day = [](std::int64_t seconds) {
-        return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc())
-            .toString(QStringLiteral("yyyy-MM-dd"));
+    const auto day = [this](std::int64_t seconds) {
+        return at(seconds).toString(QStringLiteral("yyyy-MM-dd"));
     };
     const std::int64_t end = timeline_.start + static_cast<std::int64_t>(bars) * timeline_.step - 1;
     const QRect text = rect().adjusted(4, 2, -4, -2);
     p.drawText(text, Qt::AlignLeft | Qt::AlignTop, day(timeline_.start));
-    p.drawText(text, Qt::AlignRight | Qt::AlignTop,
-               day(end) + UiText(timeline_.step == 3600 ? texts::kTimelinePerHour
-                                                        : texts::kTimelinePerDay));
+    p.drawText(
+        text, Qt::AlignRight | Qt::AlignTop,
+        day(end) + UiText(timeline_.step == 3600 ? texts::kTimelinePerHour : texts::kTimelinePerDay)
+                       .arg(zoneName()));
 }
 
 void TimelineBar::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,9 @@ class TimelineBar final : public QWidget {
   public:
     explicit TimelineBar(QWidget* parent = nullptr);
     void setTimeline(Timeline timeline);
+    // The zone its times are written in: nullopt for UTC, else seconds ahead
+    // of UTC (the bars stay whole hours and days of UTC).
+    void setZone(std::optional<std::int64_t> secondsAheadOfUtc);
     const Timeline& timeline() const { return timeline_; }
     // The chosen range (UTC seconds, end excluded), if any.
     std::optional<std::pair<std::int64_t, std::int64_t>> range() const;
@@ -39,7 +43,11 @@ class TimelineBar final : public QWidget {
     std::optional<std::size_t> barAt(int x) const;
     QString barText(std::size_t bar) const;
 
+    QDateTime at(std::int64_t utcSeconds) const;
+    QString zoneName() const;
+
     Timeline timeline_;
+    std::optional<std::int64_t> zone_;
     std::optional<std::size_t> pressBar_;
     bool dragged_ = false;
     std::optional<std::pair<std::size_t, std::size_t>> chosen_;

@@ -1,0 +1,18 @@
+#include "core/ui/count_text.h"
+
+#include "core/ui/texts.h"
+
+namespace tessaly {
+
+std::string GroupedCount(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
+std::string FindBarCountText(std::uint64_t shown, std::uint64_t rows) {
+    return GroupedCount(shown) + std::string(texts::kOfRecords) + GroupedCount(rows) +
+           std::string(rows == 1 ? texts::kRowWord : texts::kRowsWord);
+}
+
+}  // namespace tessaly

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tessaly {
+
+// A count with its thousands grouped by commas: "1,035", "200,000".
+std::string GroupedCount(std::uint64_t value);
+
+// What the find bar says beside it: how many rows of the list it shows,
+// "17 of 200,000 rows" ("1 of 1 row").
+std::string FindBarCountText(std::uint64_t shown, std::uint64_t rows);
+
+}  // namespace tessaly

@@ -1,0 +1,25 @@
+#include "core/ui/count_text.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly {
+namespace {
+
+TEST(CountText, FindBarCountGroupsThousandsAndSaysRowOrRows) {
+    const struct {
+        std::uint64_t shown, rows;
+        const char* text;
+    } cases[] = {
+        {0, 0, "0 of 0 rows"},
+        {1, 1, "1 of 1 row"},
+        {0, 1, "0 of 1 row"},
+        {17, 200000, "17 of 200,000 rows"},
+        {1035, 1035, "1,035 of 1,035 rows"},
+        {999, 1000, "999 of 1,000 rows"},
+        {1500000, 1500000, "1,500,000 of 1,500,000 rows"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindBarCountText(c.shown, c.rows), c.text);
+}
+
+}  // namespace
+}  // namespace tessaly
