@@ -23,14 +23,15 @@ JOBS       ?= $(shell nproc)
 SAMPLE     := $(BUILD)/sample/index.dat
 
 # Debian packages the build and the window need (libcli11-dev: the option
-# parser of tessaly-cli, header-only); the tests need a few more
+# parser of tessaly-cli, header-only; libmagic-dev: the types of cached files
+# told by their content); the tests need a few more
 # (a headless browser for the exported page, an X server for screenshots,
 # clang and its runtime for the fuzz targets and the clang Release build, the
 # format library's Python binding as the records reader's oracle, mke2fs for
 # the small disk image a test mounts, and the Debian tools that check the
 # package, the desktop entry, the metainfo, the manual pages and the bash
 # completion).
-PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev \
+PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev libmagic-dev \
             libgtest-dev libgmock-dev fonts-dejavu-core ccache
 PACKAGE_PACKAGES := dpkg-dev file
 # The Windows cross-build: the compiler, GoogleTest's sources and Wine.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -55,6 +57,12 @@ FileStamp StampOfFile(const std::string& path);
 // FIFO. Fails with ENOENT or ENOTDIR when there is no such file, and with
 // EINVAL, "it is not a regular file", for anything but a regular file.
 Result<std::string> ReadSmallFile(const std::string& path);
+
+// The names of the regular files (not links to them) in the folder that
+// `names` lead to from `folder`, as OpenFileSourceBelow goes down (no names:
+// `folder` itself), in the order the system lists them.
+Result<std::vector<std::string>> ListFilesBelow(const std::string& folder,
+                                                std::span<const std::string> names);
 
 // Appends `bytes` to the file at `path`, creating it when missing. Each write
 // goes to the end even while another program appends too; the open does not
