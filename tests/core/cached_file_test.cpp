@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/failing_source.h"
+#include "support/ie_profile.h"
 #include "support/temp_dir.h"
 
 namespace tessaly {
@@ -33,15 +34,7 @@ class EchoHasher final : public Sha256Maker {
 
 const std::string kHtml =
     "<!DOCTYPE html>\n<html><head><title>t</title></head><body>hi</body></html>\n";
-// The start of a Windows program.
-const std::string kProgram = [] {
-    std::string exe(512, '\0');
-    exe.replace(0, 2, "MZ");
-    exe[0x3C] = '\x80';
-    exe.replace(0x80, 4, std::string("PE\0\0", 4));
-    exe.replace(0x84, 2, "\x4c\x01");
-    return exe;
-}();
+const std::string kProgram = test::WindowsProgramBytes();
 
 Record CacheRecord(std::optional<std::string_view> folder, std::string_view file,
                    std::string_view headers = {}) {
