@@ -29,7 +29,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Prints the address the menu command COMMAND would open for the contents entry ENTRY,\n"
     "without opening it. The look-up services, and whether look-ups are switched off, come\n"
-    "from the window's settings file (sections [Services] and [Lookups]), which is only read.\n"
+    "from the window's settings file (sections [Services] and [Lookups]), which is only read;\n"
+    "a settings file that exists and cannot be read refuses every command (exit status 1).\n"
     "\n"
     "Options:\n"
     "  --list      list every command: its name, a tab and its menu caption\n"
@@ -39,12 +40,6 @@ constexpr std::string_view kHelp =
 // The window's settings, found where the window keeps them; they are only
 // read, and no folder is made for them.
 SettingsStore WindowSettings() { return SettingsStore(FindAppFolder(ExecutableFolder())); }
-
-// The viewer prefix stored in the settings, or the built-in one.
-std::string WendelPrefix(const SettingsStore& settings) {
-    std::string prefix = settings.read("Paths", "Wendel", "");
-    return prefix.empty() ? DefaultWendelPrefix() : prefix;
-}
 
 int List(const LookupServices& lookups, std::ostream& out) {
     std::string scratch;
@@ -74,8 +69,15 @@ int RunAddress(CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!list && !haveEntry) return line.mistake(err, "no ENTRY given");
 
     const SettingsStore settings = WindowSettings();
-    const LookupServices lookups = ReadLookupServices(settings);
+    // Settings that exist and cannot be read may hold Offline=1 or hide a
+    // service: nothing is listed or looked up without them.
+    const LookupSwitches switches = ReadLookupSwitches(settings);
     std::string scratch;
+    if (!switches.unreadable.empty()) {
+        err << "Error: " << Shown(err, switches.unreadable, scratch) << "\n";
+        return 1;
+    }
+    const LookupServices lookups = ReadLookupServices(settings);
     for (const IgnoredService& ignored : lookups.ignored) {
         err << "Warning: " << Shown(err, IgnoredServiceLine(ignored), scratch) << "\n";
     }
@@ -95,7 +97,7 @@ int RunAddress(CommandLine& line, std::ostream& out, std::ostream& err) {
         }
         return line.mistake(err, "unknown command '" + name + "'");
     }
-    if (ReadLookupSwitches(settings).offline) {
+    if (switches.offline) {
         err << texts::kLookupsOff << "\n";
         return 1;
     }
@@ -103,10 +105,10 @@ int RunAddress(CommandLine& line, std::ostream& out, std::ostream& err) {
     AddressResult result;
     if (service != lookups.services.end()) {
         result = LookUpAddress(*service, entry);
+    } else if (*command == UrlCommand::Wendel) {
+        result = ViewerAddress(StoredViewerPrefix(settings), entry);
     } else {
-        result =
-            AddressFor(*command, entry,
-                       *command == UrlCommand::Wendel ? WendelPrefix(settings) : std::string());
+        result = AddressFor(*command, entry, {});
     }
     switch (result.kind) {
         case AddressResult::Kind::Open:

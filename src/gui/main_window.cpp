@@ -100,8 +100,13 @@ void AppendOrStop(BackgroundWork& work, Append&& append) {
 }  // namespace
 
 MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
-    : QMainWindow(parent), services_(services), title_(kTitle), rects_(DesignRects()) {
+    : QMainWindow(parent),
+      services_(services),
+      gate_(services.settings, services.log, services.shell),
+      title_(kTitle),
+      rects_(DesignRects()) {
     setObjectName("frmMain");
+    gate_.onRefused = [this](const std::string& reason) { message(reason, MsgIcon::Exclamation); };
     setWindowIcon(AppIcon());
     work_ = new BackgroundWork(services_.log, this);
     connect(work_, &BackgroundWork::filesDelivered, this, [this](FilesDelivery& delivery) {
@@ -556,6 +561,13 @@ void MainWindow::Form_Load() {
     placement_->setFirstColumns();
 
     auto& settings = services_.settings;
+    // A settings file that exists and cannot be read is said at once: its
+    // values do not count, and it is never rewritten.
+    if (const std::string unreadable = ReadLookupSwitches(settings).unreadable;
+        !unreadable.empty()) {
+        services_.log.write(unreadable);
+        message(unreadable + "\r\n\r\n" + Str(texts::kSettingsUnreadable), MsgIcon::Exclamation);
+    }
     const std::string root = settings.read("Search", "Path", DefaultSearchRoot());
     if (!root.empty()) {
         txtSearchIn_->setPath(root);
@@ -588,11 +600,22 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     log.write("Saving " + title_ + " settings");
     log.write("Saving Search path");
     const std::string root = txtSearchIn_->path();
-    settings.write("Search", "Path", root);
-    log.write("Search path: " + root + " saved");
-    settings.write("Main", "Ver", VersionText());
-    placement_->save(settings);
-    log.write("Settings saved, preparing to close");
+    // The log says what really happened: a write that failed is named with
+    // its reason (the first one's), and only a close that stored every key
+    // says the settings were saved.
+    std::string failure;
+    if (settings.write("Search", "Path", root, &failure)) {
+        log.write("Search path: " + root + " saved");
+    } else {
+        log.write("Search path: " + root + " not saved: " + failure);
+    }
+    std::string why;
+    if (!settings.write("Main", "Ver", VersionText(), &why) && failure.empty()) failure = why;
+    why = placement_->save(settings);
+    if (failure.empty()) failure = why;
+    log.write(failure.empty() ? std::string("Settings saved, preparing to close")
+                              : "Settings not saved to " + settings.settingsFilePath() + ": " +
+                                    failure + "; preparing to close");
     if (about_) about_->close();
     event->accept();
 }
@@ -668,9 +691,8 @@ void MainWindow::popupOnList(ListKind list, const QPoint& globalPos) {
     ReportList* view = listFor(list);
     if (!OpensPopup(true, static_cast<std::size_t>(view->model()->rowCount()))) return;
     refreshLookups();
-    const bool offline = ReadLookupSwitches(services_.settings).offline;
-    mnuMain_->prepareFor(list, offline ? texts::kLookupsOff : std::string_view(),
-                         SelectedSourceRow(*view) >= 0);
+    const std::string refusal = ReadLookupSwitches(services_.settings).refusal();
+    mnuMain_->prepareFor(list, refusal, SelectedSourceRow(*view) >= 0);
     popupAt(globalPos);
 }
 
@@ -680,17 +702,16 @@ void MainWindow::popupOnRecords(const QPoint& globalPos) {
     if (!view.isEnabled() || !OpensPopup(true, static_cast<std::size_t>(view.model()->rowCount())))
         return;
     refreshLookups();
-    const bool offline = ReadLookupSwitches(services_.settings).offline;
+    const std::string refusal = ReadLookupSwitches(services_.settings).refusal();
     mnuRecordsServices_->clear();
     recordServiceActions_ = AddLookUpItems(
         *mnuRecordsServices_, nullptr, lookups_->services, [this](const LookupService& service) {
             lookUpRecord([&](std::string_view entry) { return LookUpAddress(service, entry); });
         });
-    const std::string_view offlineReason = offline ? texts::kLookupsOff : std::string_view();
     for (const auto* actions : {&recordServiceActions_, &recordAddressActions_}) {
         for (QAction* action : *actions) {
             action->setEnabled(true);
-            ApplyOffline(*action, offlineReason);
+            ApplyOffline(*action, refusal);
         }
     }
     services_.popper.popup(*mnuRecords_, globalPos);
@@ -976,11 +997,11 @@ void MainWindow::mnuOpen_Click() {
 }
 
 void MainWindow::launchEntry(std::string_view entry) {
-    if (ReadLookupSwitches(services_.settings).offline) {
-        openAddress(SwitchedOff());
+    const AddressResult result = AddressFor(UrlCommand::Launch, entry, {});
+    if (const std::string refusal = gate_.refusal(); !refusal.empty()) {
+        refuse(result, refusal);
         return;
     }
-    const AddressResult result = AddressFor(UrlCommand::Launch, entry, {});
     if (result.kind == AddressResult::Kind::Open &&
         message(Str(texts::kLaunchQuestion) + "\r\n" + result.address, MsgIcon::Question,
                 MsgButtons::YesNo) != MsgAnswer::Yes) {
@@ -995,10 +1016,7 @@ void MainWindow::mnuUrlCommand_Click(UrlCommand command) {
         return;
     }
     if (command == UrlCommand::Wendel) {
-        lookUpSelected([this](std::string_view entry) {
-            return AddressFor(UrlCommand::Wendel, entry,
-                              services_.settings.viewerPrefix(DefaultWendelPrefix()));
-        });
+        lookUpSelected([this](std::string_view entry) { return viewerAddress(entry); });
         return;
     }
     for (const LookupService& service : lookupServices().services) {
@@ -1007,6 +1025,14 @@ void MainWindow::mnuUrlCommand_Click(UrlCommand command) {
             return;
         }
     }
+}
+
+AddressResult MainWindow::viewerAddress(std::string_view entry) {
+    // The default prefix is stored on first use only when it may be used.
+    const std::string prefix = gate_.refusal().empty()
+                                   ? services_.settings.viewerPrefix(DefaultWendelPrefix())
+                                   : StoredViewerPrefix(services_.settings);
+    return ViewerAddress(prefix, entry);
 }
 
 void MainWindow::mnuLookUp_Click(const LookupService& service) {
@@ -1025,11 +1051,12 @@ void MainWindow::lookUpEntry(
     const std::function<AddressResult(std::string_view entry)>& addressFor) {
     // Read now, so that a switch set by hand a moment ago counts.
     const LookupSwitches switches = ReadLookupSwitches(services_.settings);
-    if (switches.offline) {
-        openAddress(SwitchedOff());
+    // Worked out also when refused: the log names what was kept in.
+    const AddressResult result = addressFor(entry);
+    if (const std::string refusal = switches.refusal(); !refusal.empty()) {
+        refuse(result, refusal);
         return;
     }
-    const AddressResult result = addressFor(entry);
     if (result.kind == AddressResult::Kind::Open && switches.confirm &&
         message(LookUpQuestion(result.address), MsgIcon::Question, MsgButtons::YesNo) !=
             MsgAnswer::Yes) {
@@ -1082,10 +1109,18 @@ void MainWindow::toggleSwitch(std::string_view key, std::string_view onLine,
     mnuConfirm_->setChecked(after.confirm);
 }
 
+void MainWindow::refuse(const AddressResult& result, const std::string& refusal) {
+    if (result.kind == AddressResult::Kind::Open) {
+        gate_.refuse(result.address, refusal);  // logged; onRefused says why
+    } else {
+        message(refusal, MsgIcon::Exclamation);
+    }
+}
+
 void MainWindow::openAddress(const AddressResult& result) {
     switch (result.kind) {
         case AddressResult::Kind::Open:
-            services_.shell.open(result.address);
+            gate_.open(result.address);
             break;
         case AddressResult::Kind::InvalidUrl:
             message(Str(texts::kInvalidUrl), MsgIcon::Exclamation);
@@ -1119,13 +1154,9 @@ void MainWindow::buildRecordsMenu() {
     };
     // The same look-ups, copy and launch as the contents list, on the
     // record's URL, through the same path.
-    recordAddressActions_.push_back(
-        add(*mnuRecords_, "mnuRecordWendel", UiText(Caption(UrlCommand::Wendel)), [this] {
-            lookUpRecord([this](std::string_view entry) {
-                return AddressFor(UrlCommand::Wendel, entry,
-                                  services_.settings.viewerPrefix(DefaultWendelPrefix()));
-            });
-        }));
+    recordAddressActions_.push_back(add(
+        *mnuRecords_, "mnuRecordWendel", UiText(Caption(UrlCommand::Wendel)),
+        [this] { lookUpRecord([this](std::string_view entry) { return viewerAddress(entry); }); }));
     mnuRecordsServices_ = mnuRecords_->addMenu(QStringLiteral("Check this site with"));
     mnuRecordsServices_->setObjectName("mnuRecordURLCheckSite");
     mnuRecordsServices_->setToolTipsVisible(true);
@@ -1337,18 +1368,18 @@ void MainWindow::mnuExportRecords_Click() {
 void MainWindow::mnuContent_Click() {
     const std::string help = FindHelpPage(services_.applicationFolder);
     if (!help.empty()) {
-        services_.shell.open(help);
+        gate_.openFile(help);
     } else if (message(Str(texts::kNoHelpFiles), MsgIcon::Exclamation, MsgButtons::YesNo) ==
                MsgAnswer::Yes) {
-        services_.shell.open(KnowledgeBaseAddress());
+        gate_.open(KnowledgeBaseAddress());
     }
 }
 
-void MainWindow::mnuHomepage_Click() { services_.shell.open(ProductPageAddress()); }
-void MainWindow::mnuSupport_Click() { services_.shell.open(KnowledgeBaseAddress()); }
+void MainWindow::mnuHomepage_Click() { gate_.open(ProductPageAddress()); }
+void MainWindow::mnuSupport_Click() { gate_.open(KnowledgeBaseAddress()); }
 
 void MainWindow::mnuAbout_Click() {
-    if (!about_) about_ = CreateAboutDialog(this, services_.shell);
+    if (!about_) about_ = CreateAboutDialog(this, gate_);
     about_->show();
     about_->raise();
     about_->activateWindow();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/actions/address_gate.h"
 #include "core/actions/lookup_services.h"
 #include "core/app/session.h"
 #include "core/ui/layout.h"
@@ -173,7 +174,14 @@ class MainWindow final : public QMainWindow {
     // The look-up path for the current record's URL.
     void lookUpRecord(const std::function<AddressResult(std::string_view entry)>& addressFor);
     void finishExtraction(const ScanOutcome& outcome, const std::string& seconds, bool listFull);
+    // Hands an address to the gate, or says why there is none.
     void openAddress(const AddressResult& result);
+    // A look-up or launch refused for `refusal`: the address it would have
+    // opened is logged as refused, and the user is told why.
+    void refuse(const AddressResult& result, const std::string& refusal);
+    // The Wendel viewer's address for an entry, through the prefix of the
+    // settings (refused when it cannot be used).
+    AddressResult viewerAddress(std::string_view entry);
     // Reads the look-up services anew; when they changed, the menu follows
     // and each key they ignore is logged once.
     void refreshLookups();
@@ -198,6 +206,8 @@ class MainWindow final : public QMainWindow {
     QWidget* widgetFor(Control c) const;
 
     MainWindowServices services_;
+    // Every address and file the window hands to the shell passes here.
+    AddressGate gate_;
     std::string title_;
     // The file named on the command line, confirmed, until the window shows.
     std::optional<std::string> startupRead_;

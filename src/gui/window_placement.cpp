@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/app/startup.h"
 #include "core/settings/settings_store.h"
@@ -131,15 +132,23 @@ WindowPlacement::Restored WindowPlacement::restore(const SettingsStore& settings
     return {top, left, height, width};
 }
 
-void WindowPlacement::save(SettingsStore& settings) const {
+std::string WindowPlacement::save(SettingsStore& settings) const {
     // The position kept is the window's normal one, also when it closes
     // minimised or maximised.
     const QRect frame = (window_.isMinimized() || window_.isMaximized()) ? window_.normalGeometry()
                                                                          : window_.frameGeometry();
-    settings.write("Position", "T", FormatSingle(toTwips(frame.top())));
-    settings.write("Position", "L", FormatSingle(toTwips(frame.left())));
-    settings.write("Position", "f1", FormatSingle(filesColumnTwips(0)));
-    settings.write("Position", "f2", FormatSingle(filesColumnTwips(1)));
+    const std::pair<const char*, double> keys[] = {{"T", toTwips(frame.top())},
+                                                   {"L", toTwips(frame.left())},
+                                                   {"f1", filesColumnTwips(0)},
+                                                   {"f2", filesColumnTwips(1)}};
+    std::string firstFailure;
+    for (const auto& [key, twips] : keys) {
+        std::string why;
+        if (!settings.write("Position", key, FormatSingle(twips), &why) && firstFailure.empty()) {
+            firstFailure = why;
+        }
+    }
+    return firstFailure;
 }
 
 }  // namespace tessaly

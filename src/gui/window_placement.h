@@ -55,8 +55,9 @@ class WindowPlacement {
     };
     Restored restore(const SettingsStore& settings);
 
-    // The window's normal position and the files columns.
-    void save(SettingsStore& settings) const;
+    // The window's normal position and the files columns. Why the first
+    // key that could not be stored failed; empty when all were stored.
+    std::string save(SettingsStore& settings) const;
 
   private:
     double dpi() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -54,9 +55,12 @@ struct FileStamp {
 FileStamp StampOfFile(const std::string& path);
 
 // The bytes of the regular file at `path`, read whole, without waiting on a
-// FIFO. Fails with ENOENT or ENOTDIR when there is no such file, and with
-// EINVAL, "it is not a regular file", for anything but a regular file.
-Result<std::string> ReadSmallFile(const std::string& path);
+// FIFO. Fails with ENOENT or ENOTDIR when there is no such file, with
+// EINVAL, "it is not a regular file", for anything but a regular file, and
+// with EFBIG, "it is larger than N bytes", for a file of more than
+// `maxBytes` bytes (also one that grows past them while it is read): such a
+// file is never read into memory.
+Result<std::string> ReadSmallFile(const std::string& path, std::size_t maxBytes);
 
 // The names of the regular files (not links to them) in the folder that
 // `names` lead to from `folder`, as OpenFileSourceBelow goes down (no names:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,9 @@ struct SystemError {
     static SystemError FromNumber(int number);
     // The error the last failed call of this thread left (errno).
     static SystemError Last();
+    // A file of more than `maxBytes` bytes where no more may be read:
+    // EFBIG, "it is larger than N bytes".
+    static SystemError TooLarge(std::size_t maxBytes);
 
     friend bool operator==(const SystemError&, const SystemError&) = default;
 };

@@ -108,11 +108,21 @@ TEST(IniRead, CutsValuesAndDefaultsTo154Bytes) {
     EXPECT_EQ(ini::ReadValue(path, "S", "k", kDefault).size(), ini::kMaxValueLength);
 }
 
+// A folder cannot be read; a missing file (also below a file that is no
+// folder) is the first run's: only the first says why.
 TEST(IniRead, FolderOrUnreadableFileGivesDefault) {
     TempDir dir;
     dir.write("sub/s.ini", "[S]\r\nk=v\r\n");
-    EXPECT_EQ(ini::ReadValue(dir.file("sub"), "S", "k", kDefault), kDefault);
-    EXPECT_EQ(ini::ReadValue(dir.file("sub/s.ini/x"), "S", "k", kDefault), kDefault);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.file("sub"), "it is not a regular file"},
+        {dir.file("sub/s.ini/x"), ""},
+        {dir.file("sub/missing.ini"), ""},
+    };
+    for (const auto& [path, reason] : cases) {
+        std::string why = "stale";
+        EXPECT_EQ(ini::ReadValue(path, "S", "k", kDefault, &why), kDefault) << path;
+        EXPECT_EQ(why, reason) << path;
+    }
 }
 
 // Whole files: what stands before, the write, what must stand after.
@@ -291,8 +301,11 @@ TEST(IniFile, NeitherWaitsOnNorReplacesWhatIsNotARegularFile) {
         const std::string path = dir.file(c.name);
         const test::ChildEnd end = test::RunInChild(
             [&] {
-                if (ini::ReadValue(path, "Search", "Path", kDefault) != kDefault) return 1;
-                if (ini::WriteValue(path, "Search", "Path", "/srv")) return 2;
+                std::string why;
+                if (ini::ReadValue(path, "Search", "Path", kDefault, &why) != kDefault) return 1;
+                if (why != "it is not a regular file") return 5;
+                if (ini::WriteValue(path, "Search", "Path", "/srv", &why)) return 2;
+                if (why != "it is not a regular file") return 6;
                 if (!ini::ReadSection(path, "Search").empty()) return 3;
                 const ini::KeyValue entry{"k", "v"};
                 const SaveResult written = ini::WriteSection(path, "Search", {&entry, 1});
@@ -433,21 +446,51 @@ TEST(IniSectionWrite, RefusesWhatTheFormatCannotHold) {
     EXPECT_FALSE(fs::exists(dir.file("none.ini")));
 }
 
-TEST(IniFile, HandlesATenMegabyteFile) {
+// A settings file up to the limit is read and written like any other; a
+// larger one (a sparse file of 3 GiB) is never read into memory nor
+// rewritten, and a read says why it gave the default. A write that would
+// grow a file past the limit is refused, so what is written reads back.
+TEST(IniFile, ReadsFilesUpToTheLimitAndLeavesLargerOnesAlone) {
     TempDir dir;
+    const std::string target = "[Target]\r\nk=found\r\n";
     std::string filler;
-    filler.reserve(10 << 20);
-    for (int i = 0; filler.size() < (10u << 20); ++i) {
+    for (int i = 0; filler.size() + 100 < ini::kMaxFileBytes - target.size(); ++i) {
         filler += "[F" + std::to_string(i % 97) + "]\r\nkey" + std::to_string(i) + "=" +
                   std::string(60, static_cast<char>('a' + i % 26)) + "\r\n";
     }
-    dir.write("big.ini", filler + "[Target]\r\nk=found\r\n");
+    dir.write("big.ini", filler + target);
     const std::string path = dir.file("big.ini");
-
-    EXPECT_EQ(ini::ReadValue(path, "Target", "k", kDefault), "found");
+    std::string why = "stale";
+    EXPECT_EQ(ini::ReadValue(path, "Target", "k", kDefault, &why), "found");
+    EXPECT_EQ(why, "");
     EXPECT_EQ(ini::ReadValue(path, "F3", "key3", kDefault), std::string(60, 'd'));
     ASSERT_TRUE(ini::WriteValue(path, "Target", "k", "changed"));
     EXPECT_EQ(dir.read("big.ini"), filler + "[Target]\r\nk=changed\r\n");
+    EXPECT_FALSE(ini::WriteValue(path, "Target", "k", std::string(100, 'x')));
+    const ini::KeyValue longKey{"k", std::string(100, 'x')};
+    EXPECT_FALSE(ini::WriteSection(path, "Target", {&longKey, 1}).ok);
+    EXPECT_EQ(dir.read("big.ini"), filler + "[Target]\r\nk=changed\r\n");
+
+    const std::string huge = dir.file("huge.ini");
+    dir.write("huge.ini", "[Lookups]\r\nOffline=1\r\n");
+    ASSERT_EQ(::truncate(huge.c_str(), off_t{3} << 30), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(huge.c_str(), &before), 0);
+    const std::string tooLarge = "it is larger than 1048576 bytes";
+    EXPECT_EQ(ini::ReadValue(huge, "Lookups", "Offline", kDefault, &why), kDefault);
+    EXPECT_EQ(why, tooLarge);
+    EXPECT_TRUE(ini::ReadSection(huge, "Lookups").empty());
+    EXPECT_FALSE(ini::WriteValue(huge, "Lookups", "Offline", "0"));
+    const ini::KeyValue entry{"Offline", "0"};
+    const SaveResult written = ini::WriteSection(huge, "Lookups", {&entry, 1});
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.reason, tooLarge);
+    struct stat after {};
+    ASSERT_EQ(::stat(huge.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 }  // namespace

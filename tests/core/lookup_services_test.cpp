@@ -34,6 +34,8 @@ TEST(TemplateService, FillsThePlaceholdersWithTheEncodedHostOrAddress) {
          "https://vt.example/domain/example.com"},
         {"https://vt.example/domain/{host}", "Cookie:bob@shop.example/cart",
          "https://vt.example/domain/shop.example"},
+        {"https://vt.example/domain/{host}", "http://news.example.com/u?e=john@corp.example",
+         "https://vt.example/domain/news.example.com"},
         {"https://vt.example/domain/{HOST}", "@:host: c.example",
          "https://vt.example/domain/c.example"},
         {"https://scan.example/search?q={url}&x=1", "Visited: bob@http://example.com/a b&c",
@@ -108,6 +110,51 @@ TEST(TemplateService, OnlyWebAddressesThatNameTheirOwnHostAreTemplates) {
         "https://x.example/#a#{host}",
     };
     for (const char* t : refused) EXPECT_NE(TemplateProblem(t), "") << t;
+}
+
+// The viewer prefix of [Paths] Wendel is checked as a template is: a web
+// address with a host of its own, to which the entry is added.
+TEST(ViewerPrefix, OnlyAWebAddressWithAFixedHostIsUsed) {
+    const std::string entry = "http://example.com/a";
+    const std::string encoded = "http%3A%2F%2Fexample.com%2Fa";
+    for (const std::string& prefix :
+         {DefaultWendelPrefix(), std::string("https://viewer.example/view?u="),
+          std::string("HTTP://viewer.example:8080/#")}) {
+        SCOPED_TRACE(prefix);
+        EXPECT_EQ(ViewerPrefixProblem(prefix), "");
+        const AddressResult r = ViewerAddress(prefix, entry);
+        EXPECT_EQ(r.kind, Kind::Open);
+        EXPECT_EQ(r.address, prefix + encoded);
+    }
+    const std::pair<std::string, std::string> refused[] = {
+        {"file:///etc/passwd#", "the address must begin with http:// or https://"},
+        {"\\\\host\\share\\", "the address must begin with http:// or https://"},
+        {"javascript:", "the address must begin with http:// or https://"},
+        {"", "no address is given"},
+        {"http://viewer.example",
+         "the service's host must be written out, not taken from the entry"},
+        {"http://", "the service's host must be written out, not taken from the entry"},
+        {"https://viewer.example/a b?u=", "the address holds a blank or a control character"},
+        {"https://viewer.example/{url}?u=",
+         "the address may hold no braces: the entry is added at its end"},
+    };
+    for (const auto& [prefix, problem] : refused) {
+        SCOPED_TRACE(prefix);
+        EXPECT_EQ(ViewerPrefixProblem(prefix), problem);
+        const AddressResult r = ViewerAddress(prefix, entry);
+        EXPECT_EQ(r.kind, Kind::NotAnAddress);
+        EXPECT_EQ(r.reason, "The Wendel viewer address in [Paths] cannot be used: " + problem);
+        EXPECT_EQ(r.address, "");
+    }
+    // A usable prefix still takes only http:// entries.
+    EXPECT_EQ(ViewerAddress(DefaultWendelPrefix(), "https://example.com").kind, Kind::InvalidUrl);
+
+    test::TempDir dir;
+    const SettingsStore settings(dir.path());
+    EXPECT_EQ(StoredViewerPrefix(settings), DefaultWendelPrefix());
+    dir.write("Tessaly.ini", "[Paths]\r\nWendel=javascript:\r\n");
+    EXPECT_EQ(StoredViewerPrefix(settings), "javascript:");
+    EXPECT_EQ(dir.read("Tessaly.ini"), "[Paths]\r\nWendel=javascript:\r\n");
 }
 
 TEST(LookupServicesFrom, NoKeysGiveTheNineDefaultsExactlyAsBefore) {
@@ -250,11 +297,11 @@ TEST(LookupSwitches, AnyValueButAPlainNoSwitchesOn) {
     SettingsStore settings(dir.path());
     EXPECT_FALSE(ReadLookupSwitches(settings).offline);
     EXPECT_FALSE(ReadLookupSwitches(settings).confirm);
+    EXPECT_EQ(ReadLookupSwitches(settings).refusal(), "");
     dir.write("Tessaly.ini", "[Lookups]\r\nOffline=1\r\nConfirm=0\r\n");
     EXPECT_TRUE(ReadLookupSwitches(settings).offline);
     EXPECT_FALSE(ReadLookupSwitches(settings).confirm);
-    EXPECT_EQ(SwitchedOff().reason, texts::kLookupsOff);
-    EXPECT_EQ(SwitchedOff().kind, Kind::NotAnAddress);
+    EXPECT_EQ(ReadLookupSwitches(settings).refusal(), texts::kLookupsOff);
 }
 
 // ------------------------------------------------------- the dialog's list

@@ -97,6 +97,14 @@ TEST(CommonHostRule, ReducesEveryKindOfEntryToItsHost) {
         {"@:host: www.example.com", "example.com"},
         {"http://", ""},
         {"http://user@example.com/dir", "example.com"},
+        {"http://user:secret@example.com:81/dir", "example.com"},
+        // Only the user name in front of the address, or in it, is dropped;
+        // an '@' in the path or query is the address's own.
+        {"http://news.example.com/u?e=john@corp.example", "news.example.com"},
+        {"http://news.example.com/@corp.example", "news.example.com"},
+        {"Visited: user@http://news.example.com/u?e=john@corp.example", "news.example.com"},
+        {"Visited: user@http://john@example.com/", "example.com"},
+        {"Cookie:j#doe@example.com/cart?to=a@b.example", "example.com"},
         // The bytes after the entry's NUL are not part of it.
         {"http://example.com/\0file://x@evil.org"s, "example.com"},
         {"http://example.com\0/evil.org"s, "example.com"},
@@ -205,6 +213,11 @@ TEST(WebSnifferRule, SendsTheWholeAddressEncoded) {
                         {"https://example.com/a?b=c&d=e#f g", Kind::Open,
                          "https%3A%2F%2Fexample.com%2Fa%3Fb%3Dc%26d%3De%23f%20g"},
                         {"@:Host: example.com\0://x"s, Kind::Open, "http%3A%2F%2Fexample.com"},
+                        // The whole address: not cut at an '@' of its query.
+                        {"Visited: user@http://example.com/u?e=john@corp.example", Kind::Open,
+                         "http%3A%2F%2Fexample.com%2Fu%3Fe%3Djohn%40corp.example"},
+                        {"http://example.com/u?e=john@corp.example", Kind::Open,
+                         "http%3A%2F%2Fexample.com%2Fu%3Fe%3Djohn%40corp.example"},
                         {"@file:///C:/dir", Kind::Nothing, ""},
                     },
                     /*appended=*/true);
@@ -238,6 +251,13 @@ TEST(LaunchRule, OpensTheShownAddressAfterTheUserName) {
         {"https://example.com", Kind::Open, "https://example.com"},
         {"mailto:user@example.com", Kind::Open, "http://example.com"},
         {"http://user@example.com/dir/page.html", Kind::Open, "http://example.com/dir/page.html"},
+        {"https://user:pw@example.com/a", Kind::Open, "https://example.com/a"},
+        // An '@' in the path or query is the address's own: it opens whole.
+        {"http://news.example.com/u?e=john@corp.example", Kind::Open,
+         "http://news.example.com/u?e=john@corp.example"},
+        {"Visited: user@http://news.example.com/u?e=john@corp.example", Kind::Open,
+         "http://news.example.com/u?e=john@corp.example"},
+        {"\\\\fileserver\\share\\a@b.htm", Kind::NotAnAddress, ""},
         {"view-source:http://example.com/", Kind::Open, "view-source:http://example.com/"},
         // The host marker in any case.
         {"@:host: x", Kind::Open, "http://x"},

@@ -13,6 +13,7 @@
 #include "support/child_process.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
+#include "support/unreadable_settings.h"
 
 namespace tessaly {
 namespace {
@@ -124,17 +125,65 @@ class CliCopy : public ::testing::Test {
     test::TempDir dir_;
 };
 
-// A FIFO named as the settings file is not a settings file: the command line
-// neither waits on it nor takes anything from it.
-TEST_F(CliCopy, SettingsFileThatIsAFifoIsNotWaitedOn) {
-    ASSERT_EQ(::mkfifo(dir_.file("bin/Tessaly.ini").c_str(), 0644), 0);
-    const test::ChildEnd end = run({"address", "wendel", "http://example.com/"});
-    EXPECT_FALSE(end.hung);
-    EXPECT_EQ(end.exitCode, 0);
-    EXPECT_EQ(dir_.read("out"), DefaultWendelPrefix() + "http%3A%2F%2Fexample.com%2F\n");
-    struct stat st {};
-    ASSERT_EQ(::lstat(dir_.file("bin/Tessaly.ini").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+// A settings file that exists and cannot be read may switch look-ups off:
+// every command, the list included, is refused with the file and the
+// reason, exit status 1. A FIFO is not waited on; nothing is changed.
+TEST_F(CliCopy, SettingsFileThatCannotBeReadRefusesEveryCommand) {
+    const std::string ini = dir_.file("bin/Tessaly.ini");
+    for (const test::Unreadable kind : test::AllUnreadable()) {
+        SCOPED_TRACE(test::NameOf(kind));
+        if (!test::MakeUnreadable(kind, ini, "[Lookups]\r\nOffline=1\r\n")) {
+            ASSERT_EQ(kind, test::Unreadable::Device);
+            continue;  // no device nodes here
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(ini.c_str(), &before), 0);
+        const std::vector<std::vector<std::string>> commands{
+            {"address", "wendel", "http://example.com/"},
+            {"address", "launch", "http://example.com/"},
+            {"address", "safeweb", "http://example.com/"},
+            {"address", "--list"},
+        };
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[1]);
+            const test::ChildEnd end = run(args);
+            EXPECT_FALSE(end.hung);
+            EXPECT_EQ(end.exitCode, 1);
+            EXPECT_EQ(dir_.read("out"), "");
+            EXPECT_EQ(dir_.read("err"), "Error: " + test::UnreadableRefusal(kind, ini) + "\n");
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(ini.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        fs::remove_all(ini);
+    }
+}
+
+// The viewer prefix of [Paths] Wendel must be a web address with a host of
+// its own; any other is refused and left as it stands.
+TEST_F(CliCopy, UsesOnlyAWendelPrefixThatIsAWebAddress) {
+    const std::string notWeb =
+        "The Wendel viewer address in [Paths] cannot be used: the address must begin with "
+        "http:// or https://\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"file:///etc/passwd#", notWeb},
+        {"\\\\host\\share\\", notWeb},
+        {"javascript:", notWeb},
+        {"https://mine.example/view?u=", ""},
+    };
+    for (const auto& [prefix, refusal] : cases) {
+        SCOPED_TRACE(prefix);
+        const std::string ini = "[Paths]\r\nWendel=" + prefix + "\r\n";
+        dir_.write("bin/Tessaly.ini", ini);
+        const test::ChildEnd end = run({"address", "wendel", "http://example.com/"});
+        EXPECT_EQ(end.exitCode, refusal.empty() ? 0 : 1);
+        EXPECT_EQ(dir_.read("out"),
+                  refusal.empty() ? prefix + "http%3A%2F%2Fexample.com%2F\n" : "");
+        EXPECT_EQ(dir_.read("err"), refusal);
+        EXPECT_EQ(dir_.read("bin/Tessaly.ini"), ini);
+    }
 }
 
 // Where the program's folder is not writable the settings live in the

@@ -1,7 +1,8 @@
 // The window under faults: a file to extract that is a FIFO or unreadable, a
-// settings file of garbage or of 10 MB, a full disk under the settings, the
-// log and a save, a save onto a disk. Every time the window starts, works and
-// closes, and the settings, saved files and disks are never lost.
+// settings file of garbage, of nearly 1 MiB or one that cannot be read, a
+// full disk under the settings, the log and a save, a save onto a disk. Every
+// time the window starts, works and closes, and the settings, saved files and
+// disks are never lost.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -52,9 +54,10 @@ std::string Garbage(std::size_t size) {
     return bytes;
 }
 
-std::string TenMegabytes() {
+// As large as a settings file is read, with room for the window's keys.
+std::string NearlyOneMebibyte() {
     std::string text = "[Junk]\r\n";
-    for (int i = 0; text.size() < 10'000'000; ++i) {
+    for (int i = 0; text.size() < ini::kMaxFileBytes - 4096; ++i) {
         text += "key" + std::to_string(i) + "=" + std::string(60, 'v') + "\r\n";
     }
     return text;
@@ -73,6 +76,8 @@ class TestFaults : public QObject {
     void fullDiskLosesNothing();
     void listsStopAtTheRowBudgetWithTheReport();
     void settingsFileThatIsAFifoIsLeftAlone();
+    void unreadableSettingsFileIsSaidAndLeftAsItIs_data();
+    void unreadableSettingsFileIsSaidAndLeftAsItIs();
     void saveOntoADiskIsRefused_data();
     void saveOntoADiskIsRefused();
     void folderThatCannotBeListedIsLoggedAndTheSearchGoesOn();
@@ -121,9 +126,9 @@ void TestFaults::extractionOfWhatCannotBeReadEndsWithTheReport() {
 void TestFaults::hostileSettingsFileIsKeptAndUpdated_data() {
     QTest::addColumn<QByteArray>("content");
     const std::string garbage = Garbage(64 * 1024);
-    const std::string big = TenMegabytes();
+    const std::string big = NearlyOneMebibyte();
     QTest::newRow("garbage") << QByteArray(garbage.data(), static_cast<qsizetype>(garbage.size()));
-    QTest::newRow("10 MB") << QByteArray(big.data(), static_cast<qsizetype>(big.size()));
+    QTest::newRow("nearly 1 MiB") << QByteArray(big.data(), static_cast<qsizetype>(big.size()));
     QTest::newRow("log in a missing folder")
         << QByteArray("[Settings]\r\nAppLog=/nonexistent/tessaly/applog.log\r\n");
 }
@@ -260,6 +265,50 @@ void TestFaults::settingsFileThatIsAFifoIsLeftAlone() {
     }
     done.notify_one();
     watchdog.join();
+}
+
+// A settings file that exists and cannot be read is said when the window
+// loads; the close then logs that the settings were not saved, and why,
+// instead of saying they were; the file stays exactly as it was.
+void TestFaults::unreadableSettingsFileIsSaidAndLeftAsItIs_data() { AddUnreadableRows(); }
+
+void TestFaults::unreadableSettingsFileIsSaidAndLeftAsItIs() {
+    QFETCH(Unreadable, kind);
+    Harness h;
+    const std::string ini = h.settings.settingsFilePath();
+    if (!MakeUnreadable(kind, ini, "[Search]\r\nPath=/srv/\r\n")) {
+        QCOMPARE(kind, Unreadable::Device);
+        QSKIP("no device nodes here");
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(ini.c_str(), &before), 0);
+    const std::string why = UnreadableReason(kind);
+    const std::string unreadable = UnreadableRefusal(kind, ini);
+
+    h.window().startUp("");
+    QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
+    QCOMPARE(h.toolkit.prompts[0].text,
+             unreadable + "\r\n\r\nTessaly starts with its defaults and leaves the file as it is.");
+    QVERIFY(h.toolkit.prompts[0].icon == MsgIcon::Exclamation);
+    QCOMPARE(Child<QLineEdit>(h.window(), "txtSearchIn")->text(), QStringLiteral("/"));
+    h.window().close();
+
+    const auto lines = h.logLines();
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    QVERIFY(has(unreadable));
+    QVERIFY(has("Search path: / not saved: " + why));
+    QVERIFY(has("Settings not saved to " + ini + ": " + why + "; preparing to close"));
+    QVERIFY(!has("Search path: / saved"));
+    QVERIFY(!has("Settings saved, preparing to close"));
+    struct stat after {};
+    QCOMPARE(::lstat(ini.c_str(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    std::filesystem::remove(ini);
 }
 
 void TestFaults::saveOntoADiskIsRefused_data() {

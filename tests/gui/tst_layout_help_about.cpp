@@ -89,6 +89,8 @@ class TestLayoutHelpAbout : public QObject {
     void f1OpensHelpAndIsConsumed_data();
     void f1OpensHelpAndIsConsumed();
     void homepageAndSupportOpenWithoutQuestion();
+    void webPagesFollowWorkOfflineAndAreLogged_data();
+    void webPagesFollowWorkOfflineAndAreLogged();
     void aboutTwiceGivesOneDialog();
     void aboutShowsTheProgramsIdentity();
     void aboutHoverAndClicks();
@@ -364,6 +366,55 @@ void TestLayoutHelpAbout::homepageAndSupportOpenWithoutQuestion() {
     QCOMPARE(h.shell.opened,
              (std::vector<std::string>{ProductPageAddress(), KnowledgeBaseAddress()}));
     QVERIFY(h.toolkit.prompts.empty());
+}
+
+// Every web page the Help menu and the About box open is an address that
+// leaves the machine: Work offline keeps each in, saying why, and the log
+// shows each one, opened or refused. The help page on disk opens either way.
+void TestLayoutHelpAbout::webPagesFollowWorkOfflineAndAreLogged_data() {
+    QTest::addColumn<bool>("offline");
+    QTest::newRow("online") << false;
+    QTest::newRow("offline") << true;
+}
+
+void TestLayoutHelpAbout::webPagesFollowWorkOfflineAndAreLogged() {
+    QFETCH(bool, offline);
+    Harness h;
+    if (offline) h.dir.write("Tessaly.ini", "[Lookups]\r\nOffline=1\r\n");
+    ShowWindow(h);
+    Child<QAction>(h.window(), "mnuHomepage")->trigger();
+    Child<QAction>(h.window(), "mnuSupport")->trigger();
+    h.toolkit.answers = {MsgAnswer::Yes};  // no help page: visit the knowledge base?
+    Child<QAction>(h.window(), "mnuContent")->trigger();
+    Child<QAction>(h.window(), "mnuAbout")->trigger();
+    auto* about = Child<QDialog>(h.window(), "frmAbout");
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QTest::mouseClick(Child<QLabel>(*about, "lblCopyright"), Qt::LeftButton);
+
+    const std::vector<std::string> pages{ProductPageAddress(), KnowledgeBaseAddress(),
+                                         KnowledgeBaseAddress(), HomePageAddress()};
+    const std::string off(texts::kLookupsOff);
+    QCOMPARE(h.shell.opened, offline ? std::vector<std::string>{} : pages);
+    const QStringList prompts =
+        offline ? QStringList{Q(off), Q(off), Q(texts::kNoHelpFiles), Q(off), Q(off)}
+                : QStringList{Q(texts::kNoHelpFiles)};
+    QCOMPARE(PromptTexts(h.toolkit), prompts);
+    std::vector<std::string> logged;
+    for (const std::string& line : h.logLines()) {
+        if (line.starts_with("Address ")) logged.push_back(line);
+    }
+    std::vector<std::string> expected;
+    for (const std::string& page : pages) {
+        expected.push_back(offline ? "Address refused: " + page + " (" + off + ")"
+                                   : "Address opened: " + page);
+    }
+    QCOMPARE(logged, expected);
+
+    h.dir.write("help.html", "<html></html>");
+    h.shell.opened.clear();
+    Child<QAction>(h.window(), "mnuContent")->trigger();
+    QCOMPARE(h.shell.opened, std::vector<std::string>{h.dir.file("help.html")});
+    QCOMPARE(h.logLines().back(), "File opened: " + h.dir.file("help.html"));
 }
 
 void TestLayoutHelpAbout::aboutTwiceGivesOneDialog() {

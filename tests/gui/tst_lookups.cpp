@@ -31,10 +31,11 @@ std::string Entry(std::string text) {
     return text;
 }
 
-// A file whose one entry is a host record for c.example.
-void OpenContents(Harness& h, const std::string& settings = {}) {
+// A file whose one entry is `entry`: by default a host record for c.example.
+void OpenContents(Harness& h, const std::string& settings = {},
+                  const std::string& entry = "@:Host: www.c.example") {
     if (!settings.empty()) h.dir.write("Tessaly.ini", settings);
-    h.dir.write("index.dat", std::string(64, '\x01') + Entry("@:Host: www.c.example"));
+    h.dir.write("index.dat", std::string(64, '\x01') + Entry(entry));
     h.toolkit.answers = {MsgAnswer::Ok};
     QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     h.toolkit.prompts.clear();  // the warning and the number of entries found
@@ -101,6 +102,9 @@ class TestLookups : public QObject {
     void withoutServicesTheMenuHoldsTheNineDefaults();
     void servicesHiddenAndAddedInTheMenu();
     void offlineSwitchesEveryLookUpAndLaunchOff();
+    void unreadableSettingsRefuseEveryLookUpAndLaunch_data();
+    void unreadableSettingsRefuseEveryLookUpAndLaunch();
+    void viewerPrefixThatIsNoWebAddressIsRefused();
     void toolsMenuTogglesTheSwitches();
     void switchThatCannotBeWrittenIsSaid();
     void confirmAsksWithTheAddress();
@@ -181,12 +185,84 @@ void TestLookups::offlineSwitchesEveryLookUpAndLaunchOff() {
         QVERIFY(h.toolkit.prompts[i].icon == MsgIcon::Exclamation);
     }
     QCOMPARE(h.settingsText(), before);
+    // The log names each address kept in, and why.
+    const std::string why = " (" + std::string(texts::kLookupsOff) + ")";
+    const std::vector<std::string> refused{
+        "Address refused: https://safeweb.norton.com/report/show?name=c.example" + why,
+        "Address refused: http://www.c.example" + why};
+    std::vector<std::string> logged;
+    for (const std::string& line : h.logLines()) {
+        if (line.starts_with("Address ")) logged.push_back(line);
+    }
+    QCOMPARE(logged, refused);
 
     // Back online, the items work again and lose the reason.
     h.window().mnuOffline_Click();
     RightClickEntry(h);
     QVERIFY(h.toolkit.popups.at(1).at("mnuURLCheckSafeWeb").enabled);
     QVERIFY(h.toolkit.popups.at(1).at("mnuURLCheckSafeWeb").toolTip != reason);
+}
+
+// A settings file that exists and cannot be read may hold Offline=1: the
+// items are off with the file and the reason in their tooltip, and every way
+// in refuses with them. Nothing is opened and the file stays what it was.
+void TestLookups::unreadableSettingsRefuseEveryLookUpAndLaunch_data() { AddUnreadableRows(); }
+
+void TestLookups::unreadableSettingsRefuseEveryLookUpAndLaunch() {
+    QFETCH(Unreadable, kind);
+    Harness h;
+    OpenContents(h);
+    const std::string ini = h.settings.settingsFilePath();
+    std::filesystem::remove(ini);
+    if (!MakeUnreadable(kind, ini, "[Lookups]\r\nOffline=1\r\n")) {
+        QCOMPARE(kind, Unreadable::Device);
+        QSKIP("no device nodes here");
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(ini.c_str(), &before), 0);
+    const std::string refusal = UnreadableRefusal(kind, ini);
+
+    RightClickEntry(h);
+    const MenuSnapshot& m = h.toolkit.popups.at(0);
+    for (const QString& item : kDefaultItems + QStringList{"mnuWendel", "mnuOpen"}) {
+        QVERIFY2(!m.at(item).enabled, qPrintable(item));
+        QCOMPARE(m.at(item).toolTip, QString::fromStdString(refusal));
+    }
+    QVERIFY(m.at("mnuCopy").enabled);
+
+    h.toolkit.prompts.clear();
+    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().mnuUrlCommand_Click(UrlCommand::Wendel);
+    h.window().mnuOpen_Click();
+    QVERIFY(h.shell.opened.empty());
+    QCOMPARE(h.toolkit.prompts.size(), std::size_t{3});
+    for (const Prompt& p : h.toolkit.prompts) {
+        QCOMPARE(p.text, refusal);
+        QVERIFY(p.icon == MsgIcon::Exclamation);
+    }
+    h.window().close();
+    struct stat after {};
+    QCOMPARE(::lstat(ini.c_str(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_size, before.st_size);
+    std::filesystem::remove(ini);
+}
+
+// A Wendel prefix that is no web address with a host of its own opens
+// nothing; the user is told why, and the prefix is left as it stands.
+void TestLookups::viewerPrefixThatIsNoWebAddressIsRefused() {
+    Harness h;
+    const std::string ini = "[Paths]\r\nWendel=file:///etc/passwd#\r\n";
+    OpenContents(h, ini, "http://c.example/");
+    RightClickEntry(h);
+    h.toolkit.prompts.clear();
+    h.window().mnuUrlCommand_Click(UrlCommand::Wendel);
+    QVERIFY(h.shell.opened.empty());
+    QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
+    QCOMPARE(h.toolkit.prompts[0].text,
+             std::string("The Wendel viewer address in [Paths] cannot be used: the address must "
+                         "begin with http:// or https://"));
+    QCOMPARE(h.settingsText(), ini);
 }
 
 void TestLookups::toolsMenuTogglesTheSwitches() {
@@ -250,6 +326,9 @@ void TestLookups::confirmAsksWithTheAddress() {
     h.window().mnuOpen_Click();
     QCOMPARE(h.toolkit.prompts.size(), asked + 1);
     QCOMPARE(h.shell.opened.back(), std::string("http://www.c.example"));
+    // What was opened is logged; what was declined never reached the shell.
+    QCOMPARE(Count(h.logLines(), "Address opened: " + address), 1);
+    QCOMPARE(Count(h.logLines(), "Address opened: http://www.c.example"), 1);
 }
 
 void TestLookups::dialogRoundTripKeepsTheRestOfTheFile() {

@@ -254,7 +254,7 @@ TEST(PlatformFiles, ReadSmallFileAndAppendToFile) {
     root.write(LongChain() + "/keep.txt", "");
     ASSERT_TRUE(AppendToFile(log, "one\r\n").ok());
     ASSERT_TRUE(AppendToFile(log, "two\r\n").ok());
-    const Result<std::string> read = ReadSmallFile(log);
+    const Result<std::string> read = ReadSmallFile(log, 10);
     ASSERT_TRUE(read.ok()) << read.error().description;
     EXPECT_EQ(*read, "one\r\ntwo\r\n");
 
@@ -264,13 +264,16 @@ TEST(PlatformFiles, ReadSmallFileAndAppendToFile) {
 
     struct Case {
         std::string path;
+        std::size_t maxBytes;
         int number;
     };
-    for (const Case& c : {Case{root.file("absent.ini"), ENOENT}, Case{root.path(), EINVAL}}) {
-        const Result<std::string> failed = ReadSmallFile(c.path);
+    for (const Case& c : {Case{root.file("absent.ini"), 10, ENOENT}, Case{root.path(), 10, EINVAL},
+                          Case{log, 9, EFBIG}}) {
+        const Result<std::string> failed = ReadSmallFile(c.path, c.maxBytes);
         ASSERT_FALSE(failed.ok()) << c.path;
         EXPECT_EQ(failed.error().number, c.number) << c.path;
     }
+    EXPECT_EQ(ReadSmallFile(log, 9).error().description, "it is larger than 9 bytes");
 }
 
 TEST(PlatformFiles, SaveAtomicallyReplacesWholeOrLeavesTheTargetAsItWas) {

@@ -183,6 +183,28 @@ std::string TemplateProblem(std::string_view t) {
     return {};
 }
 
+std::string ViewerPrefixProblem(std::string_view prefix) {
+    if (prefix.empty()) return TemplateProblem(prefix);
+    if (prefix.find_first_of("{}") != std::string_view::npos) {
+        return "the address may hold no braces: the entry is added at its end";
+    }
+    return TemplateProblem(std::string(prefix) + std::string(kUrlPlaceholder));
+}
+
+AddressResult ViewerAddress(std::string_view prefix, std::string_view entry) {
+    if (const std::string problem = ViewerPrefixProblem(prefix); !problem.empty()) {
+        return {AddressResult::Kind::NotAnAddress,
+                {},
+                "The Wendel viewer address in [Paths] cannot be used: " + problem};
+    }
+    return AddressFor(UrlCommand::Wendel, entry, prefix);
+}
+
+std::string StoredViewerPrefix(const SettingsStore& settings) {
+    std::string prefix = settings.read("Paths", "Wendel", "");
+    return prefix.empty() ? DefaultWendelPrefix() : prefix;
+}
+
 LookupServices LookupServicesFrom(std::span<const ini::KeyValue> keys) {
     struct Default {
         UrlCommand command;
@@ -261,12 +283,20 @@ bool SwitchIsOn(std::string_view value) {
 }
 
 LookupSwitches ReadLookupSwitches(const SettingsStore& settings) {
-    return {SwitchIsOn(settings.read(kLookupsSection, kOfflineKey, "0")),
-            SwitchIsOn(settings.read(kLookupsSection, kConfirmKey, "0"))};
+    LookupSwitches switches;
+    std::string why;
+    switches.offline = SwitchIsOn(settings.read(kLookupsSection, kOfflineKey, "0", &why));
+    switches.confirm = SwitchIsOn(settings.read(kLookupsSection, kConfirmKey, "0"));
+    if (!why.empty()) {
+        switches.unreadable = "The settings file " + settings.settingsFilePath() +
+                              " cannot be read (" + why + "): look-ups and launches are refused";
+    }
+    return switches;
 }
 
-AddressResult SwitchedOff() {
-    return {AddressResult::Kind::NotAnAddress, {}, std::string(texts::kLookupsOff)};
+std::string LookupSwitches::refusal() const {
+    if (!unreadable.empty()) return unreadable;
+    return offline ? std::string(texts::kLookupsOff) : std::string();
 }
 
 std::string LookUpQuestion(std::string_view address) {

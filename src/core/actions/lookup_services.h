@@ -93,6 +93,24 @@ std::string TemplateProblem(std::string_view addressTemplate);
 // template, like every template, takes the bare host.
 std::string DefaultTemplate(UrlCommand service);
 
+// Why `prefix` cannot be the Wendel viewer's address ([Paths] Wendel);
+// empty when it can. It is checked as a template is (TemplateProblem), with
+// the entry where a {url} at its end would stand: an http:// or https://
+// address that names its host itself and holds no brace. A prefix that ends
+// within its host ("http://viewer.example") is refused, as the entry would
+// become part of the host.
+std::string ViewerPrefixProblem(std::string_view prefix);
+
+// The address the Wendel viewer opens for `entry` through `prefix`: as
+// AddressFor(UrlCommand::Wendel, ...) does, but refused (NotAnAddress) with
+// "The Wendel viewer address in [Paths] cannot be used: PROBLEM" when the
+// prefix cannot be used.
+AddressResult ViewerAddress(std::string_view prefix, std::string_view entry);
+
+// The viewer prefix the settings hold, or DefaultWendelPrefix() when they
+// hold none; nothing is written.
+std::string StoredViewerPrefix(const SettingsStore& settings);
+
 // A menu caption as it shows: "&&" is one '&', a single '&' marks the
 // accelerator and is dropped ("&Blackthorn Online" -> "Blackthorn Online").
 std::string CaptionAsShown(std::string_view menuCaption);
@@ -111,16 +129,22 @@ AddressResult LookUpAddress(const LookupService& service, std::string_view entry
 // before each look-up with the address it will open. A value switches on
 // unless it is empty, "0", "no", "false" or "off" (any letter case): a
 // switch written in any other way errs on the side of keeping data in.
+// A settings file that exists and cannot be read (a FIFO, a folder, a
+// device, no rights, too large) may hold Offline=1: look-ups and launches
+// are then refused too. A missing file is the first run's: defaults apply.
 struct LookupSwitches {
     bool offline = false;
     bool confirm = false;
+    // For a settings file that cannot be read: "The settings file PATH
+    // cannot be read (REASON): look-ups and launches are refused".
+    std::string unreadable;
+    // Why look-ups and launches are refused now: `unreadable`, else the
+    // message "Look-ups are switched off (Offline=1 in Tessaly.ini)" while
+    // Offline is on; empty when they may leave the computer.
+    std::string refusal() const;
 };
 LookupSwitches ReadLookupSwitches(const SettingsStore& settings);
 bool SwitchIsOn(std::string_view value);
-
-// What a look-up or a launch answers while Offline is on: the message
-// "Look-ups are switched off (Offline=1 in Tessaly.ini)", shown as a refusal.
-AddressResult SwitchedOff();
 
 // The question asked before a look-up while Confirm is on: it names the
 // address that will be opened, on a line of its own.

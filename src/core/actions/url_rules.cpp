@@ -96,15 +96,40 @@ bool IsLocalOrNetworkPlace(std::string_view s) {
     return StartsWithNoCase(s, "file:");
 }
 
+// The entry without the user name that stands in front of its address
+// ("Visited: user@http://...", "Cookie:user@host/path", "mailto:user@host",
+// "Visited: user@file:///...") or in the address itself
+// ("http://user:password@host/", whose scheme stays). Only an '@' before the
+// address's path counts: one in a path, query or fragment
+// ("http://host/u?e=john@corp.example") is part of the address, and so is
+// everything after the user name, further '@' included. A user name in front
+// holds no '/', '\' or '?'.
+std::string WithoutUserName(std::string_view entry) {
+    std::string s(entry);
+    for (;;) {
+        const std::size_t at = s.find('@');
+        if (at == std::string::npos) return s;
+        const std::size_t scheme = s.find(kSchemeSeparator);
+        if (scheme != std::string::npos && scheme < at) {
+            const std::size_t hostBegin = scheme + kSchemeSeparator.size();
+            const std::size_t authorityEnd =
+                std::min(s.find_first_of("/\\?#", hostBegin), s.size());
+            if (at >= authorityEnd) return s;
+            s.erase(hostBegin, s.rfind('@', authorityEnd - 1) + 1 - hostBegin);
+            return s;
+        }
+        if (s.find_first_of("/\\?") < at) return s;
+        s.erase(0, at + 1);  // the address may hold a user name of its own: look again
+    }
+}
+
 // Whether a look-up of the entry would send the name of a local file, a
 // share or an intranet server instead of a web host: the entry itself (a
 // host record without its marker) or what follows its user name
 // ("Visited: user@\\server\share\page.htm") is such a place.
 bool LacksWebHost(std::string_view entry) {
     const std::string unmarked = RemoveAll(entry, kHostMarkerBare);
-    if (IsLocalOrNetworkPlace(unmarked)) return true;
-    return unmarked.find('@') != std::string::npos &&
-           IsLocalOrNetworkPlace(PieceAfter(unmarked, "@"));
+    return IsLocalOrNetworkPlace(unmarked) || IsLocalOrNetworkPlace(WithoutUserName(unmarked));
 }
 
 // Why a look-up of the entry must not leave this computer; empty when it may.
@@ -133,9 +158,8 @@ AddressResult OpenService(UrlCommand command, std::string_view value) {
 // Reduces an entry to its bare host: drops the host-record marker, a user
 // name, the scheme, a port, the path and a leading "www.".
 std::string BareHost(std::string_view entry) {
-    const std::string unmarked = RemoveAll(entry, kHostMarker);
-    std::string_view s = unmarked;
-    s = PieceAfter(s, "@");
+    const std::string address = WithoutUserName(RemoveAll(entry, kHostMarker));
+    std::string_view s = address;
     s = PieceAfter(s, kSchemeSeparator);
     s = PieceBefore(s, ":");
     s = PieceBefore(s, "/");
@@ -168,8 +192,7 @@ AddressResult BlackthornRule(std::string_view entry) {
 
 // The whole address, with "http://" put in front when it has no scheme.
 std::string WholeAddress(std::string_view entry) {
-    const std::string unmarked = RemoveAll(entry, kHostMarker);
-    std::string s(PieceAfter(unmarked, "@"));
+    std::string s = WithoutUserName(RemoveAll(entry, kHostMarker));
     if (s.find(kSchemeSeparator) == std::string::npos) s.insert(0, kHttp);
     return s;
 }
@@ -238,17 +261,17 @@ std::string EncodeForAddress(std::string_view text) {
 }
 
 // The entry itself, as the list shows it: a host record, cookie, visited
-// record or address with a user name becomes the address after its "@". The
+// record or address with a user name becomes the address without it. The
 // address is the entry's text decoded as the list decodes it, encoded only
 // where an address cannot hold a character, never completed or guessed at:
 // an entry that does not begin with a scheme is not opened.
 AddressResult LaunchRule(std::string_view entry) {
     if (entry.empty()) return NothingBecause("the entry is empty");
-    std::string s(entry);
-    if (entry.find('@') != std::string_view::npos) {
-        s = ContainsNoCase(entry, kHostMarkerBare) ? RemoveAll(entry, kHostMarker)
-                                                   : std::string(PieceAfter(entry, "@"));
-        if (s.find(kSchemeSeparator) == std::string::npos) s.insert(0, kHttp);
+    const bool hostRecord = ContainsNoCase(entry, kHostMarkerBare);
+    std::string s = hostRecord ? RemoveAll(entry, kHostMarker) : WithoutUserName(entry);
+    // A host, or what followed a user name, is a web address.
+    if ((hostRecord || s.size() != entry.size()) && s.find(kSchemeSeparator) == std::string::npos) {
+        s.insert(0, kHttp);
     }
     const std::string text = Cp1252ToUtf8(s);
     if (!BeginsWithScheme(text)) {

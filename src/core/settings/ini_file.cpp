@@ -24,9 +24,10 @@ enum class FileState { Read, Missing, Failed };
 // or is not a folder; anything that is not a regular file cannot be read. A
 // FIFO or a device is never opened (its open may wait for a writer or act on
 // the device), and the open does not block should one take the path's place
-// between the look and the open. `why` says why a read Failed.
+// between the look and the open; a file over kMaxFileBytes is not read.
+// `why` says why a read Failed.
 FileState ReadWholeFile(const std::string& path, std::string& bytes, std::string* why = nullptr) {
-    Result<std::string> read = ReadSmallFile(path);
+    Result<std::string> read = ReadSmallFile(path, kMaxFileBytes);
     if (read) {
         bytes = std::move(*read);
         return FileState::Read;
@@ -189,8 +190,15 @@ std::string_view ValueOf(std::string_view text, const Entry& entry) {
 }
 
 // Replaces the settings file with the pieces of `parts`, one after another,
-// through the safe writer; a link is followed to the file it names.
+// through the safe writer; a link is followed to the file it names. A file
+// that would grow past what a read takes is not written.
 SaveResult SaveSettingsText(const std::string& filePath, std::span<const std::string_view> parts) {
+    std::size_t size = 0;
+    for (const std::string_view part : parts) size += part.size();
+    if (size > kMaxFileBytes) {
+        return {false, "the settings file would grow larger than " + std::to_string(kMaxFileBytes) +
+                           " bytes"};
+    }
     std::string target = filePath;
     std::error_code ec;
     if (std::filesystem::is_symlink(filePath, ec)) {
@@ -213,9 +221,10 @@ std::string LowerName(std::string_view name) {
 }  // namespace
 
 std::string ReadValue(const std::string& filePath, std::string_view section, std::string_view key,
-                      std::string_view def) {
+                      std::string_view def, std::string* unreadable) {
     std::string text;
-    if (ReadWholeFile(filePath, text) != FileState::Read) return CutToMaximum(def);
+    if (unreadable) unreadable->clear();
+    if (ReadWholeFile(filePath, text, unreadable) != FileState::Read) return CutToMaximum(def);
     const Place place = Locate(text, TrimBlanks(section), TrimBlanks(key));
     if (!place.keyFound) return CutToMaximum(def);
 
@@ -226,13 +235,16 @@ std::string ReadValue(const std::string& filePath, std::string_view section, std
 }
 
 bool WriteValue(const std::string& filePath, std::string_view section, std::string_view key,
-                std::string_view value) {
+                std::string_view value, std::string* why) {
     section = TrimBlanks(section);
     key = TrimBlanks(key);
-    if (!CanHold(section, key, value)) return false;
+    if (!CanHold(section, key, value)) {
+        if (why) *why = "\"" + std::string(key) + "\" cannot be held in the settings file";
+        return false;
+    }
 
     std::string bytes;
-    if (ReadWholeFile(filePath, bytes) == FileState::Failed) return false;
+    if (ReadWholeFile(filePath, bytes, why) == FileState::Failed) return false;
     const std::string_view text(bytes);
     const Place place = Locate(text, section, key);
 
@@ -255,7 +267,9 @@ bool WriteValue(const std::string& filePath, std::string_view section, std::stri
 
     const std::array<std::string_view, 3> parts{text.substr(0, cutBegin), middle,
                                                 text.substr(cutEnd)};
-    return SaveSettingsText(filePath, parts).ok;
+    const SaveResult saved = SaveSettingsText(filePath, parts);
+    if (!saved.ok && why) *why = saved.reason;
+    return saved.ok;
 }
 
 std::vector<KeyValue> ReadSection(const std::string& filePath, std::string_view section) {

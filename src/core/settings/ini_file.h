@@ -18,21 +18,28 @@
 // hold a '=' are ignored. When a section or a key occurs more than once, the
 // first occurrence in the file is the one read and the one replaced. Texts
 // are bytes and are never re-encoded. Only a regular file (or a link to one)
-// is a settings file: a FIFO, a device or a folder at the path is never
-// opened for reading, reads as if it held no keys, and is never written or
+// of at most kMaxFileBytes is a settings file: a FIFO, a device or a folder
+// at the path is never opened for reading, a larger file is never read into
+// memory; such a file reads as if it held no keys, and is never written or
 // replaced.
 namespace tessaly::ini {
 
 // The longest value a read returns; longer values (and defaults) are cut.
 inline constexpr std::size_t kMaxValueLength = 154;
 
+// The largest settings file read: 1 MiB, far more than the keys take.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+
 // The value of `key` in `section`, or `def` when the file, the section or the
 // key is missing (or the file cannot be read). The value comes back without
 // surrounding blanks and without one pair of enclosing matching quotes ('...'
 // or "..."), then cut to its first kMaxValueLength bytes; `def` is cut the
 // same way. A key present with an empty value gives "", not `def`.
+// With `unreadable`, a file that exists and cannot be read (not a regular
+// file, no rights, over kMaxFileBytes) says why there ("it is not a regular
+// file"); it is left empty for a file that was read or is missing.
 std::string ReadValue(const std::string& filePath, std::string_view section, std::string_view key,
-                      std::string_view def);
+                      std::string_view def, std::string* unreadable = nullptr);
 
 // Sets `key` in `section` to `value`, creating the file, the section (at the
 // end of the file) and the key (at the end of its section, before trailing
@@ -42,9 +49,9 @@ std::string ReadValue(const std::string& filePath, std::string_view section, std
 // and renamed over it, so a failure (false) leaves the old file untouched.
 // Names or values that the format cannot hold (line breaks, an empty key, a
 // key holding '=' or starting with ';' or '[', a section name holding ']')
-// are refused with false.
+// are refused with false. With `why`, a failure says why there.
 bool WriteValue(const std::string& filePath, std::string_view section, std::string_view key,
-                std::string_view value);
+                std::string_view value, std::string* why = nullptr);
 
 // One key of a section and its value.
 struct KeyValue {

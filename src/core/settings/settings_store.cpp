@@ -25,12 +25,13 @@ std::string SettingsStore::settingsFilePath() const {
 }
 
 std::string SettingsStore::read(std::string_view section, std::string_view key,
-                                std::string_view def) const {
-    return ini::ReadValue(settingsFilePath(), section, key, def);
+                                std::string_view def, std::string* unreadable) const {
+    return ini::ReadValue(settingsFilePath(), section, key, def, unreadable);
 }
 
-bool SettingsStore::write(std::string_view section, std::string_view key, std::string_view value) {
-    return ini::WriteValue(settingsFilePath(), section, key, value);
+bool SettingsStore::write(std::string_view section, std::string_view key, std::string_view value,
+                          std::string* why) {
+    return ini::WriteValue(settingsFilePath(), section, key, value, why);
 }
 
 std::vector<ini::KeyValue> SettingsStore::readSection(std::string_view section) const {

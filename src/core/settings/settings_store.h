@@ -30,10 +30,15 @@ class SettingsStore {
     std::string settingsFilePath() const;
 
     // The stored value (blanks and enclosing quotes dropped, at most 154
-    // bytes), or `def` when the file, section or key is missing.
-    std::string read(std::string_view section, std::string_view key, std::string_view def) const;
-    // False when the value could not be stored; the file then stays as it was.
-    bool write(std::string_view section, std::string_view key, std::string_view value);
+    // bytes), or `def` when the file, section or key is missing. With
+    // `unreadable`, a settings file that exists and cannot be read says why
+    // there (ini::ReadValue).
+    std::string read(std::string_view section, std::string_view key, std::string_view def,
+                     std::string* unreadable = nullptr) const;
+    // False when the value could not be stored (`why` then says why); the
+    // file then stays as it was.
+    bool write(std::string_view section, std::string_view key, std::string_view value,
+               std::string* why = nullptr);
 
     // Every key of a section in file order, values uncut (ini::ReadSection).
     std::vector<ini::KeyValue> readSection(std::string_view section) const;

@@ -76,6 +76,8 @@ inline constexpr std::string_view kLaunchNotAnAddress =
 // Look-ups the user controls
 inline constexpr std::string_view kLookupsOff =
     "Look-ups are switched off (Offline=1 in Tessaly.ini)";
+inline constexpr std::string_view kSettingsUnreadable =
+    "Tessaly starts with its defaults and leaves the file as it is.";
 inline constexpr std::string_view kLookUpQuestion = "Are you sure you want to open this look-up?";
 inline constexpr std::string_view kToolsMenu = "&Tools";
 inline constexpr std::string_view kServicesItem = "Look-up services...";

@@ -161,13 +161,15 @@ FileStamp StampOfFile(const std::string& path) {
             static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
 }
 
-Result<std::string> ReadSmallFile(const std::string& path) {
+Result<std::string> ReadSmallFile(const std::string& path, std::size_t maxBytes) {
     // Looked at before the open, so that a FIFO is never opened; and again
     // once open, in case it changed between the look and the open.
     const SystemError notRegular{EINVAL, "it is not a regular file"};
+    const SystemError tooLarge = SystemError::TooLarge(maxBytes);
     struct stat before {};
     if (::stat(path.c_str(), &before) != 0) return SystemError::Last();
     if (!S_ISREG(before.st_mode)) return notRegular;
+    if (static_cast<std::uintmax_t>(before.st_size) > maxBytes) return tooLarge;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return SystemError::Last();
     struct Closer {
@@ -177,6 +179,7 @@ Result<std::string> ReadSmallFile(const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return SystemError::Last();
     if (!S_ISREG(st.st_mode)) return notRegular;
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge;
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(st.st_size));
     std::array<char, 64 * 1024> chunk{};
@@ -187,6 +190,7 @@ Result<std::string> ReadSmallFile(const std::string& path) {
             if (errno == EINTR) continue;
             return SystemError::Last();
         }
+        if (static_cast<std::size_t>(n) > maxBytes - bytes.size()) return tooLarge;
         bytes.append(chunk.data(), static_cast<std::size_t>(n));
     }
 }

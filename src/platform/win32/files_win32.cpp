@@ -104,8 +104,9 @@ FileStamp StampOfFile(const std::string& path) {
         written % 10000000 * 100};
 }
 
-Result<std::string> ReadSmallFile(const std::string& path) {
+Result<std::string> ReadSmallFile(const std::string& path, std::size_t maxBytes) {
     const SystemError notRegular{EINVAL, "it is not a regular file"};
+    const SystemError tooLarge = SystemError::TooLarge(maxBytes);
     const win32::Handle file = win32::OpenShared(path);
     if (!file) return win32::LastError();
     BY_HANDLE_FILE_INFORMATION info{};
@@ -114,12 +115,16 @@ Result<std::string> ReadSmallFile(const std::string& path) {
         ::GetFileType(file.get()) != FILE_TYPE_DISK) {
         return notRegular;
     }
+    if (((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow) > maxBytes) {
+        return tooLarge;
+    }
     std::string bytes;
     char chunk[64 * 1024];
     for (;;) {
         DWORD got = 0;
         if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return win32::LastError();
         if (got == 0) return bytes;
+        if (got > maxBytes - bytes.size()) return tooLarge;
         bytes.append(chunk, got);
     }
 }

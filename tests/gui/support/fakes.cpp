@@ -69,6 +69,11 @@ void FakeToolkit::popup(QMenu& menu, const QPoint&) {
     if (chosen) chosen->trigger();
 }
 
+void AddUnreadableRows() {
+    QTest::addColumn<Unreadable>("kind");
+    for (const Unreadable kind : AllUnreadable()) QTest::newRow(NameOf(kind)) << kind;
+}
+
 Harness::Harness() : settings(dir.path()), log(settings) {
     window_ = std::make_unique<MainWindow>(
         MainWindowServices{settings, log, toolkit, shell, toolkit, dir.path()});

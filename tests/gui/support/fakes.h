@@ -11,7 +11,9 @@
 #include "core/settings/settings_store.h"
 #include "gui/main_window.h"
 #include "platform/toolkit.h"
+#include "support/fake_shell.h"
 #include "support/temp_dir.h"
+#include "support/unreadable_settings.h"
 
 namespace tessaly::test {
 
@@ -62,14 +64,6 @@ class FakeToolkit final : public Toolkit, public MenuPopper {
     std::vector<std::string> unexpected;
 };
 
-class FakeShell final : public Shell {
-  public:
-    void open(const std::string& addressOrPath) override { opened.push_back(addressOrPath); }
-    void showProperties(const std::string& path) override { properties.push_back(path); }
-    std::vector<std::string> opened;
-    std::vector<std::string> properties;
-};
-
 // A window wired to fakes, with its settings and log in a fresh folder. The
 // test fails when, by the harness's end, a prompt came that the test had no
 // answer for (FakeToolkit::unexpected).
@@ -101,9 +95,15 @@ std::string EntriesFile(const std::vector<std::string>& entries);
 // Presses a mouse button on a list's viewport at the given row.
 void PressOnList(QWidget* list, Qt::MouseButton button, Qt::MouseButtons buttons, int row);
 
+// In a data function: the column "kind" (Unreadable) and one row per kind
+// of settings file that cannot be read.
+void AddUnreadableRows();
+
 template <typename T>
 T* Child(QWidget& window, const char* name) {
     return window.findChild<T*>(QString::fromLatin1(name));
 }
 
 }  // namespace tessaly::test
+
+Q_DECLARE_METATYPE(tessaly::test::Unreadable)
