@@ -11,10 +11,10 @@
 #include "cli/commands.h"
 #include "cli/doing.h"
 #include "cli/output.h"
+#include "cli/table_output.h"
 #include "core/export/record_export.h"
 #include "core/records/records_reader.h"
 #include "core/search/index_search.h"
-#include "platform/safe_save.h"
 
 namespace tessaly::cli {
 namespace {
@@ -142,10 +142,6 @@ bool ReadOne(const std::string& path, bool fragments, Output& output, std::ostre
     return false;
 }
 
-// Tells, before each file is read, whether it is the output itself: the
-// refusal, or empty.
-using OutputCheck = std::function<std::string(const std::string& path)>;
-
 // Reads every index file below a folder, in walk order. The walk ends at a
 // file that is the output itself, and once the output has failed.
 class FolderReader final : public WalkSink {
@@ -212,86 +208,30 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
     const RecordExportFormat& format = *FindRecordExportFormat(a.format);
     std::error_code ec;
     const bool folder = std::filesystem::is_directory(a.path, ec);
-
-    // The output must be none of the files read: a single file is checked
-    // before anything is written, each file below a folder before it is read.
-    const std::optional<FileIdentity> target = a.out.empty() ? std::nullopt : IdentityOfPath(a.out);
-    const OutputCheck check = [&](const std::string& path) {
-        const std::span<const std::string> read(&path, 1);
-        if (a.out.empty()) return OutputConflict(out, read);
-        return target ? ReadFileConflict(*target, read) : std::string();
-    };
-
-    bool allRead = true;
-    std::string conflict;
-    const std::string outName = a.out.empty() ? std::string("standard output") : a.out;
-    // Reads everything into `to`; false when nothing is to be kept: a file
-    // read is the output, or nothing could be read.
-    auto produce = [&](std::ostream& to) {
-        const Doing doing("writing " + outName);
-        TerminalLines escaped(to);
-        std::ostream shown(&escaped);
-        std::ostream& into = IsTerminal(to) ? shown : to;
-        const auto writer = format.make(into, a.path, a.options);
-        Output output(*writer, into);
-        if (folder) {
-            const Doing searching("searching " + a.path);
-            FolderReader reader(a, output, check, err);
-            SearchFolderTree(a.path, reader, reader.stop);
-            allRead = reader.allRead;
-            conflict = reader.conflict;
-        } else {
-            conflict = check(a.path);
-            if (conflict.empty()) allRead = ReadOne(a.path, a.fragments, output, err);
-        }
-        if (!conflict.empty() || (!output.begun() && !allRead)) return false;
-        if (output.ok()) {
-            output.begin();
-            writer->end();
-        }
-        if (!into) to.setstate(std::ios::badbit);
-        return true;
-    };
-    // Nothing kept: refused when a file read is the output, else every read
-    // failed and said why.
-    auto nothingKept = [&] {
-        if (!conflict.empty()) {
-            err << "Error: cannot write " << Shown(err, outName) << ": " << Shown(err, conflict)
-                << "\n";
-        }
-        return 1;
-    };
-
-    if (a.out.empty()) {
-        // Standard output is not a new file: what went out before the walk
-        // met the output among the files would already be in it.
-        if (folder && WritesToRegularFile(out)) {
-            conflict = FirstConflict(a.path, check);
-            if (!conflict.empty()) return nothingKept();
-        }
-        if (!produce(out)) return nothingKept();
-        out.flush();
-        if (!out) return 1;  // the caller says why
-        return allRead ? 0 : 1;
-    }
-    // Nothing to keep ends the save with nothing written: OUT stays as it was.
-    struct NothingKept {};
-    SaveResult saved;
-    try {
-        saved = SaveAtomically(a.out,
-                               [&](std::ostream& to) {
-                                   if (!produce(to)) throw NothingKept{};
-                               },
-                               {.readFrom = {a.path}});
-    } catch (const NothingKept&) {
-        return nothingKept();
-    }
-    if (!saved.ok) {
-        err << "Error: cannot write " << Shown(err, a.out) << ": " << Shown(err, saved.reason)
-            << "\n";
-        return 1;
-    }
-    return allRead ? 0 : 1;
+    return WriteTable(
+        {a.path, folder, a.out}, out, err,
+        [&](std::ostream& into, const OutputCheck& check, TableReads& reads) {
+            const auto writer = format.make(into, a.path, a.options);
+            Output output(*writer, into);
+            if (folder) {
+                const Doing searching("searching " + a.path);
+                FolderReader reader(a, output, check, err);
+                SearchFolderTree(a.path, reader, reader.stop);
+                reads.allRead = reader.allRead;
+                reads.conflict = reader.conflict;
+            } else {
+                reads.conflict = check(a.path);
+                if (reads.conflict.empty())
+                    reads.allRead = ReadOne(a.path, a.fragments, output, err);
+            }
+            if (!reads.conflict.empty() || (!output.begun() && !reads.allRead)) return false;
+            if (output.ok()) {
+                output.begin();
+                writer->end();
+            }
+            return true;
+        },
+        [&](const OutputCheck& check) { return FirstConflict(a.path, check); });
 }
 
 }  // namespace tessaly::cli

@@ -15,21 +15,6 @@ using Kind = RecordField::Kind;
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-RecordField Field(Kind kind, std::string_view text = {}, std::uint64_t number = 0,
-                  StoredTime time = {}) {
-    return {kind, text, number, time};
-}
-RecordField Text(std::optional<std::string_view> text) {
-    return text ? Field(Kind::Stored, *text) : RecordField{};
-}
-RecordField Word(std::string_view word) { return Field(Kind::Word, word); }
-RecordField Number(std::optional<std::uint64_t> n) {
-    return n ? Field(Kind::Number, {}, *n) : RecordField{};
-}
-RecordField Time(const StoredTime& t) {
-    return HasTime(t) ? RecordField{Kind::Time, {}, 0, t} : RecordField{};
-}
-
 void AppendNumber(std::string& out, std::uint64_t n) {
     char digits[20];
     int i = 0;
@@ -50,7 +35,7 @@ void AppendSigned(std::string& out, std::int64_t n) {
 }
 
 // The buffer every writer fills and hands to its stream in large pieces.
-class BufferedWriter : public RecordWriter {
+class BufferedWriter : public RowWriter {
   public:
     explicit BufferedWriter(std::ostream& out) : out_(out) { buf_.reserve(kFlushAt + 8192); }
     void end() override {
@@ -91,17 +76,17 @@ void AppendFieldValue(std::string& out, const RecordField& field) {
 // A header line, then one record a line, fields separated by one character.
 class SeparatedWriter : public BufferedWriter {
   public:
-    SeparatedWriter(std::ostream& out, char separator, std::string_view lineEnd)
-        : BufferedWriter(out), separator_(separator), lineEnd_(lineEnd) {}
+    SeparatedWriter(std::ostream& out, const ExportTable& table, char separator,
+                    std::string_view lineEnd)
+        : BufferedWriter(out), names_(table.fieldNames), separator_(separator), lineEnd_(lineEnd) {}
     void begin() override {
-        for (std::size_t i = 0; i < kRecordFieldNames.size(); ++i) {
+        for (std::size_t i = 0; i < names_.size(); ++i) {
             if (i != 0) buf_ += separator_;
-            buf_ += kRecordFieldNames[i];
+            buf_ += names_[i];
         }
         buf_ += lineEnd_;
     }
-    void write(const Record& record) override {
-        const auto fields = RecordFields(record);
+    void write(std::span<const RecordField> fields, const BodyEntry& /*body*/) override {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i != 0) buf_ += separator_;
             appendCell(fields[i]);
@@ -115,6 +100,7 @@ class SeparatedWriter : public BufferedWriter {
     virtual void appendCell(const RecordField& field) = 0;
 
   private:
+    std::span<const std::string_view> names_;
     char separator_;
     std::string_view lineEnd_;
 };
@@ -123,7 +109,8 @@ class SeparatedWriter : public BufferedWriter {
 // inside a field written \t \n \r \\, and a byte that is not UTF-8 \xhh.
 class TsvWriter final : public SeparatedWriter {
   public:
-    explicit TsvWriter(std::ostream& out) : SeparatedWriter(out, '\t', "\n") {}
+    TsvWriter(std::ostream& out, const ExportTable& table)
+        : SeparatedWriter(out, table, '\t', "\n") {}
 
   private:
     void appendCell(const RecordField& field) override {
@@ -175,8 +162,8 @@ bool RunsAsFormula(std::string_view cell) {
 // gets a leading apostrophe unless the options ask for raw values.
 class CsvWriter final : public SeparatedWriter {
   public:
-    CsvWriter(std::ostream& out, const RecordExportOptions& options)
-        : SeparatedWriter(out, ',', "\r\n"), raw_(options.csvRaw) {}
+    CsvWriter(std::ostream& out, const ExportTable& table, const RecordExportOptions& options)
+        : SeparatedWriter(out, table, ',', "\r\n"), raw_(options.csvRaw) {}
 
   private:
     void appendCell(const RecordField& field) override {
@@ -231,18 +218,18 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-// One JSON object a line, keys as kRecordFieldNames, null for a missing
-// value, numbers as numbers; always UTF-8.
+// One JSON object a line, keys as the table's field names, null for a
+// missing value, numbers as numbers; always UTF-8.
 class JsonLinesWriter final : public BufferedWriter {
   public:
-    using BufferedWriter::BufferedWriter;
-    void write(const Record& record) override {
-        const auto fields = RecordFields(record);
+    JsonLinesWriter(std::ostream& out, const ExportTable& table)
+        : BufferedWriter(out), names_(table.fieldNames) {}
+    void write(std::span<const RecordField> fields, const BodyEntry& /*body*/) override {
         buf_ += '{';
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i != 0) buf_ += ',';
             buf_ += '"';
-            buf_ += kRecordFieldNames[i];
+            buf_ += names_[i];
             buf_ += "\":";
             const RecordField& f = fields[i];
             if (f.kind == Kind::Null) {
@@ -258,47 +245,35 @@ class JsonLinesWriter final : public BufferedWriter {
         buf_ += "}\n";
         recordDone();
     }
+
+  private:
+    std::span<const std::string_view> names_;
 };
 
 // The Sleuth Kit's body format 3.x, for mactime:
 // MD5|name|inode|mode|UID|GID|size|atime|mtime|ctime|crtime, times in whole
-// seconds since 1970 UTC (0 for none). The name says what the record is and
+// seconds since 1970 UTC (0 for none). The name says what the row is and
 // where it lies; '|', '%' and control bytes in it are written %7C, %25, %0A
 // and so on.
-// atime is the primary time (last access or visit), mtime the secondary when
-// it is UTC, ctime the last check; a weekly history file's primary time (when
-// that file was made) goes to crtime instead. Local times (the secondary time
-// of daily and weekly history) have no place here.
 class BodyfileWriter final : public BufferedWriter {
   public:
-    using BufferedWriter::BufferedWriter;
-    void write(const Record& record) override {
+    BodyfileWriter(std::ostream& out, const ExportTable& /*table*/) : BufferedWriter(out) {}
+    void write(std::span<const RecordField> /*fields*/, const BodyEntry& body) override {
         buf_ += "0|MSIE ";
-        if (record.status == RecordStatus::Fragment) {
-            buf_ += "fragment";
-        } else {
-            buf_ += KindName(record.kind);
-            buf_ += ' ';
-            buf_ += TypeName(record.type);
-            buf_ += ' ';
-            buf_ += StatusName(record.status);
-        }
+        buf_ += body.what;
         buf_ += ": ";
         scratch_.clear();
-        if (record.location) AppendCp1252AsUtf8(scratch_, *record.location);
+        if (body.name != nullptr) AppendFieldValue(scratch_, *body.name);
         appendName(scratch_);
         buf_ += " (";
         scratch_.clear();
-        AppendRecoverableUtf8(scratch_, record.file);
+        AppendRecoverableUtf8(scratch_, body.file);
         appendName(scratch_);
         buf_ += " offset ";
-        AppendNumber(buf_, record.offset);
+        AppendNumber(buf_, body.offset);
         buf_ += ")|0|0|0|0|";
-        AppendNumber(buf_, record.cachedSize.value_or(0));
-        const bool weekly = record.kind == RecordKind::WeeklyHistory;
-        for (const StoredTime* t :
-             {weekly ? nullptr : &record.primaryTime, &record.secondaryTime,
-              &record.lastCheckedTime, weekly ? &record.primaryTime : nullptr}) {
+        AppendNumber(buf_, body.size);
+        for (const StoredTime* t : {body.accessed, body.modified, body.changed, body.created}) {
             buf_ += '|';
             const auto seconds = t != nullptr ? UnixSeconds(*t) : std::nullopt;
             AppendSigned(buf_, std::max<std::int64_t>(0, seconds.value_or(0)));
@@ -324,9 +299,10 @@ class BodyfileWriter final : public BufferedWriter {
 // written as AppendHtmlText writes it; no script, no remote resource.
 class HtmlWriter final : public BufferedWriter {
   public:
-    HtmlWriter(std::ostream& out, std::string_view source) : BufferedWriter(out), source_(source) {}
+    HtmlWriter(std::ostream& out, const ExportTable& table, std::string_view source)
+        : BufferedWriter(out), table_(table), source_(source) {}
     void begin() override {
-        const std::string title = std::string(kTitle) + " records: ";
+        const std::string title = std::string(kTitle) + " " + std::string(table_.rowsName) + ": ";
         buf_ +=
             "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<meta name=\"Generator\" "
             "content=\"";
@@ -345,15 +321,14 @@ class HtmlWriter final : public BufferedWriter {
         buf_ += title;
         AppendHtmlText(buf_, source_);
         buf_ += "</h1>\n<table>\n<thead><tr>";
-        for (const auto name : kRecordFieldNames) {
+        for (const auto name : table_.fieldNames) {
             buf_ += "<th>";
             buf_ += name;
             buf_ += "</th>";
         }
         buf_ += "</tr></thead>\n<tbody>\n";
     }
-    void write(const Record& record) override {
-        const auto fields = RecordFields(record);
+    void write(std::span<const RecordField> fields, const BodyEntry& /*body*/) override {
         buf_ += "<tr>";
         for (const RecordField& f : fields) {
             buf_ += "<td>";
@@ -370,27 +345,85 @@ class HtmlWriter final : public BufferedWriter {
     void finish() override { buf_ += "</tbody>\n</table>\n</body></html>\n"; }
 
   private:
+    ExportTable table_;
     std::string source_;  // the bytes as they are
+};
+
+template <typename W>
+std::unique_ptr<RowWriter> MakeRows(std::ostream& out, const ExportTable& table,
+                                    std::string_view source, const RecordExportOptions& options) {
+    if constexpr (std::is_constructible_v<W, std::ostream&, const ExportTable&, std::string_view>) {
+        return std::make_unique<W>(out, table, source);
+    } else if constexpr (std::is_constructible_v<W, std::ostream&, const ExportTable&,
+                                                 const RecordExportOptions&>) {
+        return std::make_unique<W>(out, table, options);
+    } else {
+        return std::make_unique<W>(out, table);
+    }
+}
+
+// What the body file says of a record: its kind, type and status (or
+// "fragment"), its location; atime the primary time (last access or visit),
+// mtime the secondary when it is UTC, ctime the last check; a weekly history
+// file's primary time (when that file was made) goes to crtime instead. Local
+// times (the secondary time of daily and weekly history) have no place there.
+BodyEntry RecordBody(const Record& r, const RecordField& location, std::string& what) {
+    what.clear();
+    if (r.status == RecordStatus::Fragment) {
+        what = "fragment";
+    } else {
+        what.append(KindName(r.kind)).append(" ").append(TypeName(r.type));
+        what.append(" ").append(StatusName(r.status));
+    }
+    const bool weekly = r.kind == RecordKind::WeeklyHistory;
+    return {what,
+            &location,
+            r.file,
+            r.offset,
+            r.cachedSize.value_or(0),
+            weekly ? nullptr : &r.primaryTime,
+            &r.secondaryTime,
+            &r.lastCheckedTime,
+            weekly ? &r.primaryTime : nullptr};
+}
+
+constexpr std::size_t kLocationField = 6;
+static_assert(kRecordFieldNames[kLocationField] == "location");
+
+// Records as rows of kRecordTable.
+class RecordRows final : public RecordWriter {
+  public:
+    explicit RecordRows(std::unique_ptr<RowWriter> rows) : rows_(std::move(rows)) {}
+    void begin() override { rows_->begin(); }
+    void write(const Record& record) override {
+        const auto fields = RecordFields(record);
+        rows_->write(fields, RecordBody(record, fields[kLocationField], what_));
+    }
+    void end() override { rows_->end(); }
+
+  private:
+    std::unique_ptr<RowWriter> rows_;
+    std::string what_;
 };
 
 template <typename W>
 std::unique_ptr<RecordWriter> Make(std::ostream& out, std::string_view source,
                                    const RecordExportOptions& options) {
-    if constexpr (std::is_constructible_v<W, std::ostream&, std::string_view>) {
-        return std::make_unique<W>(out, source);
-    } else if constexpr (std::is_constructible_v<W, std::ostream&, const RecordExportOptions&>) {
-        return std::make_unique<W>(out, options);
-    } else {
-        return std::make_unique<W>(out);
-    }
+    return std::make_unique<RecordRows>(MakeRows<W>(out, kRecordTable, source, options));
+}
+
+template <typename W>
+constexpr RecordExportFormat Format(std::string_view name, std::string_view extension,
+                                    std::string_view label) {
+    return {name, extension, label, &Make<W>, &MakeRows<W>};
 }
 
 constexpr std::array kFormats{
-    RecordExportFormat{"tsv", "tsv", "Tab-separated values", &Make<TsvWriter>},
-    RecordExportFormat{"csv", "csv", "Comma-separated values", &Make<CsvWriter>},
-    RecordExportFormat{"jsonl", "jsonl", "JSON Lines", &Make<JsonLinesWriter>},
-    RecordExportFormat{"bodyfile", "body", "Sleuth Kit body file (mactime)", &Make<BodyfileWriter>},
-    RecordExportFormat{"html", "html", "HTML report", &Make<HtmlWriter>},
+    Format<TsvWriter>("tsv", "tsv", "Tab-separated values"),
+    Format<CsvWriter>("csv", "csv", "Comma-separated values"),
+    Format<JsonLinesWriter>("jsonl", "jsonl", "JSON Lines"),
+    Format<BodyfileWriter>("bodyfile", "body", "Sleuth Kit body file (mactime)"),
+    Format<HtmlWriter>("html", "html", "HTML report"),
 };
 
 }  // namespace
@@ -427,27 +460,27 @@ const RecordExportFormat* FindRecordExportFormat(std::string_view name) {
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& r) {
     const bool fragment = r.status == RecordStatus::Fragment;
     return {
-        Field(Kind::Path, r.file),
-        Number(r.offset),
-        fragment ? RecordField{} : Word(TypeName(r.type)),
-        Word(StatusName(r.status)),
-        Word(AllocationName(r.allocated)),
-        fragment ? RecordField{} : Number(r.blocks),
-        Text(r.location),
-        Field(Kind::Stored, r.user),
-        Text(r.url),
-        Word(KindName(r.kind)),
-        Time(r.primaryTime),
-        Time(r.secondaryTime),
-        Time(r.expiryTime),
-        Time(r.lastCheckedTime),
-        Number(r.hits),
-        Text(r.cacheFolder),
-        Text(r.cacheFile),
-        Number(r.cachedSize),
-        Text(r.headers),
-        Text(r.redirectTo),
-        r.damage.empty() ? RecordField{} : Word(r.damage),
+        PathValue(r.file),
+        NumberValue(r.offset),
+        fragment ? RecordField{} : WordValue(TypeName(r.type)),
+        WordValue(StatusName(r.status)),
+        WordValue(AllocationName(r.allocated)),
+        fragment ? RecordField{} : NumberValue(r.blocks),
+        StoredValue(r.location),
+        StoredValue(r.user),
+        StoredValue(r.url),
+        WordValue(KindName(r.kind)),
+        TimeValue(r.primaryTime),
+        TimeValue(r.secondaryTime),
+        TimeValue(r.expiryTime),
+        TimeValue(r.lastCheckedTime),
+        NumberValue(r.hits),
+        StoredValue(r.cacheFolder),
+        StoredValue(r.cacheFile),
+        NumberValue(r.cachedSize),
+        StoredValue(r.headers),
+        StoredValue(r.redirectTo),
+        r.damage.empty() ? RecordField{} : WordValue(r.damage),
     };
 }
 

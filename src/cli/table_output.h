@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+// How a command that reads evidence writes its table (records, cookies) to
+// the standard output or to a file -o OUT, never into a file it reads.
+namespace tessaly::cli {
+
+// Tells, before a file is read, whether it is the output itself: the
+// refusal, or empty.
+using OutputCheck = std::function<std::string(const std::string& path)>;
+
+// What a command's reads came to.
+struct TableReads {
+    bool allRead = true;   // every file could be read
+    std::string conflict;  // the refusal for a file that was to be read: nothing is kept
+};
+
+struct TableTarget {
+    std::string source;   // PATH, as the command line gives it
+    bool folder = false;  // PATH is a folder: its files are found as they are read
+    std::string out;      // -o OUT; empty: the standard output
+};
+
+// Runs a command's reads into its output and returns its exit code.
+//
+// `produce` reads and writes the table into the stream it gets (on a
+// terminal, one that escapes what could steer it), checking each file with
+// the check it gets before reading it; it stops at the first refusal and
+// sets `reads.conflict`. It returns false when nothing is to be kept: a
+// conflict, or every read failed before anything was written.
+//
+// OUT is written by the safe save: replaced only once it is complete, left
+// as it was when nothing is kept. The standard output is written as it
+// comes; when it is a regular file and `target.folder`, `preflight` is asked
+// first for the refusal of any file the reads would meet (nothing is written
+// then). The exit code: 0 when everything was read and written, 1 when
+// something could not be read (each said by `produce`) or the output not
+// written (said here, but a failed standard output: the caller says why).
+int WriteTable(const TableTarget& target, std::ostream& out, std::ostream& err,
+               const std::function<bool(std::ostream& into, const OutputCheck& check,
+                                        TableReads& reads)>& produce,
+               const std::function<std::string(const OutputCheck& check)>& preflight);
+
+}  // namespace tessaly::cli
