@@ -31,7 +31,7 @@ SAMPLE     := $(BUILD)/sample/index.dat
 # the small disk image a test mounts, and the Debian tools that check the
 # package, the desktop entry, the metainfo, the manual pages and the bash
 # completion).
-PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev libmagic-dev \
+PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev libssl-dev libmagic-dev \
             libgtest-dev libgmock-dev fonts-dejavu-core ccache
 PACKAGE_PACKAGES := dpkg-dev file
 # The Windows cross-build: the compiler, GoogleTest's sources and Wine.
