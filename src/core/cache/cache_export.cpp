@@ -105,6 +105,25 @@ std::optional<UnixTime> UnixTimeOf(const StoredTime& time) {
     return t;
 }
 
+std::array<RecordField, kManifestFieldNames.size()> ManifestFields(const ExportedFile& f) {
+    const CachedFile& c = f.file;
+    const bool read = c.state == CachedFile::State::Found;
+    return {
+        StoredValue(f.url),
+        PathValue(f.indexFile),
+        NumberValue(f.recordOffset),
+        StoredValue(f.original),
+        f.exported.empty() ? RecordField{} : WordValue(f.exported),
+        WordValue(CachedStateName(c.state)),
+        read ? NumberValue(c.size) : RecordField{},
+        read ? WordValue(c.sha256) : RecordField{},
+        c.claimedType.empty() ? RecordField{} : StoredValue(c.claimedType),
+        c.sniffedType.empty() ? RecordField{} : WordValue(c.sniffedType),
+        read ? WordValue(VerdictName(c.verdict)) : RecordField{},
+        f.problem.empty() ? RecordField{} : WordValue(f.problem),
+    };
+}
+
 CacheExporter::Site* CacheExporter::site(const std::string& wanted, std::string& problem) {
     if (const auto found = sites_.find(wanted); found != sites_.end()) return &found->second;
     for (unsigned n = 1; n <= kMaxTries; ++n) {
@@ -124,10 +143,12 @@ CacheExporter::Site* CacheExporter::site(const std::string& wanted, std::string&
 }
 
 std::optional<ExportedFile> CacheExporter::exportRecord(FilesBeside& beside, const Record& record) {
+    if (record.kind == RecordKind::Cookie) return std::nullopt;
     OpenedCachedFile opened = OpenCachedFile(beside, record);
     if (opened.file.state == CachedFile::State::NoFile) return std::nullopt;
     ExportedFile row;
     row.url = std::string(record.url.value_or(record.location.value_or("")));
+    row.indexFile = std::string(record.file);
     row.recordOffset = record.offset;
     for (const std::string& name : opened.file.names) {
         if (!row.original.empty()) row.original += '/';

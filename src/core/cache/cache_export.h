@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "core/cache/cached_file.h"
+#include "core/export/record_export.h"
 #include "core/records/record.h"
 #include "platform/export_folder.h"
 
@@ -45,12 +47,25 @@ std::optional<UnixTime> UnixTimeOf(const StoredTime& time);
 // What became of one record's file: a row of the export's manifest.
 struct ExportedFile {
     std::string url;
+    std::string indexFile;  // the record's file
     std::uint64_t recordOffset = 0;
     std::string original;  // the record's names: "1AB2C3D4/page[1].htm"
     std::string exported;  // where the copy lies in the export folder ("site/name"); empty: none
     CachedFile file;       // found or not, size, SHA-256, types
     std::string problem;   // why there is no copy, or what went wrong with it; empty when none
 };
+
+// The fields of a manifest row, in the order and with the names every
+// format uses.
+inline constexpr std::array<std::string_view, 12> kManifestFieldNames{
+    "url",  "index_file", "record_offset", "original",     "exported",   "state",
+    "size", "sha256",     "claimed_type",  "sniffed_type", "type_check", "problem"};
+inline constexpr ExportTable kManifestTable{kManifestFieldNames, "cached files"};
+
+// The values of kManifestFieldNames for `file`: what was found of it (the
+// size, SHA-256 and sniffed type Null unless it was read), where its copy
+// lies (Null when there is none) and what went wrong.
+std::array<RecordField, kManifestFieldNames.size()> ManifestFields(const ExportedFile& file);
 
 // Copies the files of cache records out into an export folder: one folder
 // per site, each file a new file under a name made from its URL (numbered
@@ -62,7 +77,8 @@ class CacheExporter {
     CacheExporter(ExportFolder& into, Sha256Maker& hasher) : into_(into), hasher_(hasher) {}
 
     // The file of `record` (beside its index file in `beside`) copied out;
-    // nullopt for a record that names no file.
+    // nullopt for a record that names no cached file (a cookie record names
+    // its cookie file, which is read as cookies instead).
     std::optional<ExportedFile> exportRecord(FilesBeside& beside, const Record& record);
 
   private:

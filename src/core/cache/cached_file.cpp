@@ -102,6 +102,7 @@ std::string UnsafeNameReason(std::string_view name) {
         return "a name with a separator, ':' or NUL in it";
     }
     if (IsWindowsDeviceName(name)) return "a device name of Windows";
+    if (name.size() > kMaxFileName) return "a name longer than file systems allow";
     return {};
 }
 

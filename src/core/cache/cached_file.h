@@ -11,6 +11,7 @@
 #include "core/cache/files_beside.h"
 #include "core/records/record.h"
 #include "platform/byte_source.h"
+#include "platform/digest.h"
 #include "platform/result.h"
 
 namespace tessaly {
@@ -23,6 +24,16 @@ class Sha256Maker {
     // The digest of every byte since the start or the last finish(), as 64
     // lowercase hex digits; the next update() begins anew.
     virtual std::string finish() = 0;
+};
+
+// Sha256Maker by the system's digests (ContentDigest).
+class SystemSha256 final : public Sha256Maker {
+  public:
+    void update(std::span<const unsigned char> bytes) override { digest_.update(bytes); }
+    std::string finish() override { return digest_.finish().sha256; }
+
+  private:
+    ContentDigest digest_;
 };
 
 // How the type a file's content shows compares with the type its stored
@@ -50,10 +61,12 @@ TypeVerdict CompareTypes(std::string_view claimed, std::string_view sniffed);
 bool IsWindowsDeviceName(std::string_view name);
 
 // Why the name `name` of a record's file is not looked up: it is empty, "."
-// or "..", holds a separator ('/' or '\'), ':' or a NUL, or is a device name
-// of Windows (CON, NUL, COM1, ... with any extension); empty when it is a
-// plain name.
+// or "..", holds a separator ('/' or '\'), ':' or a NUL, is a device name
+// of Windows (CON, NUL, COM1, ... with any extension) or longer than
+// kMaxFileName bytes (no file system keeps such a name: it cannot be there);
+// empty when it is a plain name.
 std::string UnsafeNameReason(std::string_view name);
+inline constexpr std::size_t kMaxFileName = 255;
 
 // The file a record names, as found (or not) beside its index file.
 struct CachedFile {

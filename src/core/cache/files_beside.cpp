@@ -1,6 +1,7 @@
 #include "core/cache/files_beside.h"
 
 #include "platform/files.h"
+#include "platform/safe_save.h"
 
 namespace tessaly {
 namespace {
@@ -22,8 +23,30 @@ std::string FolderOfPath(std::string_view path) {
     return std::string(path.substr(0, last));
 }
 
-std::string FolderBeside::shown(std::span<const std::string> names) const {
-    std::string path = folder_;
+bool FolderLiesWithin(const std::string& path, const std::string& folder) {
+    const auto target = IdentityOfPath(folder);
+    if (!target) return false;
+    std::string at = path;
+    auto here = IdentityOfPath(at);
+    if (!here) {
+        at = FolderOfPath(path);
+        here = IdentityOfPath(at);
+    }
+    // Up through each parent ("..", as the system resolves it) to the root,
+    // whose parent is itself.
+    while (here) {
+        if (*here == *target) return true;
+        at += kSeparator;
+        at += "..";
+        const auto up = IdentityOfPath(at);
+        if (!up || *up == *here) break;
+        here = up;
+    }
+    return false;
+}
+
+std::string PathBelow(std::string_view folder, std::span<const std::string> names) {
+    std::string path(folder);
     for (const std::string& name : names) {
         if (path.empty() || kSeparators.find(path.back()) == std::string_view::npos) {
             path += kSeparator;
@@ -31,6 +54,10 @@ std::string FolderBeside::shown(std::span<const std::string> names) const {
         path += name;
     }
     return path;
+}
+
+std::string FolderBeside::shown(std::span<const std::string> names) const {
+    return PathBelow(folder_, names);
 }
 
 Result<std::unique_ptr<ByteSource>> FolderBeside::open(std::span<const std::string> names) {

@@ -31,6 +31,14 @@ class FilesBeside {
 // file in the root, "." for a bare name).
 std::string FolderOfPath(std::string_view path);
 
+// The path of what `names` lead to from `folder`, one separator between each.
+std::string PathBelow(std::string_view folder, std::span<const std::string> names);
+
+// True when the folder `path` is the folder `folder` or lies below it, told
+// by the folders' identities (another spelling, a link on the way); when
+// `path` does not exist yet, the folder it would be made in counts.
+bool FolderLiesWithin(const std::string& path, const std::string& folder);
+
 // The files beside the index file `indexFile` in a folder tree of this system
 // (OpenFileSourceBelow, ListFilesBelow).
 class FolderBeside final : public FilesBeside {

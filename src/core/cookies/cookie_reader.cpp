@@ -108,6 +108,7 @@ CookiesOfIndex ReadCookiesOfIndex(ByteSource& index, std::string_view indexFile,
         const std::string key = Joined(opened.file.names);
         if (!read.insert(key).second) continue;
         if (!opened.source) {
+            if (opened.file.state == CachedFile::State::Unreadable) ++result.unreadable;
             sink.note(opened.file.shown + ": " + std::string(CachedStateName(opened.file.state)) +
                       ": " + opened.file.problem + " (named by the record at offset " +
                       std::to_string(c.offset) + ")");
@@ -115,6 +116,7 @@ CookiesOfIndex ReadCookiesOfIndex(ByteSource& index, std::string_view indexFile,
         }
         const auto file = ReadCookieFile(*opened.source);
         if (!file) {
+            ++result.unreadable;
             sink.note(opened.file.shown + ": cannot read it: " + file.error().description);
             continue;
         }

@@ -50,6 +50,9 @@ struct CookiesOfIndex {
     RecordsOutcome records;  // the read of the index file itself
     std::size_t files = 0;   // cookie files read
     std::size_t cookies = 0;
+    // Named files that are there but could not be read (a read error, no
+    // rights, a link, not a regular file); each is a note too.
+    std::size_t unreadable = 0;
     bool stopped = false;  // the sink asked to stop
 };
 
