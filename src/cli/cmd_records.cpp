@@ -94,13 +94,6 @@ struct RecordsArgs {
     RecordExportOptions options;
 };
 
-// The names --format takes: every export format's.
-std::vector<std::string> FormatNames() {
-    std::vector<std::string> names;
-    for (const RecordExportFormat& f : RecordExportFormats()) names.emplace_back(f.name);
-    return names;
-}
-
 // Hands the records to the writer. The output begins (a header, a page's
 // head) with the first file read or the first record, so that nothing is
 // written when nothing could be read. Once the output has failed every read
@@ -200,7 +193,7 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
     RecordsArgs a;
     line.describe(kHelp);
     line.operand("PATH", a.path);
-    line.choice("--format", a.format, FormatNames());
+    line.choice("--format", a.format, ExportFormatNames());
     line.value("-o", a.out);
     line.flag("--fragments", a.fragments);
     line.flag("--csv-raw", a.options.csvRaw);
@@ -209,7 +202,7 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     const bool folder = std::filesystem::is_directory(a.path, ec);
     return WriteTable(
-        {a.path, folder, a.out}, out, err,
+        {a.path, a.out}, out, err,
         [&](std::ostream& into, const OutputCheck& check, TableReads& reads) {
             const auto writer = format.make(into, a.path, a.options);
             Output output(*writer, into);
@@ -231,7 +224,8 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
             }
             return true;
         },
-        [&](const OutputCheck& check) { return FirstConflict(a.path, check); });
+        folder ? [&](const OutputCheck& check) { return FirstConflict(a.path, check); }
+               : std::function<std::string(const OutputCheck&)>());
 }
 
 }  // namespace tessaly::cli

@@ -16,9 +16,15 @@ inline constexpr std::string_view kAddressUsage = "address COMMAND ENTRY";
 inline constexpr std::string_view kRecordsUsage =
     "records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments] [--csv-raw]";
 
+inline constexpr std::string_view kCookiesUsage =
+    "cookies PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--csv-raw]";
+inline constexpr std::string_view kCacheExportUsage = "cache-export SOURCE -o DIR";
+
 int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunFind(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunAddress(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err);
+int RunCookies(CommandLine& line, std::ostream& out, std::ostream& err);
+int RunCacheExport(CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace tessaly::cli

@@ -28,6 +28,8 @@ constexpr std::array kCommands{
     Command{"find", kFindUsage, &RunFind},
     Command{"address", kAddressUsage, &RunAddress},
     Command{"records", kRecordsUsage, &RunRecords},
+    Command{"cookies", kCookiesUsage, &RunCookies},
+    Command{"cache-export", kCacheExportUsage, &RunCacheExport},
 };
 
 // Runs the command line with the standard streams set up; the exit code.

@@ -6,9 +6,16 @@
 
 #include "cli/doing.h"
 #include "cli/output.h"
+#include "core/export/record_export.h"
 #include "platform/safe_save.h"
 
 namespace tessaly::cli {
+
+std::vector<std::string> ExportFormatNames() {
+    std::vector<std::string> names;
+    for (const RecordExportFormat& f : RecordExportFormats()) names.emplace_back(f.name);
+    return names;
+}
 
 int WriteTable(const TableTarget& target, std::ostream& out, std::ostream& err,
                const std::function<bool(std::ostream& into, const OutputCheck& check,
@@ -49,7 +56,7 @@ int WriteTable(const TableTarget& target, std::ostream& out, std::ostream& err,
     if (target.out.empty()) {
         // Standard output is not a new file: what went out before the reads
         // met the output among the files would already be in it.
-        if (target.folder && WritesToRegularFile(out)) {
+        if (preflight && WritesToRegularFile(out)) {
             reads.conflict = preflight(check);
             if (!reads.conflict.empty()) return nothingKept();
         }

@@ -3,10 +3,14 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 // How a command that reads evidence writes its table (records, cookies) to
 // the standard output or to a file -o OUT, never into a file it reads.
 namespace tessaly::cli {
+
+// The names --format takes: every export format's.
+std::vector<std::string> ExportFormatNames();
 
 // Tells, before a file is read, whether it is the output itself: the
 // refusal, or empty.
@@ -19,9 +23,8 @@ struct TableReads {
 };
 
 struct TableTarget {
-    std::string source;   // PATH, as the command line gives it
-    bool folder = false;  // PATH is a folder: its files are found as they are read
-    std::string out;      // -o OUT; empty: the standard output
+    std::string source;  // PATH, as the command line gives it
+    std::string out;     // -o OUT; empty: the standard output
 };
 
 // Runs a command's reads into its output and returns its exit code.
@@ -34,9 +37,9 @@ struct TableTarget {
 //
 // OUT is written by the safe save: replaced only once it is complete, left
 // as it was when nothing is kept. The standard output is written as it
-// comes; when it is a regular file and `target.folder`, `preflight` is asked
-// first for the refusal of any file the reads would meet (nothing is written
-// then). The exit code: 0 when everything was read and written, 1 when
+// comes; when it is a regular file and `preflight` is set, it is asked first
+// for the refusal of any file the reads would meet after the first row is
+// written (nothing is written then). The exit code: 0 when everything was read and written, 1 when
 // something could not be read (each said by `produce`) or the output not
 // written (said here, but a failed standard output: the caller says why).
 int WriteTable(const TableTarget& target, std::ostream& out, std::ostream& err,
