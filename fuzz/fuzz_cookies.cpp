@@ -1,16 +1,20 @@
 // The cookie file parser over any bytes: each cookie begins where a line
 // begins, after the one before it; its texts are parts of single lines of the
 // input; a cookie that lacks a line or a number says so in its damage; and a
-// file holds a note exactly when it holds a NUL byte.
+// file holds a note exactly when it holds a NUL byte. Every export format
+// writes the cookies as valid UTF-8.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "core/cookies/cookie_export.h"
 #include "core/cookies/cookie_file.h"
+#include "core/extract/codepage.h"
 
 namespace {
 
@@ -47,5 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool nul = text.find('\0') != std::string_view::npos;
     if (nul != !file.notes.empty()) Fail("NUL bytes said wrongly");
+
+    for (const tessaly::RecordExportFormat& format : tessaly::RecordExportFormats()) {
+        std::ostringstream out;
+        tessaly::CookieWriter writer(format, out, "cookies.txt", {});
+        writer.begin();
+        tessaly::CookieRow row;
+        row.file = "cookies.txt";
+        for (const tessaly::Cookie& c : file.cookies) {
+            row.cookie = &c;
+            writer.write(row);
+        }
+        writer.end();
+        if (!tessaly::IsUtf8(out.str())) Fail("an export that is not UTF-8");
+    }
     return 0;
 }
