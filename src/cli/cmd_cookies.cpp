@@ -1,7 +1,6 @@
 // tessaly-cli cookies PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--csv-raw]
 #include <atomic>
 #include <cerrno>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -62,13 +61,6 @@ constexpr std::string_view kHelp =
     "it could not be read or is no index file, a named cookie file is there but\n"
     "could not be read, a folder could not be listed, or the output could not be\n"
     "written; 2 on bad usage. A missing cookie file and damage are no failure.\n";
-
-struct CookiesArgs {
-    std::string path;
-    std::string format = "tsv";
-    std::string out;  // empty: standard output
-    RecordExportOptions options;
-};
 
 // The files beside an index file, each checked against the output before it
 // is opened. The first refused ends the reads: it, and every file after it,
@@ -225,23 +217,18 @@ class Discard final : public CookieSink {
 }  // namespace
 
 int RunCookies(CommandLine& line, std::ostream& out, std::ostream& err) {
-    CookiesArgs a;
+    TableArgs a;
     line.describe(kHelp);
-    line.operand("PATH", a.path);
-    line.choice("--format", a.format, ExportFormatNames());
-    line.value("-o", a.out);
-    line.flag("--csv-raw", a.options.csvRaw);
+    DeclareTableArgs(line, a);
     if (const auto done = line.parse(out, err)) return *done;
-    const RecordExportFormat& format = *FindRecordExportFormat(a.format);
-    std::error_code ec;
-    const bool folder = std::filesystem::is_directory(a.path, ec);
+    const RecordExportFormat& format = ParsedTableArgs(a);
     return WriteTable(
-        {a.path, a.out}, out, err,
+        a, out, err,
         [&](std::ostream& into, const OutputCheck& check, TableReads& reads) {
             CookieWriter writer(format, into, a.path, a.options);
             Output output(writer, into, err);
             CookieReads cookies(check, output, &err);
-            cookies.run(a.path, folder);
+            cookies.run(a.path, a.folder);
             reads = cookies.reads;
             if (!reads.conflict.empty() ||
                 (!output.begun() && !cookies.anyRead && !reads.allRead)) {
@@ -257,7 +244,7 @@ int RunCookies(CommandLine& line, std::ostream& out, std::ostream& err) {
         [&](const OutputCheck& check) {
             Discard discard;
             CookieReads cookies(check, discard, nullptr);
-            cookies.run(a.path, folder);
+            cookies.run(a.path, a.folder);
             return cookies.reads.conflict;
         });
 }

@@ -1,7 +1,6 @@
 // tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments]
 //                     [--csv-raw]
 #include <atomic>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -86,12 +85,8 @@ constexpr std::string_view kHelp =
     "still read), or the output could not be written; 2 on bad usage. Damage inside\n"
     "a file is no failure.\n";
 
-struct RecordsArgs {
-    std::string path;
-    std::string format = "tsv";
-    std::string out;  // empty: standard output
+struct RecordsArgs : TableArgs {
     bool fragments = false;
-    RecordExportOptions options;
 };
 
 // Hands the records to the writer. The output begins (a header, a page's
@@ -192,21 +187,16 @@ std::string FirstConflict(const std::string& root, const OutputCheck& check) {
 int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
     RecordsArgs a;
     line.describe(kHelp);
-    line.operand("PATH", a.path);
-    line.choice("--format", a.format, ExportFormatNames());
-    line.value("-o", a.out);
+    DeclareTableArgs(line, a);
     line.flag("--fragments", a.fragments);
-    line.flag("--csv-raw", a.options.csvRaw);
     if (const auto done = line.parse(out, err)) return *done;
-    const RecordExportFormat& format = *FindRecordExportFormat(a.format);
-    std::error_code ec;
-    const bool folder = std::filesystem::is_directory(a.path, ec);
+    const RecordExportFormat& format = ParsedTableArgs(a);
     return WriteTable(
-        {a.path, a.out}, out, err,
+        a, out, err,
         [&](std::ostream& into, const OutputCheck& check, TableReads& reads) {
             const auto writer = format.make(into, a.path, a.options);
             Output output(*writer, into);
-            if (folder) {
+            if (a.folder) {
                 const Doing searching("searching " + a.path);
                 FolderReader reader(a, output, check, err);
                 SearchFolderTree(a.path, reader, reader.stop);
@@ -224,8 +214,8 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
             }
             return true;
         },
-        folder ? [&](const OutputCheck& check) { return FirstConflict(a.path, check); }
-               : std::function<std::string(const OutputCheck&)>());
+        a.folder ? [&](const OutputCheck& check) { return FirstConflict(a.path, check); }
+                 : std::function<std::string(const OutputCheck&)>());
 }
 
 }  // namespace tessaly::cli

@@ -1,38 +1,48 @@
 #include "cli/table_output.h"
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <span>
 
+#include "cli/command_line.h"
 #include "cli/doing.h"
 #include "cli/output.h"
-#include "core/export/record_export.h"
 #include "platform/safe_save.h"
 
 namespace tessaly::cli {
 
-std::vector<std::string> ExportFormatNames() {
-    std::vector<std::string> names;
-    for (const RecordExportFormat& f : RecordExportFormats()) names.emplace_back(f.name);
-    return names;
+void DeclareTableArgs(CommandLine& line, TableArgs& args) {
+    std::vector<std::string> formats;
+    for (const RecordExportFormat& f : RecordExportFormats()) formats.emplace_back(f.name);
+    line.operand("PATH", args.path);
+    line.choice("--format", args.format, std::move(formats));
+    line.value("-o", args.out);
+    line.flag("--csv-raw", args.options.csvRaw);
 }
 
-int WriteTable(const TableTarget& target, std::ostream& out, std::ostream& err,
+const RecordExportFormat& ParsedTableArgs(TableArgs& args) {
+    std::error_code ec;
+    args.folder = std::filesystem::is_directory(args.path, ec);
+    return *FindRecordExportFormat(args.format);
+}
+
+int WriteTable(const TableArgs& args, std::ostream& out, std::ostream& err,
                const std::function<bool(std::ostream& into, const OutputCheck& check,
                                         TableReads& reads)>& produce,
                const std::function<std::string(const OutputCheck& check)>& preflight) {
     // The output must be none of the files read: each is checked before it
     // is read.
     const std::optional<FileIdentity> identity =
-        target.out.empty() ? std::nullopt : IdentityOfPath(target.out);
+        args.out.empty() ? std::nullopt : IdentityOfPath(args.out);
     const OutputCheck check = [&](const std::string& path) {
         const std::span<const std::string> read(&path, 1);
-        if (target.out.empty()) return OutputConflict(out, read);
+        if (args.out.empty()) return OutputConflict(out, read);
         return identity ? ReadFileConflict(*identity, read) : std::string();
     };
 
     TableReads reads;
-    const std::string outName = target.out.empty() ? std::string("standard output") : target.out;
+    const std::string outName = args.out.empty() ? std::string("standard output") : args.out;
     // Reads everything into `to`; false when nothing is to be kept.
     auto into = [&](std::ostream& to) {
         const Doing doing("writing " + outName);
@@ -53,7 +63,7 @@ int WriteTable(const TableTarget& target, std::ostream& out, std::ostream& err,
         return 1;
     };
 
-    if (target.out.empty()) {
+    if (args.out.empty()) {
         // Standard output is not a new file: what went out before the reads
         // met the output among the files would already be in it.
         if (preflight && WritesToRegularFile(out)) {
@@ -69,16 +79,16 @@ int WriteTable(const TableTarget& target, std::ostream& out, std::ostream& err,
     struct NothingKept {};
     SaveResult saved;
     try {
-        saved = SaveAtomically(target.out,
+        saved = SaveAtomically(args.out,
                                [&](std::ostream& to) {
                                    if (!into(to)) throw NothingKept{};
                                },
-                               {.readFrom = {target.source}});
+                               {.readFrom = {args.path}});
     } catch (const NothingKept&) {
         return nothingKept();
     }
     if (!saved.ok) {
-        err << "Error: cannot write " << Shown(err, target.out) << ": " << Shown(err, saved.reason)
+        err << "Error: cannot write " << Shown(err, args.out) << ": " << Shown(err, saved.reason)
             << "\n";
         return 1;
     }

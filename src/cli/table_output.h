@@ -5,12 +5,28 @@
 #include <string>
 #include <vector>
 
+#include "core/export/record_export.h"
+
 // How a command that reads evidence writes its table (records, cookies) to
 // the standard output or to a file -o OUT, never into a file it reads.
 namespace tessaly::cli {
 
-// The names --format takes: every export format's.
-std::vector<std::string> ExportFormatNames();
+class CommandLine;
+
+// What every command that writes a table takes: PATH, --format, -o OUT,
+// --csv-raw.
+struct TableArgs {
+    std::string path;
+    std::string format = "tsv";
+    std::string out;  // empty: standard output
+    RecordExportOptions options;
+    bool folder = false;  // PATH is a folder (told once the words are parsed)
+};
+
+// Declares the operand and options of `args` on `line`.
+void DeclareTableArgs(CommandLine& line, TableArgs& args);
+// Once the words are parsed: whether PATH is a folder, and the format chosen.
+const RecordExportFormat& ParsedTableArgs(TableArgs& args);
 
 // Tells, before a file is read, whether it is the output itself: the
 // refusal, or empty.
@@ -20,11 +36,6 @@ using OutputCheck = std::function<std::string(const std::string& path)>;
 struct TableReads {
     bool allRead = true;   // every file could be read
     std::string conflict;  // the refusal for a file that was to be read: nothing is kept
-};
-
-struct TableTarget {
-    std::string source;  // PATH, as the command line gives it
-    std::string out;     // -o OUT; empty: the standard output
 };
 
 // Runs a command's reads into its output and returns its exit code.
@@ -42,7 +53,7 @@ struct TableTarget {
 // written (nothing is written then). The exit code: 0 when everything was read and written, 1 when
 // something could not be read (each said by `produce`) or the output not
 // written (said here, but a failed standard output: the caller says why).
-int WriteTable(const TableTarget& target, std::ostream& out, std::ostream& err,
+int WriteTable(const TableArgs& args, std::ostream& out, std::ostream& err,
                const std::function<bool(std::ostream& into, const OutputCheck& check,
                                         TableReads& reads)>& produce,
                const std::function<std::string(const OutputCheck& check)>& preflight);

@@ -13,24 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "support/echo_hasher.h"
 #include "support/failing_source.h"
 #include "support/temp_dir.h"
+#include "support/tree_listing.h"
 
 namespace tessaly {
 namespace {
 
 namespace fs = std::filesystem;
-
-class EchoHasher final : public Sha256Maker {
-  public:
-    void update(std::span<const unsigned char> bytes) override {
-        bytes_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-    std::string finish() override { return std::exchange(bytes_, {}); }
-
-  private:
-    std::string bytes_;
-};
 
 TEST(CacheExportNames, SafeNames) {
     const std::string longName = std::string(300, 'a') + ".html";
@@ -107,16 +98,6 @@ Record CacheRecord(std::string_view url, std::string_view folder, std::string_vi
     return r;
 }
 
-std::vector<std::string> Listing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        names.push_back(entry.path().lexically_relative(folder).string() +
-                        (entry.is_symlink() ? " -> link" : ""));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(CacheExport, OneFolderPerSiteNothingReplacedNoLinkFollowed) {
     test::TempDir dir;
     dir.write("Content.IE5/index.dat", "");
@@ -136,7 +117,7 @@ TEST(CacheExport, OneFolderPerSiteNothingReplacedNoLinkFollowed) {
     FolderBeside beside(dir.file("Content.IE5/index.dat"));
     auto out = ExportFolder::Open(dir.file("out"));
     ASSERT_TRUE(out.ok());
-    EchoHasher hasher;
+    test::EchoHasher hasher;
     CacheExporter exporter(**out, hasher);
     std::vector<ExportedFile> rows;
     for (const Record& r :
@@ -153,14 +134,14 @@ TEST(CacheExport, OneFolderPerSiteNothingReplacedNoLinkFollowed) {
     noFile.cacheFile.reset();
     EXPECT_FALSE(exporter.exportRecord(beside, noFile));
 
-    EXPECT_EQ(Listing(dir.file("out")),
+    EXPECT_EQ(test::TreeListing(dir.file("out")),
               (std::vector<std::string>{"static.example.org", "static.example.org/keep.txt",
                                         "static.example.org/logo.gif -> link",
                                         "static.example.org/logo_2.gif", "www.example.com -> link",
                                         "www.example.com_2", "www.example.com_2/page.htm",
                                         "www.example.com_2/page_2.htm"}));
     EXPECT_EQ(dir.read("outside/secret.txt"), "secret");
-    EXPECT_EQ(Listing(dir.file("outside")), std::vector<std::string>{"secret.txt"});
+    EXPECT_EQ(test::TreeListing(dir.file("outside")), std::vector<std::string>{"secret.txt"});
     EXPECT_EQ(dir.read("out/www.example.com_2/page_2.htm"), "page again");
 
     ASSERT_EQ(rows.size(), 5u);
@@ -204,7 +185,7 @@ TEST(CacheExport, ACopyThatFailsHalfWayIsRemoved) {
     test::TempDir dir;
     auto out = ExportFolder::Open(dir.file("out"));
     ASSERT_TRUE(out.ok());
-    EchoHasher hasher;
+    test::EchoHasher hasher;
     CacheExporter exporter(**out, hasher);
     FailingBeside beside;
     const auto row =
@@ -212,7 +193,7 @@ TEST(CacheExport, ACopyThatFailsHalfWayIsRemoved) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->exported, "");
     EXPECT_EQ(row->problem, "cannot read it: Input/output error");
-    EXPECT_EQ(Listing(dir.file("out")), std::vector<std::string>{"h"});
+    EXPECT_EQ(test::TreeListing(dir.file("out")), std::vector<std::string>{"h"});
 }
 
 }  // namespace

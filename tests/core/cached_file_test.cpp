@@ -12,25 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "support/echo_hasher.h"
 #include "support/failing_source.h"
 #include "support/ie_profile.h"
 #include "support/temp_dir.h"
 
 namespace tessaly {
 namespace {
-
-// Gives back every byte handed over as its "digest", so that a test sees
-// exactly what was hashed.
-class EchoHasher final : public Sha256Maker {
-  public:
-    void update(std::span<const unsigned char> bytes) override {
-        bytes_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-    std::string finish() override { return std::exchange(bytes_, {}); }
-
-  private:
-    std::string bytes_;
-};
 
 const std::string kHtml =
     "<!DOCTYPE html>\n<html><head><title>t</title></head><body>hi</body></html>\n";
@@ -79,7 +67,7 @@ TEST_P(CachedFileCases, AreFoundOrSaidWhyNot) {
     FolderBeside beside(dir.file("Content.IE5/index.dat"));
     Record r = CacheRecord(c.folder, c.file, c.headers);
     r.kind = c.kind;
-    EchoHasher hasher;
+    test::EchoHasher hasher;
     const CachedFile f = CheckCachedFile(beside, r, hasher);
     EXPECT_EQ(CachedStateName(f.state), CachedStateName(c.state));
     EXPECT_EQ(f.problem, c.problem);
@@ -185,7 +173,7 @@ class BufferBeside final : public FilesBeside {
 
 TEST(CachedFile, AReadErrorOrAFailedCopyEndsTheRead) {
     BufferBeside beside;
-    EchoHasher hasher;
+    test::EchoHasher hasher;
     const CachedFile bad = CheckCachedFile(beside, CacheRecord("F", "bad-sector.htm"), hasher);
     EXPECT_EQ(bad.state, CachedFile::State::Unreadable);
     EXPECT_EQ(bad.problem, "cannot read it: Input/output error");

@@ -15,6 +15,7 @@
 #include "support/index_dat_writer.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
+#include "support/tree_listing.h"
 
 namespace tessaly {
 namespace {
@@ -22,17 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::RunCli;
 using test::TempDir;
-
-// What lies below `folder`, links marked, sorted.
-std::vector<std::string> Listing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        names.push_back(entry.path().lexically_relative(folder).string() +
-                        (entry.is_symlink() ? " -> link" : ""));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The cells of each row of a CSV (RFC 4180; no line break inside a cell).
 std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
@@ -77,7 +67,7 @@ TEST_F(CliCacheExport, CopiesEachFoundFileBySiteWithAManifest) {
               "manifest: " +
                   dir_.file("out/manifest.csv") + "\n");
     EXPECT_EQ(
-        Listing(dir_.file("out")),
+        test::TreeListing(dir_.file("out")),
         (std::vector<std::string>{"ads.example.biz", "ads.example.biz/banner.gif", "manifest.csv",
                                   "www.example.com", "www.example.com/index.htm",
                                   "www.example.com/logo.gif", "www.example.com/old.htm"}));
@@ -144,14 +134,14 @@ TEST_F(CliCacheExport, NothingInTheFolderIsReplacedOrFollowed) {
     const auto run = RunCli({"cache-export", cacheIndex(), "-o", dir_.file("out")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(
-        Listing(dir_.file("out")),
+        test::TreeListing(dir_.file("out")),
         (std::vector<std::string>{"ads.example.biz -> link", "ads.example.biz_2",
                                   "ads.example.biz_2/banner.gif", "manifest.csv -> link",
                                   "manifest_2.csv", "www.example.com", "www.example.com/index.htm",
                                   "www.example.com/index_2.htm", "www.example.com/logo.gif -> link",
                                   "www.example.com/logo_2.gif", "www.example.com/old.htm"}));
     EXPECT_EQ(dir_.read("out/www.example.com/index.htm"), "older export");
-    EXPECT_EQ(Listing(dir_.file("elsewhere")), std::vector<std::string>{"keep.htm"});
+    EXPECT_EQ(test::TreeListing(dir_.file("elsewhere")), std::vector<std::string>{"keep.htm"});
     EXPECT_EQ(dir_.read("elsewhere/keep.htm"), "keep");
     EXPECT_NE(run.out.find("manifest: " + dir_.file("out/manifest_2.csv")), std::string::npos);
 }
