@@ -180,6 +180,17 @@ int RunCacheExport(CommandLine& line, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     const bool folder = std::filesystem::is_directory(a.source, ec);
 
+    // A file that cannot be read as an index file leaves DIR as it was.
+    if (!folder) {
+        class First final : public RecordSink {
+            bool record(const Record&) override { return false; }
+        } first;
+        const RecordsOutcome outcome = ReadRecordsFile(a.source, first, {a.source, false});
+        if (!outcome.ok()) {
+            err << Shown(err, a.source) << ": " << outcome.failureText() << "\n";
+            return 1;
+        }
+    }
     // Nothing is made among what is read.
     const std::string read = folder ? a.source : FolderOfPath(a.source);
     if (FolderLiesWithin(a.dir, read)) {

@@ -168,9 +168,13 @@ TEST_F(CliCacheExport, FailuresAreSaidWithTheirReasons) {
     dir_.write("file", "x");
     ASSERT_EQ(::symlink(dir_.file("profile/Content.IE5").c_str(), dir_.file("cache").c_str()), 0);
     for (const Case& c : {
+             // Nothing is made for a file that is no index file.
              Case{{"cache-export", dir_.file("profile/absent.dat"), "-o", dir_.file("out2")},
                   1,
                   dir_.file("profile/absent.dat") + ": No such file or directory\n"},
+             Case{{"cache-export", dir_.file("file"), "-o", dir_.file("out2")},
+                  1,
+                  dir_.file("file") + ": not an MSIE cache file (signature \"x\")\n"},
              // Inside what is read: nothing is made there.
              Case{{"cache-export", profile(), "-o", dir_.file("profile/export")},
                   1,
@@ -191,6 +195,7 @@ TEST_F(CliCacheExport, FailuresAreSaidWithTheirReasons) {
         EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
     }
     EXPECT_FALSE(fs::exists(dir_.file("profile/export")));
+    EXPECT_FALSE(fs::exists(dir_.file("out2")));
     EXPECT_FALSE(fs::exists(dir_.file("cache/x")));
 }
 
