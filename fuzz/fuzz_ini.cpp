@@ -172,6 +172,19 @@ void CheckOnlyTheKeyChanged(std::string_view before, std::string_view after,
     if (next + 1 != added.size() || added[next] != keyLine) Fail("unexpected lines were added");
 }
 
+// Key names match without regard to ASCII case; a key whose value does not
+// change keeps its old line, and so its spelling in the file.
+bool SameKey(std::string_view a, std::string_view b) {
+    a = Trim(a);
+    b = Trim(b);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
 std::string_view WithoutLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     return line;
@@ -197,7 +210,7 @@ void CheckSectionWrite(const std::string& path, std::string_view before, std::st
             asRead = asRead.substr(1, asRead.size() - 2);
         }
     }
-    if (read.size() != 2 || Trim(read[0].key) != Trim(key) || read[0].value != asRead ||
+    if (read.size() != 2 || !SameKey(read[0].key, key) || read[0].value != asRead ||
         read[1].value != asRead) {
         Fail("the written section does not read back");
     }
