@@ -24,25 +24,35 @@ SAMPLE     := $(BUILD)/sample/index.dat
 
 # Debian packages the build and the window need (libcli11-dev: the option
 # parser of tessaly-cli, header-only; libmagic-dev: the types of cached files
-# told by their content); the tests need a few more
-# (a headless browser for the exported page, an X server for screenshots,
-# clang and its runtime for the fuzz targets and the clang Release build, the
-# format library's Python binding as the records reader's oracle, mke2fs for
-# the small disk image a test mounts, and the Debian tools that check the
-# package, the desktop entry, the metainfo, the manual pages and the bash
-# completion).
-PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev libssl-dev libmagic-dev \
-            libgtest-dev libgmock-dev fonts-dejavu-core ccache
+# told by their content; the Sleuth Kit and libewf read disk images;
+# libesedb-dev reads WebCache databases, and its header includes libbfio's,
+# which Debian does not pull in); the tests need a few more (a headless
+# browser for the exported page, an X server for screenshots, clang and its
+# runtime for the fuzz targets and the clang Release build, the format
+# libraries' Python bindings and tools as the readers' oracles, gzip for the
+# WebCache samples, mke2fs for the small disk image a test mounts, the Debian
+# tools that check the package, the desktop entry, the metainfo, the manual
+# pages and the bash completion, and the tools that make test disk images and
+# check what is read from them: the Sleuth Kit's own, FAT, NTFS, ext4 and
+# partition tools, E01, VHD, VMDK and AFF writers).
+PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev libssl-dev \
+            libmagic-dev libtsk-dev libewf-dev libgtest-dev libgmock-dev fonts-dejavu-core ccache \
+            libesedb-dev libbfio-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The Windows cross-build: the compiler, GoogleTest's sources and Wine.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix googletest wine64
+IMAGE_PACKAGES := sleuthkit dosfstools mtools ntfs-3g e2fsprogs fdisk ewf-tools qemu-utils \
+                  afflib-tools
 TEST_PACKAGES := xvfb xauth xdotool imagemagick chromium clang libclang-rt-14-dev \
                  $(PACKAGE_PACKAGES) lintian desktop-file-utils appstream man-db bash-completion \
-                 python3-libmsiecf e2fsprogs $(WINDOWS_PACKAGES)
+                 python3-libmsiecf libesedb-utils python3-libesedb gzip $(IMAGE_PACKAGES) \
+                 $(WINDOWS_PACKAGES)
 # data/icons/render.sh renders the icon's PNGs from its SVG.
 ICON_PACKAGES := librsvg2-bin
-# The benchmarks measure against ripgrep, GNU find, msiecfexport and pasco.
-BENCH_PACKAGES := ripgrep hyperfine time findutils libmsiecf-utils pasco
+# The benchmarks measure against ripgrep, GNU find, msiecfexport, pasco,
+# esedbexport and the Sleuth Kit's fls, on disk images they make.
+BENCH_PACKAGES := ripgrep hyperfine time findutils libmsiecf-utils pasco libesedb-utils gzip \
+                  $(IMAGE_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -84,18 +94,22 @@ test-asan: test-deps
 	cmake --preset asan -B $(BUILD_ASAN)
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
 # The walk, the scan and the stop flag run on worker threads: the core tests,
 # among them a walk and a scan stopped from another thread, under
-# ThreadSanitizer (the 4 GiB scan is left to the plain build). The window's
+# ThreadSanitizer (the 4 GiB scan is left to the plain build, and so is the
+# save ended by each signal: ThreadSanitizer holds a signal back until its
+# own safe point, which a child waiting in pause() may never reach). The window's
 # tests are not run here: Qt is not instrumented, so every hand-over through
 # its event queue shows up as a race.
 test-tsan: test-deps
 	cmake --preset tsan -B $(BUILD_TSAN)
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target tessaly_core_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  $(BUILD_TSAN)/tests/tessaly_core_tests --gtest_filter=-Scanner.PositionsPastFourGibibytes
+	  $(BUILD_TSAN)/tests/tessaly_core_tests \
+	  --gtest_filter=-Scanner.PositionsPastFourGibibytes:SaveAtomically.NoTemporaryFileSurvivesAnInterruptedSave
 
 # Every fuzz target for FUZZ_SECONDS from its seed corpus.
 fuzz-smoke: test-deps

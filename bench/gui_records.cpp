@@ -25,8 +25,8 @@
 #include <string>
 
 #include "gui/main_window.h"
-#include "gui/models.h"
-#include "gui/records_view.h"
+#include "gui/records/records_panel.h"
+#include "gui/records/records_tab.h"
 #include "quiet_services.h"
 #include "support/index_dat_writer.h"
 #include "support/temp_dir.h"
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
 
     tessaly::bench::QuietWindow quiet(dir.path());
     tessaly::MainWindow& window = quiet.window;
-    tessaly::RecordsPanel& panel = window.recordsPanel();
+    tessaly::RecordsPanel& panel = window.records().panel();
     tessaly::RecordsModel& model = panel.model();
 
     qint64 worstGap = 0;

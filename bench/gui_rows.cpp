@@ -12,8 +12,9 @@
 #include <fstream>
 #include <string>
 
+#include "gui/contents/contents_model.h"
+#include "gui/contents/contents_tab.h"
 #include "gui/main_window.h"
-#include "gui/models.h"
 #include "quiet_services.h"
 #include "support/temp_dir.h"
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
         if (gap > 200)
             std::printf("  stall of %lld ms at %.2f s, %d rows\n", static_cast<long long>(gap),
                         static_cast<double>(total.elapsed()) / 1000.0,
-                        window.contentsModel().rowCount());
+                        window.contents().model().rowCount());
         worstGap = std::max(worstGap, gap);
     });
 
@@ -61,9 +62,9 @@ int main(int argc, char** argv) {
     while (!done) QApplication::processEvents(QEventLoop::AllEvents, 50);
     ticker.stop();
 
-    std::printf("rows shown: %d of %ld\n", window.contentsModel().rowCount(), rows);
+    std::printf("rows shown: %d of %ld\n", window.contents().model().rowCount(), rows);
     std::printf("total: %.2f s\n", static_cast<double>(total.elapsed()) / 1000.0);
     std::printf("longest user-interface stall: %lld ms\n", static_cast<long long>(worstGap));
     window.close();
-    return window.contentsModel().rowCount() == rows ? 0 : 1;
+    return window.contents().model().rowCount() == rows ? 0 : 1;
 }

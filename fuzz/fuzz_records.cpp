@@ -31,7 +31,10 @@ constexpr std::size_t kHeaderPart = 1024;
 // it to the slow reference).
 class Positions final : public tessaly::RowSink {
   public:
-    void row(std::uint64_t position, std::string_view) override { all.insert(position); }
+    bool take(const tessaly::ScanRow& row) override {
+        all.insert(row.position);
+        return true;
+    }
     std::set<std::uint64_t> all;
 };
 

@@ -19,8 +19,9 @@ using tessaly::test::ReferenceRow;
 
 class RecordingSink : public tessaly::RowSink {
   public:
-    void row(std::uint64_t position, std::string_view bytes) override {
-        rows.push_back({position, std::string(bytes)});
+    bool take(const tessaly::ScanRow& row) override {
+        rows.push_back({row.position, std::string(row.bytes)});
+        return true;
     }
     std::vector<ReferenceRow> rows;
 };
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RecordingSink fromFile;
     const tessaly::ScanOutcome outcome =
-        tessaly::ScanFile(tessaly::fuzz::MemoryFileWith(file), fromFile, nullptr, blockSize);
+        tessaly::ScanFile(tessaly::fuzz::MemoryFileWith(file), fromFile, blockSize);
     if (!outcome.ok) Fail("ScanFile failed on a readable file");
     if (outcome.rows != fromFile.rows.size()) Fail("row count differs from the rows delivered");
 

@@ -13,6 +13,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaly-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+# The libraries' own leaks (see the file) are not the targets' finds.
+export LSAN_OPTIONS="suppressions=$here/../tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 failed=""
 for corpus in "$here"/corpus/*/; do
   name=$(basename "$corpus")

@@ -92,7 +92,7 @@ int RunAddress(CommandLine& line, std::ostream& out, std::ostream& err) {
             err << "Error: the look-up service '" << Shown(err, name, scratch)
                 << "' is hidden by the settings ("
                 << Shown(err, settings.settingsFilePath(), scratch) << ", section ["
-                << kServicesSection << "])\n";
+                << settings::kServicesSection << "])\n";
             return 1;
         }
         return line.mistake(err, "unknown command '" + name + "'");

@@ -95,7 +95,7 @@ class NewFileBuffer final : public std::streambuf {
 // says on `err` what could not be read or copied.
 class Export final : public RecordSink, public WalkSink {
   public:
-    Export(CacheExporter& exporter, RowWriter& manifest, std::ostream& err)
+    Export(CacheExporter& exporter, TableWriter& manifest, std::ostream& err)
         : exporter_(exporter), manifest_(manifest), err_(err) {}
 
     // Reads the index file `path` and copies out what its records name.
@@ -114,10 +114,10 @@ class Export final : public RecordSink, public WalkSink {
         }
     }
 
-    bool record(const Record& record) override {
+    bool take(const Record& record) override {
         const auto row = exporter_.exportRecord(*beside_, record);
         if (!row) return true;
-        manifest_.write(ManifestFields(*row), {});
+        manifest_.row(ManifestFields(*row));
         switch (row->file.state) {
             case CachedFile::State::Missing:
                 ++missing;
@@ -162,7 +162,7 @@ class Export final : public RecordSink, public WalkSink {
 
   private:
     CacheExporter& exporter_;
-    RowWriter& manifest_;
+    TableWriter& manifest_;
     std::ostream& err_;
     FilesBeside* beside_ = nullptr;
     bool saidSniffing_ = false;
@@ -183,7 +183,7 @@ int RunCacheExport(CommandLine& line, std::ostream& out, std::ostream& err) {
     // A file that cannot be read as an index file leaves DIR as it was.
     if (!folder) {
         class First final : public RecordSink {
-            bool record(const Record&) override { return false; }
+            bool take(const Record&) override { return false; }
         } first;
         const RecordsOutcome outcome = ReadRecordsFile(a.source, first, {a.source, false});
         if (!outcome.ok()) {
@@ -220,7 +220,7 @@ int RunCacheExport(CommandLine& line, std::ostream& out, std::ostream& err) {
     NewFileBuffer buffer(manifestFile);
     std::ostream manifestStream(&buffer);
     const auto manifest =
-        FindRecordExportFormat("csv")->makeRows(manifestStream, kManifestTable, a.source, {});
+        MakeTableWriter("csv", manifestStream, kManifestFieldNames, "cached files", a.source);
     manifest->begin();
 
     SystemSha256 hasher;

@@ -1,15 +1,17 @@
 // tessaly-cli extract FILE [--format plain|html] [-o OUT] [--count]
-#include <atomic>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/doing.h"
+#include "cli/evidence.h"
 #include "cli/output.h"
 #include "core/actions/result_writer.h"
 #include "core/extract/contents_rows.h"
 #include "core/extract/scanner.h"
+#include "platform/files.h"
 
 namespace tessaly::cli {
 namespace {
@@ -17,6 +19,8 @@ namespace {
 constexpr std::string_view kHelp =
     "\n"
     "Reads FILE as the window does and writes every entry found in it, as it is found.\n"
+    "FILE may be a file inside a disk image, by the evidence path `tessaly-cli find`\n"
+    "lists (IMAGE#pN/PATH, IMAGE#pN@ADDRESS/PATH for a deleted file).\n"
     "\n"
     "Options:\n"
     "  --format plain  each entry's bytes on a line of their own, ended by CR LF (the default)\n"
@@ -33,36 +37,34 @@ constexpr std::string_view kHelp =
 
 class CountingSink final : public RowSink {
   public:
-    void row(std::uint64_t, std::string_view) override {}
+    bool take(const ScanRow&) override { return true; }
 };
 
 // Writes each row in the chosen layout the moment the scan finds it, so that
-// memory stays flat whatever the size of the file. When the output fails it
-// raises its stop flag and the scan ends.
+// memory stays flat whatever the size of the file. When the output fails the
+// scan ends.
 class StreamingSink final : public RowSink {
   public:
     StreamingSink(std::ostream& out, bool html, std::string_view file)
         : out_(out), html_(html), file_(file) {}
 
-    void row(std::uint64_t, std::string_view bytes) override {
-        if (stop_.load(std::memory_order_relaxed)) return;
+    bool take(const ScanRow& row) override {
         begin();
         if (html_) {
-            WriteHtmlLink(out_, Shown(out_, UpToNul(bytes), scratch_));
+            WriteHtmlLink(out_, Shown(out_, UpToNul(row.bytes), scratch_));
         } else {
-            WritePlainRow(out_, Shown(out_, bytes, scratch_));
+            WritePlainRow(out_, Shown(out_, row.bytes, scratch_));
         }
-        if (!out_) stop_.store(true, std::memory_order_relaxed);
+        return static_cast<bool>(out_);
     }
 
-    // After the whole file: what comes after the rows (and the head, when no
-    // row came).
-    void finish() {
+    // After a whole file read: what comes after the rows (and the head, when
+    // no row came).
+    void finish(const ScanOutcome& outcome) override {
+        if (!outcome.ok) return;
         begin();
         if (html_) WriteHtmlEnd(out_);
     }
-
-    const std::atomic<bool>* stop() const { return &stop_; }
 
   private:
     // The page's head goes out with the first row, so that a file that cannot
@@ -77,7 +79,6 @@ class StreamingSink final : public RowSink {
     const bool html_;
     const std::string_view file_;
     bool begun_ = false;
-    std::atomic<bool> stop_{false};
     std::string scratch_;
 };
 
@@ -99,22 +100,42 @@ int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err) {
     line.flag("--count", options.count);
     if (const auto done = line.parse(out, err)) return *done;
     const bool html = options.format == "html";
-    const std::vector<std::string> readFrom{options.file};
+
+    // A path that names nothing may name a file inside a disk image.
+    std::optional<Target> inImage;
+    if (!KindOfPath(options.file)) {
+        const Doing doing("opening " + options.file);
+        std::string unreadable;
+        inImage = ResolveTarget(options.file, unreadable);
+        if (!inImage) {
+            err << "Error: cannot read " << Shown(err, options.file) << ": "
+                << Shown(err, unreadable) << "\n";
+            return 1;
+        }
+        if (inImage->kind != Target::Kind::ImageFile) inImage.reset();
+    }
+    const std::vector<std::string> readFrom =
+        inImage ? inImage->readFrom() : std::vector<std::string>{options.file};
 
     // Scans the file into `to` in the chosen layout; false when the file
     // could not be read (`outcome` says why).
     ScanOutcome outcome;
+    auto scan = [&](RowSink& sink) {
+        if (!inImage) return ScanFile(options.file, sink);
+        const auto source = inImage->tree->open(*inImage->file);
+        if (!source) return ScanNotOpened(source.error(), sink);
+        return ScanSource(**source, sink);
+    };
     auto produce = [&](std::ostream& to) {
         const Doing doing("reading " + options.file);
         if (options.count) {
             CountingSink discard;
-            outcome = ScanFile(options.file, discard);
+            outcome = scan(discard);
             if (outcome.ok) to << outcome.rows << "\n";
             return outcome.ok;
         }
         StreamingSink sink(to, html, options.file);
-        outcome = ScanFile(options.file, sink, sink.stop());
-        if (outcome.ok) sink.finish();
+        outcome = scan(sink);
         return outcome.ok;
     };
     auto readFailed = [&] {
@@ -123,35 +144,15 @@ int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err) {
         return 1;
     };
 
-    if (options.out.empty()) {
-        if (const std::string conflict = OutputConflict(out, readFrom); !conflict.empty()) {
-            err << "Error: cannot write standard output: " << Shown(err, conflict) << "\n";
-            return 1;
-        }
-        if (!produce(out)) return readFailed();
-        out.flush();
-        return out ? 0 : 1;
+    switch (WriteOutput(out, err, options.out, readFrom, produce)) {
+        case Written::Done:
+            return 0;
+        case Written::NothingKept:
+            return readFailed();
+        case Written::Failed:
+            break;
     }
-
-    // A file that cannot be read ends the save with nothing written.
-    struct ReadFailure {};
-    SaveResult saved;
-    try {
-        const Doing doing("writing " + options.out);
-        saved = SaveAtomically(options.out,
-                               [&](std::ostream& to) {
-                                   if (!produce(to)) throw ReadFailure{};
-                               },
-                               {.readFrom = readFrom});
-    } catch (const ReadFailure&) {
-        return readFailed();
-    }
-    if (!saved.ok) {
-        err << "Error: cannot write " << Shown(err, options.out) << ": " << Shown(err, saved.reason)
-            << "\n";
-        return 1;
-    }
-    return 0;
+    return 1;
 }
 
 }  // namespace tessaly::cli

@@ -1,5 +1,5 @@
 // tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments]
-//                     [--csv-raw]
+//                     [--csv-raw] [--sources FILE]
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -9,11 +9,14 @@
 
 #include "cli/commands.h"
 #include "cli/doing.h"
+#include "cli/evidence.h"
 #include "cli/output.h"
 #include "cli/table_output.h"
+#include "core/evidence/provenance.h"
 #include "core/export/record_export.h"
-#include "core/records/records_reader.h"
+#include "core/records/record_readers.h"
 #include "core/search/index_search.h"
+#include "images/disk_image.h"
 
 namespace tessaly::cli {
 namespace {
@@ -21,9 +24,15 @@ namespace {
 constexpr std::string_view kHelp =
     "\n"
     "Reads the records of the index.dat file PATH (URL, REDR and LEAK records, with\n"
-    "their times), or of every index file below the folder PATH, found and read in\n"
-    "the order `tessaly-cli find` lists them, and writes one row per record in file\n"
-    "order. The file is only read, never changed.\n"
+    "their times) or of the WebCache database PATH (WebCacheV01.dat of Internet\n"
+    "Explorer 10 and 11: one record per row of its containers, cookie, HSTS, app\n"
+    "cache, dependency, blob and leaked-file tables), or of every such file below the\n"
+    "folder PATH or inside the disk image PATH (raw or split raw, E01, VHD, VMDK,\n"
+    "AFF, or a block device; deleted files included), found and read in the order\n"
+    "`tessaly-cli find` lists them, and writes one row per record in file order.\n"
+    "PATH may also be one file inside an image, by the evidence path find lists:\n"
+    "IMAGE#pN/PATH, or IMAGE#pN@ADDRESS/PATH for a deleted file. What a file is\n"
+    "comes from its content, not its name. What is read is never changed.\n"
     "\n"
     "Options:\n"
     "  --format F    tsv (the default: a header line, tab, newline, carriage return\n"
@@ -31,12 +40,15 @@ constexpr std::string_view kHelp =
     "                jsonl (one JSON object a line), bodyfile (for the Sleuth Kit's\n"
     "                mactime) or html (a page with one table)\n"
     "  -o OUT        write to the file OUT, replaced only once it is complete\n"
-    "  --fragments   also list what the raw scan finds outside every record (the\n"
-    "                file's slack) as rows of status fragment\n"
+    "  --fragments   also list what the raw scan finds outside every record of an\n"
+    "                index file (the file's slack) as rows of status fragment\n"
     "  --csv-raw     csv: write every value exactly; without it a cell that begins\n"
     "                with = + - @, a tab or a carriage return (what a spreadsheet\n"
     "                would run as a formula) gets a leading ', and so does one that\n"
     "                begins with ' before such a character\n"
+    "  --sources FILE  also write FILE: a line per file read (TSV): evidence_path,\n"
+    "                size, md5, sha256 (made on the same read), deleted, records,\n"
+    "                outcome (ok, or why it could not be read)\n"
     "  --            end of the options (for a PATH that begins with '-')\n"
     "  -h, --help    show this text\n"
     "\n"
@@ -45,10 +57,21 @@ constexpr std::string_view kHelp =
     "describes), blocks, location, user, url, kind, primary_time, secondary_time,\n"
     "expiry_time, last_checked_time, hits, cache_folder, cache_file, cached_size,\n"
     "headers, redirect_to (REDR: the location it leads to), damage (what was wrong\n"
-    "with the record, if anything; a REDR record without redirect_to says why).\n"
+    "with the record, if anything; a REDR record without redirect_to says why),\n"
+    "source_deleted (yes when the file read is a deleted file inside an image: its\n"
+    "content may have been overwritten since, which the damage shows), and of a\n"
+    "WebCache row only: table, container (its name: Content, History, MSHist01...,\n"
+    "Cookies, iedownload, ...), container_folder, entry_id, creation_time,\n"
+    "post_check_time, cookie_name, cookie_value. A WebCache row has no offset,\n"
+    "allocated or blocks; its cache_folder is the container's folder its\n"
+    "SecureDirectory names, its headers the response headers as text (where they\n"
+    "are binary: the texts they hold, one a line), its last_checked_time the\n"
+    "SyncTime. partition, fs_block, fs_allocated, in_file say where a record carved\n"
+    "from an image lies there (empty here, see carve --help).\n"
     "\n"
-    "Status: live (a hash table leads to it), listed (on the list of leaked\n"
-    "records), recovered (found only by walking every block: deleted or orphaned).\n"
+    "Status: live (a hash table leads to it; a WebCache row its table leads to),\n"
+    "listed (on the list of leaked records), recovered (found only by walking every\n"
+    "block: deleted or orphaned).\n"
     "\n"
     "Every format writes UTF-8. A byte of a path that is not UTF-8 is written \\xHH\n"
     "(two hex digits). TSV writes every backslash as \\\\ anyway; csv, jsonl and\n"
@@ -69,24 +92,36 @@ constexpr std::string_view kHelp =
     "                   secondary_time: last visited, local time (no zone)\n"
     "last_checked_time, and expiry_time in version 5.2 files, are stored to 2\n"
     "seconds and read as UTC; a version 4.7 file stores expiry_time to 100 ns,\n"
-    "in UTC.\n"
+    "in UTC. A WebCache row's times are FILETIMEs: primary_time its AccessedTime,\n"
+    "secondary_time its ModifiedTime, named by its container's kind as above.\n"
     "\n"
-    "The output is never one of the files being read. On a terminal, control\n"
-    "characters from the files are shown as \\xHH; into a file or a pipe every byte\n"
-    "is written as the format gives it.\n"
+    "The output is never one of the files being read, nor the image or one of its\n"
+    "segments. On a terminal, control characters from the files are shown as \\xHH;\n"
+    "into a file or a pipe every byte is written as the format gives it.\n"
     "\n"
     "Damage to a file's own structure (its chain of hash tables or of LEAK records\n"
-    "looping or leading outside the file) is said on standard error as \"Warning:\n"
-    "PATH: ...\" lines; the records are still read.\n"
+    "looping or leading outside the file; a database's pages that do not hold what\n"
+    "their checksums say) is said on standard error as \"Warning: PATH: ...\" lines;\n"
+    "the records are still read. A database that was not shut down cleanly (copied\n"
+    "from a running system) is read as it lies, without its logs, and a warning says\n"
+    "its state; a page written only in part (its entries point outside it) is left\n"
+    "out and the rest of its table read; a table or row that cannot be read is\n"
+    "named in a warning with the page and the reason, and the next one is read.\n"
     "\n"
     "Exit status: 0 when every file was read; 1 when a file could not be read, is\n"
-    "not an MSIE cache file or changed size while it was read, or a folder below\n"
-    "PATH could not be listed (each is named on the standard error, the others are\n"
-    "still read), or the output could not be written; 2 on bad usage. Damage inside\n"
-    "a file is no failure.\n";
+    "not an MSIE cache file or ESE database, changed size while it was read, a\n"
+    "table or row of a database could not be read, or a folder below PATH or a\n"
+    "partition or folder of an image could not be listed (each is named on the\n"
+    "standard error, the others are still read), or the output could not be\n"
+    "written; 2 on bad usage. Damage inside a file is no failure.\n";
+
+// The sources manifest's outcome of a file of which a table, row or page
+// could not be read (its warnings say which).
+constexpr std::string_view kPartlyRead = "partly read: see the warnings";
 
 struct RecordsArgs : TableArgs {
     bool fragments = false;
+    std::string sources;  // empty: no sources manifest
 };
 
 // Hands the records to the writer. The output begins (a header, a page's
@@ -96,7 +131,7 @@ struct RecordsArgs : TableArgs {
 class Output final : public RecordSink {
   public:
     Output(RecordWriter& writer, std::ostream& into) : writer_(writer), into_(into) {}
-    bool record(const Record& record) override {
+    bool take(const Record& record) override {
         begin();
         writer_.write(record);
         return ok();
@@ -115,27 +150,55 @@ class Output final : public RecordSink {
     bool begun_ = false;
 };
 
-// Reads one index file into the output; says on `err` what was wrong with
-// the file as a whole and why it could not be read. False when it could not,
-// or changed size while it was read.
-bool ReadOne(const std::string& path, bool fragments, Output& output, std::ostream& err) {
-    const Doing doing("reading " + path);
-    const RecordsOutcome outcome = ReadRecordsFile(path, output, {path, fragments});
-    for (const std::string& line : outcome.fileNotes(path)) err << Shown(err, line) << "\n";
+// Reads one index file or database (a plain file, or one of `tree`) into
+// the output, by the reader its content calls for, hashed on the same read,
+// and adds it to `reads` for the sources manifest; says on `err` what was
+// wrong with the file as a whole and why it could not be read. False when it
+// could not, changed size while it was read, or a part of it could not be
+// read.
+bool ReadOne(const Source& source, EvidenceTree* tree, bool fragments, Output& output,
+             std::vector<SourceRead>& reads, std::ostream& err,
+             RecordsOutcome::Failure* failure = nullptr) {
+    SourceRead& read = reads.emplace_back();
+    read.name = SourceName(source);
+    read.deleted = source.deleted;
+    read.size = source.size;
+    const Doing doing("reading " + read.name);
+    RecordsOutcome outcome;
+    if (auto opened = OpenSource(source, tree)) {
+        read.size = (*opened)->size();
+        ProvenRecords proven = ReadRecordsWithProvenance(
+            RecordReaders(), **opened, output,
+            {.file = read.name, .fragments = fragments, .sourceDeleted = source.deleted});
+        outcome = std::move(proven.outcome);
+        read.provenance = std::move(proven.provenance);
+    } else {
+        outcome.failure = RecordsOutcome::Failure::Unreadable;
+        outcome.error = opened.error();
+    }
+    read.records = outcome.records;
+    if (failure) *failure = outcome.failure;
+    const std::vector<std::string> notes = outcome.fileNotes(read.name);
+    for (const std::string& line : notes) err << Shown(err, line) << "\n";
     if (outcome.ok()) {
         output.begin();
-        return !outcome.sizeChange;
+        read.outcome = outcome.sizeChange ? notes.back()
+                       : outcome.partial  ? std::string(kPartlyRead)
+                                          : std::string("ok");
+        return !outcome.sizeChange && !outcome.partial;
     }
-    err << Shown(err, path) << ": " << outcome.failureText() << "\n";
+    read.outcome = outcome.failureText();
+    err << Shown(err, read.name) << ": " << read.outcome << "\n";
     return false;
 }
 
-// Reads every index file below a folder, in walk order. The walk ends at a
+// Reads every index file and database below a folder, in walk order. The walk ends at a
 // file that is the output itself, and once the output has failed.
 class FolderReader final : public WalkSink {
   public:
-    FolderReader(const RecordsArgs& a, Output& output, const OutputCheck& check, std::ostream& err)
-        : args_(a), output_(output), check_(check), err_(err) {}
+    FolderReader(const RecordsArgs& a, Output& output, const OutputCheck& check,
+                 std::vector<SourceRead>& reads, std::ostream& err)
+        : args_(a), output_(output), check_(check), reads_(reads), err_(err) {}
     void fileFound(const FoundFile& file) override {
         if (stop.load(std::memory_order_relaxed)) return;
         conflict = check_(file.location);
@@ -143,7 +206,9 @@ class FolderReader final : public WalkSink {
             stop.store(true, std::memory_order_relaxed);
             return;
         }
-        if (!ReadOne(file.location, args_.fragments, output_, err_)) allRead = false;
+        if (!ReadOne(PlainFile(file.location), nullptr, args_.fragments, output_, reads_, err_)) {
+            allRead = false;
+        }
         if (!output_.ok()) stop.store(true, std::memory_order_relaxed);
     }
     void folderNotListed(const std::string& folder, const SystemError& reason) override {
@@ -158,6 +223,35 @@ class FolderReader final : public WalkSink {
     const RecordsArgs& args_;
     Output& output_;
     const OutputCheck& check_;
+    std::vector<SourceRead>& reads_;
+    std::ostream& err_;
+};
+
+// Reads every index file and database inside a disk image, in walk order; what could not
+// be read of the image is said on the way. The walk ends once the output has
+// failed.
+class ImageReader final : public EvidenceSink {
+  public:
+    ImageReader(const RecordsArgs& a, Output& output, EvidenceTree& tree,
+                std::vector<SourceRead>& reads, std::ostream& err)
+        : args_(a), output_(output), tree_(tree), reads_(reads), err_(err) {}
+    void fileFound(const Source& file) override {
+        if (stop.load(std::memory_order_relaxed)) return;
+        if (!ReadOne(file, &tree_, args_.fragments, output_, reads_, err_)) allRead = false;
+        if (!output_.ok()) stop.store(true, std::memory_order_relaxed);
+    }
+    void problem(const EvidenceProblem& problem) override {
+        allRead = false;
+        err_ << "Error: " << Shown(err_, problem.text()) << "\n";
+    }
+    bool allRead = true;
+    std::atomic<bool> stop{false};
+
+  private:
+    const RecordsArgs& args_;
+    Output& output_;
+    EvidenceTree& tree_;
+    std::vector<SourceRead>& reads_;
     std::ostream& err_;
 };
 
@@ -189,33 +283,92 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
     line.describe(kHelp);
     DeclareTableArgs(line, a);
     line.flag("--fragments", a.fragments);
+    line.value("--sources", a.sources);
     if (const auto done = line.parse(out, err)) return *done;
+    if (!a.sources.empty() && a.sources == a.out) {
+        return line.mistake(err, "--sources and -o name the same file");
+    }
     const RecordExportFormat& format = ParsedTableArgs(a);
-    return WriteTable(
-        a, out, err,
-        [&](std::ostream& into, const OutputCheck& check, TableReads& reads) {
-            const auto writer = format.make(into, a.path, a.options);
-            Output output(*writer, into);
-            if (a.folder) {
+    std::string unreadable;
+    std::optional<Target> target;
+    {
+        const Doing doing("opening " + a.path);
+        target = ResolveTarget(a.path, unreadable);
+    }
+    if (!target) {
+        err << Shown(err, a.path) << ": " << Shown(err, unreadable) << "\n";
+        return 1;
+    }
+    // The image's segments, or the file or folder named.
+    const std::vector<std::string> readFrom = target->readFrom();
+
+    // The output must be none of the files read: a single file or an image
+    // is checked before anything is written, each file below a folder before
+    // it is read.
+    std::vector<SourceRead> sources;
+    auto produce = [&](std::ostream& into, const OutputCheck& check, TableReads& reads) {
+        const auto writer = format.make(into, a.path, a.options);
+        Output output(*writer, into);
+        switch (target->kind) {
+            case Target::Kind::Folder: {
                 const Doing searching("searching " + a.path);
-                FolderReader reader(a, output, check, err);
+                FolderReader reader(a, output, check, sources, err);
                 SearchFolderTree(a.path, reader, reader.stop);
                 reads.allRead = reader.allRead;
                 reads.conflict = reader.conflict;
-            } else {
+                break;
+            }
+            case Target::Kind::File:
                 reads.conflict = check(a.path);
-                if (reads.conflict.empty())
-                    reads.allRead = ReadOne(a.path, a.fragments, output, err);
-            }
-            if (!reads.conflict.empty() || (!output.begun() && !reads.allRead)) return false;
-            if (output.ok()) {
-                output.begin();
-                writer->end();
-            }
-            return true;
-        },
-        a.folder ? [&](const OutputCheck& check) { return FirstConflict(a.path, check); }
-                 : std::function<std::string(const OutputCheck&)>());
+                if (reads.conflict.empty()) {
+                    RecordsOutcome::Failure failure{};
+                    reads.allRead = ReadOne(PlainFile(a.path), nullptr, a.fragments, output,
+                                            sources, err, &failure);
+                    // A file given to read may be a disk image this build cannot read.
+                    if (failure == RecordsOutcome::Failure::NotCacheFile && !ReadsDiskImages()) {
+                        err << Shown(err, a.path) << ": " << kNoDiskImages << "\n";
+                    }
+                }
+                break;
+            case Target::Kind::Image:
+            case Target::Kind::ImageFile:
+                for (const std::string& segment : readFrom) {
+                    if (reads.conflict.empty()) reads.conflict = check(segment);
+                }
+                if (!reads.conflict.empty()) break;
+                if (target->file) {
+                    reads.allRead = ReadOne(*target->file, target->tree.get(), a.fragments, output,
+                                            sources, err);
+                } else {
+                    const Doing searching("searching " + a.path);
+                    ImageReader reader(a, output, *target->tree, sources, err);
+                    SearchEvidenceTree(*target->tree, reader, reader.stop);
+                    reads.allRead = reader.allRead;
+                }
+                break;
+        }
+        if (!reads.conflict.empty() || (!output.begun() && !reads.allRead)) return false;
+        if (output.ok()) {
+            output.begin();
+            writer->end();
+        }
+        return true;
+    };
+    // The sources manifest, after the read: never onto what was read.
+    auto manifest = [&] {
+        if (a.sources.empty()) return true;
+        const Doing doing("writing " + a.sources);
+        std::vector<std::string> inputs = readFrom;
+        if (!target->tree) {
+            for (const SourceRead& r : sources) inputs.push_back(r.name);
+        }
+        return WriteSourcesManifest(a.sources, sources, inputs, err);
+    };
+    return WriteTable(a, out, err, produce,
+                      target->kind == Target::Kind::Folder
+                          ? [&](const OutputCheck& check) { return FirstConflict(a.path, check); }
+                          : std::function<std::string(const OutputCheck&)>(),
+                      readFrom, manifest);
 }
 
 }  // namespace tessaly::cli

@@ -99,6 +99,8 @@ std::optional<int> CommandLine::parse(std::ostream& out, std::ostream& err) {
         if (o.required && !given) return mistake(err, "no " + o.name + " given");
     }
     for (const Choice& c : choices_) {
+        // One not given keeps the value it had: its default, or none.
+        if (app_->count(c.name) == 0) continue;
         if (std::find(c.allowed.begin(), c.allowed.end(), *c.value) == c.allowed.end()) {
             return mistake(err, "unknown " + c.name.substr(c.name.find_first_not_of('-')) + " '" +
                                     *c.value + "'");

@@ -71,7 +71,8 @@ class CommandLine {
     void flag(std::string_view name, bool& into);
     // An option with a value ("-o OUT", "-oOUT", "--name VALUE", "--name=VALUE").
     void value(std::string_view name, std::string& into);
-    // An option whose value is one of `allowed` ("unknown format 'x'").
+    // An option whose value, when given, is one of `allowed` ("unknown format
+    // 'x'"); not given, `into` keeps what it held.
     void choice(std::string_view name, std::string& into, std::vector<std::string> allowed);
 
     // Parses the words. Returns the exit code when the command is done with

@@ -11,10 +11,14 @@ namespace tessaly::cli {
 
 inline constexpr std::string_view kExtractUsage =
     "extract FILE [--format plain|html] [-o OUT] [--count]";
-inline constexpr std::string_view kFindUsage = "find [ROOT] [--null]";
+inline constexpr std::string_view kFindUsage = "find [ROOT] [--null] [--format tsv|jsonl]";
 inline constexpr std::string_view kAddressUsage = "address COMMAND ENTRY";
 inline constexpr std::string_view kRecordsUsage =
-    "records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments] [--csv-raw]";
+    "records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments] [--csv-raw] "
+    "[--sources FILE]";
+
+inline constexpr std::string_view kCarveUsage =
+    "carve SOURCE [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--all] [--csv-raw]";
 
 inline constexpr std::string_view kCookiesUsage =
     "cookies PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--csv-raw]";
@@ -24,6 +28,7 @@ int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunFind(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunAddress(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err);
+int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCookies(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCacheExport(CommandLine& line, std::ostream& out, std::ostream& err);
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/doing.h"
 #include "core/io/terminal_text.h"
 #include "platform/fd_stream.h"
 #include "platform/safe_save.h"
@@ -103,6 +104,38 @@ std::string OutputConflict(std::ostream& out, std::span<const std::string> readF
     const auto* buf = dynamic_cast<const FdStreamBuf*>(out.rdbuf());
     const std::optional<FileIdentity> output = IdentityOfDescriptor(buf->fd());
     return output ? ReadFileConflict(*output, readFrom) : std::string();
+}
+
+Written WriteOutput(std::ostream& out, std::ostream& err, const std::string& outPath,
+                    const std::vector<std::string>& readFrom,
+                    const std::function<bool(std::ostream&)>& produce) {
+    if (outPath.empty()) {
+        if (const std::string conflict = OutputConflict(out, readFrom); !conflict.empty()) {
+            err << "Error: cannot write standard output: " << Shown(err, conflict) << "\n";
+            return Written::Failed;
+        }
+        if (!produce(out)) return Written::NothingKept;
+        out.flush();
+        return out ? Written::Done : Written::Failed;  // the caller says why
+    }
+    struct NothingKept {};
+    SaveResult saved;
+    try {
+        const Doing doing("writing " + outPath);
+        saved = SaveAtomically(outPath,
+                               [&](std::ostream& to) {
+                                   if (!produce(to)) throw NothingKept{};
+                               },
+                               {.readFrom = readFrom});
+    } catch (const NothingKept&) {
+        return Written::NothingKept;
+    }
+    if (!saved.ok) {
+        err << "Error: cannot write " << Shown(err, outPath) << ": " << Shown(err, saved.reason)
+            << "\n";
+        return Written::Failed;
+    }
+    return Written::Done;
 }
 
 }  // namespace tessaly::cli

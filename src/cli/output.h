@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -56,5 +58,22 @@ bool WritesToRegularFile(std::ostream& out);
 // The refusal when `out` writes into one of the files `readFrom` (a shell's
 // ">>" onto the evidence); empty otherwise.
 std::string OutputConflict(std::ostream& out, std::span<const std::string> readFrom);
+
+// How WriteOutput ended.
+enum class Written {
+    Done,
+    NothingKept,  // `produce` said so: nothing was written, a file named stays as it was
+    Failed,       // the output could not be written (said on `err`, or for the caller to say)
+};
+
+// Writes what `produce` writes onto standard output `out`, or with a
+// non-empty `outPath` into that file, replaced only once complete (the
+// "writing OUT" work for the out-of-memory message). The output is never
+// one of `readFrom`: that is refused before anything is written ("Error:
+// cannot write standard output: REASON", "Error: cannot write OUT:
+// REASON"). `produce` returns false when nothing is to be kept.
+Written WriteOutput(std::ostream& out, std::ostream& err, const std::string& outPath,
+                    const std::vector<std::string>& readFrom,
+                    const std::function<bool(std::ostream&)>& produce);
 
 }  // namespace tessaly::cli

@@ -30,7 +30,9 @@ const RecordExportFormat& ParsedTableArgs(TableArgs& args) {
 int WriteTable(const TableArgs& args, std::ostream& out, std::ostream& err,
                const std::function<bool(std::ostream& into, const OutputCheck& check,
                                         TableReads& reads)>& produce,
-               const std::function<std::string(const OutputCheck& check)>& preflight) {
+               const std::function<std::string(const OutputCheck& check)>& preflight,
+               std::vector<std::string> readFrom, const std::function<bool()>& after) {
+    if (readFrom.empty()) readFrom.push_back(args.path);
     // The output must be none of the files read: each is checked before it
     // is read.
     const std::optional<FileIdentity> identity =
@@ -53,9 +55,11 @@ int WriteTable(const TableArgs& args, std::ostream& out, std::ostream& err,
         if (!stream) to.setstate(std::ios::badbit);
         return true;
     };
+    auto finish = [&] { return after ? after() : true; };
     // Nothing kept: refused when a file read is the output, else every read
     // failed and said why.
     auto nothingKept = [&] {
+        if (reads.conflict.empty()) finish();
         if (!reads.conflict.empty()) {
             err << "Error: cannot write " << Shown(err, outName) << ": "
                 << Shown(err, reads.conflict) << "\n";
@@ -72,27 +76,15 @@ int WriteTable(const TableArgs& args, std::ostream& out, std::ostream& err,
         }
         if (!into(out)) return nothingKept();
         out.flush();
+        const bool finished = finish();
         if (!out) return 1;  // the caller says why
-        return reads.allRead ? 0 : 1;
+        return reads.allRead && finished ? 0 : 1;
     }
     // Nothing to keep ends the save with nothing written: OUT stays as it was.
-    struct NothingKept {};
-    SaveResult saved;
-    try {
-        saved = SaveAtomically(args.out,
-                               [&](std::ostream& to) {
-                                   if (!into(to)) throw NothingKept{};
-                               },
-                               {.readFrom = {args.path}});
-    } catch (const NothingKept&) {
-        return nothingKept();
-    }
-    if (!saved.ok) {
-        err << "Error: cannot write " << Shown(err, args.out) << ": " << Shown(err, saved.reason)
-            << "\n";
-        return 1;
-    }
-    return reads.allRead ? 0 : 1;
+    const Written written = WriteOutput(out, err, args.out, readFrom, into);
+    if (written == Written::NothingKept) return nothingKept();
+    const bool finished = finish();
+    return written == Written::Done && reads.allRead && finished ? 0 : 1;
 }
 
 }  // namespace tessaly::cli

@@ -50,12 +50,17 @@ struct TableReads {
 // as it was when nothing is kept. The standard output is written as it
 // comes; when it is a regular file and `preflight` is set, it is asked first
 // for the refusal of any file the reads would meet after the first row is
-// written (nothing is written then). The exit code: 0 when everything was read and written, 1 when
-// something could not be read (each said by `produce`) or the output not
-// written (said here, but a failed standard output: the caller says why).
+// written (nothing is written then). `readFrom` names what the reads open
+// (an image's segments; empty: PATH), which OUT is never saved over.
+// `after`, when set, runs once the table is written or nothing but reads
+// failed (the sources manifest), and says whether it worked. The exit code: 0
+// when everything was read and written, 1 when something could not be read
+// (each said by `produce`), `after` failed or the output was not written
+// (said here, but a failed standard output: the caller says why).
 int WriteTable(const TableArgs& args, std::ostream& out, std::ostream& err,
                const std::function<bool(std::ostream& into, const OutputCheck& check,
                                         TableReads& reads)>& produce,
-               const std::function<std::string(const OutputCheck& check)>& preflight);
+               const std::function<std::string(const OutputCheck& check)>& preflight,
+               std::vector<std::string> readFrom = {}, const std::function<bool()>& after = {});
 
 }  // namespace tessaly::cli

@@ -16,6 +16,8 @@
 #include "core/actions/addresses.h"
 #include "core/app/identity.h"
 #include "core/ui/layout.h"
+#include "core/ui/texts.h"
+#include "gui/ui_text.h"
 #include "platform/toolkit.h"
 
 namespace tessaly {
@@ -41,8 +43,6 @@ constexpr int kLogoHeight = 67;
 
 const QColor kCloseGrey(224, 224, 224);
 const QColor kHeaderWhite(255, 255, 255);
-
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 void SetBackground(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
@@ -137,7 +137,7 @@ QWidget* CreateAboutDialog(QWidget* owner, Shell& shell) {
     dialog->setObjectName("frmAbout");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(false);
-    dialog->setWindowTitle(QStringLiteral("About ") + Text(kTitle));
+    dialog->setWindowTitle(UiText(texts::kAboutTitle) + UiText(kTitle));
 
     const double dpi = dialog->logicalDpiX();
     const auto px = [dpi](double twips) {
@@ -160,7 +160,7 @@ QWidget* CreateAboutDialog(QWidget* owner, Shell& shell) {
     image->setGeometry(px(kCopyrightLeft), logoTop, kLogoWidth, kLogoHeight);
     image->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    auto* title = new QLabel(Text(kTitle), dialog);
+    auto* title = new QLabel(UiText(kTitle), dialog);
     title->setObjectName("lblTitle");
     QFont titleFont("Verdana");
     titleFont.setPointSizeF(12);
@@ -190,9 +190,10 @@ QWidget* CreateAboutDialog(QWidget* owner, Shell& shell) {
         QString caption;
         QString text;
     } rows[] = {
-        {"lblVersion", "lblCol1", "lblVer", QStringLiteral("Version"), Text(version)},
-        {"lblAuthor", "lblCol2", "lblAuth", QStringLiteral("Author"), Text(CompanyName())},
-        {"lblHomepage", "lblCol3", "lblHome", QStringLiteral("Homepage"), Text(HomePageAddress())},
+        {"lblVersion", "lblCol1", "lblVer", UiText(texts::kVersionLabel), UiText(version)},
+        {"lblAuthor", "lblCol2", "lblAuth", UiText(texts::kAuthorLabel), UiText(CompanyName())},
+        {"lblHomepage", "lblCol3", "lblHome", UiText(texts::kHomepageLabel),
+         UiText(HomePageAddress())},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         rowLabel(rows[i].name, rows[i].caption, kNameColumn, kColonColumn, kRowTops[i]);
@@ -202,9 +203,9 @@ QWidget* CreateAboutDialog(QWidget* owner, Shell& shell) {
         value->setTextFormat(Qt::PlainText);
     }
 
-    auto* copyright = new ActiveLabel(QStringLiteral("\u00A9 2026 ") + Text(CompanyName()) +
-                                          QStringLiteral(". All rights reserved."),
-                                      dialog);
+    auto* copyright = new ActiveLabel(
+        UiText(texts::kCopyrightYear) + UiText(CompanyName()) + UiText(texts::kAllRightsReserved),
+        dialog);
     copyright->setObjectName("lblCopyright");
     QFont copyrightFont("MS Sans Serif");
     copyrightFont.setPointSizeF(8.25);
@@ -219,9 +220,9 @@ QWidget* CreateAboutDialog(QWidget* owner, Shell& shell) {
                     px(kBottomRowTop) + (px(kCloseHeight) - copyright->height()) / 2);
     copyright->onClick = [&shell] { shell.open(HomePageAddress()); };
 
-    auto* close = new ActiveLabel(QStringLiteral("&Close"), dialog);
+    auto* close = new ActiveLabel(UiText(texts::kCloseButton), dialog);
     close->setObjectName("lblClose");
-    close->setToolTip(QStringLiteral("Close this dialog"));
+    close->setToolTip(UiText(texts::kCloseDescription));
     close->setAlignment(Qt::AlignCenter);
     close->setFrameStyle(QFrame::Box | QFrame::Plain);
     close->setAutoFillBackground(true);

@@ -3,13 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <new>
 #include <stop_token>
 
-#include "core/records/records_reader.h"
+#include "core/records/record_readers.h"
 #include "core/search/index_search.h"
 #include "core/settings/app_log.h"
+#include "core/ui/texts.h"
 #include "platform/dos_path.h"
 #include "platform/memory.h"
 
@@ -32,8 +32,8 @@ std::string Seconds(Clock::time_point start) {
     return buf;
 }
 
-// The walk and the scan check an atomic flag; this one is raised by the
-// worker thread's stop token, or by the job itself.
+// The walk checks an atomic flag; this one is raised by the worker thread's
+// stop token, or by the walk's own list when it is full.
 class StopFlag {
   public:
     explicit StopFlag(std::stop_token token) : callback_(std::move(token), Raise{&raised_}) {}
@@ -49,16 +49,17 @@ class StopFlag {
     std::stop_callback<Raise> callback_;
 };
 
-// Counts the rows a list takes against its budget; past the budget it raises
-// the stop flag so that the walk or the scan ends there.
-class RowBudget {
+}  // namespace
+
+// The rows one list takes: every list (files, contents, records) counts its
+// rows against a budget of its own of the same size.
+class ListBudget {
   public:
-    RowBudget(std::size_t rows, StopFlag& stop) : left_(rows), stop_(stop) {}
-    // False, and the work is asked to stop, when the list is full.
+    explicit ListBudget(std::size_t rows) : left_(rows) {}
+    // False, for good, once the list is full.
     bool take() {
         if (left_ == 0) {
             full_ = true;
-            stop_.raise();
             return false;
         }
         --left_;
@@ -68,9 +69,10 @@ class RowBudget {
 
   private:
     std::size_t left_;
-    StopFlag& stop_;
     bool full_ = false;
 };
+
+namespace {
 
 // Runs the walk or the scan, then the last hand-over of its rows; true when
 // either ran out of memory. Whatever was handed over before stays.
@@ -92,15 +94,23 @@ bool RanOutOfMemory(Work&& work, Flush&& flush) {
 
 }  // namespace
 
-// Hands rows of a running scan to the contents list in batches.
+// Hands rows of a running read to the contents list in batches, and says how
+// far the read has come. It stops the read when the list is full or the job
+// is asked to stop.
 class ContentsBatcher final : public RowSink {
   public:
-    ContentsBatcher(BackgroundWork* work, RowBudget& budget) : work_(work), budget_(budget) {}
-    void row(std::uint64_t position, std::string_view bytes) override {
-        if (!budget_.take()) return;
-        work_->readDone_.store(position, std::memory_order_relaxed);
-        batch_.append(bytes, position);
+    ContentsBatcher(BackgroundWork* work, ListBudget& budget, std::stop_token stop)
+        : work_(work), budget_(budget), stop_(std::move(stop)) {}
+    bool take(const ScanRow& row) override {
+        if (stop_.stop_requested() || !budget_.take()) return false;
+        work_->readDone_.store(row.position, std::memory_order_relaxed);
+        batch_.append(row.bytes, row.position);
         if (batch_.size() >= kContentsBatchRows || Clock::now() - last_ >= kBatchInterval) flush();
+        return true;
+    }
+    bool reached(std::uint64_t position) override {
+        work_->readDone_.store(position, std::memory_order_relaxed);
+        return !stop_.stop_requested();
     }
     void flush() {
         last_ = Clock::now();
@@ -116,7 +126,8 @@ class ContentsBatcher final : public RowSink {
 
   private:
     BackgroundWork* work_;
-    RowBudget& budget_;
+    ListBudget& budget_;
+    std::stop_token stop_;
     ContentsRows batch_;
     Clock::time_point last_ = Clock::now();
 };
@@ -126,25 +137,30 @@ class ContentsBatcher final : public RowSink {
 // folder the walk could not list is only logged: the search goes on quietly.
 class FilesBatcher final : public WalkSink {
   public:
-    FilesBatcher(BackgroundWork* work, RowBudget& budget)
-        : work_(work), log_(work->log_), budget_(budget) {}
+    FilesBatcher(BackgroundWork* work, ListBudget& budget, StopFlag& stop)
+        : work_(work), log_(work->log_), budget_(budget), stop_(stop) {}
 
     void enteringFolder(const std::string& base) override {
         batch_.folder = base;
         if (Clock::now() - last_ >= kBatchInterval) flush();
     }
     void fileFound(const FoundFile& file) override {
-        if (!budget_.take()) return;
+        if (!budget_.take()) {
+            stop_.raise();
+            return;
+        }
         const std::string size = FormatSizeKB(file.size);
         batch_.rows.push_back({file.location, size, file.size});
-        log_.write("File found: " + file.location + "(" + size + " KB)");
-        log_.write("Converting [ " + file.location + " ] to DOS compatable path");
-        log_.write("DOS Path: " + GetDosPath(file.location) + "(" + size + " KB)");
+        log_.write(std::string(texts::kLogFileFound) + file.location + "(" + size + " KB)");
+        log_.write(std::string(texts::kLogConverting) + file.location +
+                   std::string(texts::kLogToDosPath));
+        log_.write(std::string(texts::kLogDosPath) + GetDosPath(file.location) + "(" + size +
+                   " KB)");
         if (batch_.rows.size() >= kFilesBatchRows || Clock::now() - last_ >= kBatchInterval)
             flush();
     }
     void folderNotListed(const std::string& folder, const SystemError& reason) override {
-        log_.write("Could not list folder " + folder + ": " + reason.description);
+        log_.write(std::string(texts::kLogNotListed) + folder + ": " + reason.description);
     }
     void flush() {
         last_ = Clock::now();
@@ -165,7 +181,8 @@ class FilesBatcher final : public WalkSink {
   private:
     BackgroundWork* work_;
     AppLog& log_;
-    RowBudget& budget_;
+    ListBudget& budget_;
+    StopFlag& stop_;
     FilesDelivery batch_;
     Clock::time_point last_ = Clock::now();
 };
@@ -175,66 +192,68 @@ BackgroundWork::BackgroundWork(AppLog& log, QObject* parent)
 
 BackgroundWork::~BackgroundWork() { stopAndWait(); }
 
-// Runs one job on a fresh worker thread: `work(batcher, stop)` with a batcher
-// of type Batcher under the job's row budget, then the last hand-over of its
-// rows; `finish(result, seconds, listFull)` is then queued to this object's
-// thread. Memory that runs short, on the worker or at the budget, ends the job
-// like any other failure, with the rows handed over so far kept.
-template <typename Batcher, typename Work, typename Finish>
+// Runs one job on a fresh worker thread: `work(stop)` gives the job's result,
+// then `finish(result, seconds)` is queued to this object's thread.
+template <typename Work, typename Finish>
 void BackgroundWork::startJob(Work work, Finish finish) {
     const auto start = Clock::now();
     join();
     listOutOfMemory_ = false;
-    worker_ = std::jthread([this, work, finish, start, rows = rowBudget_](std::stop_token stop) {
-        StopFlag flag(std::move(stop));
-        RowBudget budget(rows, flag);
-        Batcher batcher(this, budget);
-        decltype(work(batcher, flag.raised())) result{};
-        const bool outOfMemory = RanOutOfMemory([&] { result = work(batcher, flag.raised()); },
-                                                [&] { batcher.flush(); });
-        const bool full = outOfMemory || budget.full();
+    worker_ = std::jthread([this, work = std::move(work), finish, start](std::stop_token stop) {
+        auto result = work(std::move(stop));
         const std::string seconds = Seconds(start);
         QMetaObject::invokeMethod(
-            this, [finish, result, seconds, full] { finish(result, seconds, full); },
+            this, [finish, result = std::move(result), seconds] { finish(result, seconds); },
             Qt::QueuedConnection);
     });
 }
 
+namespace {
+
+struct WalkResult {
+    WalkOutcome outcome;
+    bool full = false;
+};
+
+}  // namespace
+
+// The walk, under the list's budget; memory that runs short on the worker ends
+// it like a full list, the rows handed over so far kept.
 void BackgroundWork::startWalk(const std::string& root) {
-    startJob<FilesBatcher>(
-        [root](FilesBatcher& batcher, const std::atomic<bool>& stop) {
-            return SearchFolderTree(root, batcher, stop);
+    startJob(
+        [this, root, rows = rowBudget_](std::stop_token stop) {
+            StopFlag flag(std::move(stop));
+            ListBudget budget(rows);
+            FilesBatcher batcher(this, budget, flag);
+            WalkResult result;
+            const bool outOfMemory = RanOutOfMemory(
+                [&] { result.outcome = SearchFolderTree(root, batcher, flag.raised()); },
+                [&] { batcher.flush(); });
+            result.full = outOfMemory || budget.full();
+            return result;
         },
-        [this](const WalkOutcome& outcome, const std::string& seconds, bool full) {
-            finishWalk(seconds, full, outcome.rootError);
+        [this](const WalkResult& result, const std::string& seconds) {
+            finishWalk(seconds, result.full, result.outcome.rootError);
         });
 }
 
-// Takes records into a table while the job goes on and the budget lasts.
+// Takes records into a table while the list's budget lasts and the job goes
+// on.
 class RecordsCollector final : public RecordSink {
   public:
-    RecordsCollector(BackgroundWork& work, RecordTable& table, std::size_t budget,
-                     const std::atomic<bool>& stop)
-        : work_(work), table_(table), left_(budget), stop_(stop) {}
-    bool record(const Record& record) override {
-        if (stop_.load()) return false;
-        work_.readDone_.store(record.offset, std::memory_order_relaxed);
-        if (left_ == 0) {
-            full_ = true;
-            return false;
-        }
-        --left_;
+    RecordsCollector(RecordTable& table, ListBudget& budget, std::stop_token stop)
+        : table_(table), budget_(budget), stop_(std::move(stop)) {}
+    bool take(const Record& record) override {
+        if (stop_.stop_requested() || !budget_.take()) return false;
         table_.append(record);
         return true;
     }
-    bool full() const { return full_; }
+    bool reached(std::uint64_t) override { return !stop_.stop_requested(); }
 
   private:
-    BackgroundWork& work_;
     RecordTable& table_;
-    std::size_t left_;
-    const std::atomic<bool>& stop_;
-    bool full_ = false;
+    ListBudget& budget_;
+    std::stop_token stop_;
 };
 
 namespace {
@@ -242,30 +261,51 @@ namespace {
 struct ScanAndRecords {
     ScanOutcome scan;
     RecordsRead records;
+    bool contentsFull = false;
 };
 
 }  // namespace
 
+// The file is opened once, here, so that the progress bar knows its size at
+// once, and read once on the worker: the raw scan and the records reader take
+// turns over it (ReadRowsAndRecordsWith; a WebCache database is scanned
+// first, then read), each list under a budget of its own. Memory
+// that runs short ends the read like a full list, what both lists took so far
+// kept.
 void BackgroundWork::startScan(const std::string& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    readTotal_.store(ec ? 0 : static_cast<std::uint64_t>(size));
+    std::shared_ptr<FileSource> source;
+    SourceError openError;
+    if (auto opened = OpenFileSource(path)) {
+        source = std::move(*opened);
+    } else {
+        openError = opened.error();
+    }
+    readTotal_.store(source ? source->size() : 0);
     readDone_.store(0);
-    readingRecords_.store(false);
-    startJob<ContentsBatcher>(
-        [this, path, budget = rowBudget_](ContentsBatcher& batcher, const std::atomic<bool>& stop) {
+    startJob(
+        [this, path, source, openError, rows = rowBudget_](std::stop_token stop) {
             ScanAndRecords out;
-            out.scan = ScanFile(path, batcher, &stop);
-            readingRecords_.store(true);
-            readDone_.store(0);
             auto table = std::make_shared<RecordTable>(path);
-            RecordsCollector collector(*this, *table, budget, stop);
-            try {
-                out.records.outcome = ReadRecordsFile(path, collector);
-            } catch (const std::bad_alloc&) {
-                out.records.full = true;  // the records read so far stay
+            if (!source) {
+                out.scan.ok = false;
+                out.scan.error = ScanError::From(openError);
+                out.records.outcome.failure = RecordsOutcome::Failure::Unreadable;
+                out.records.outcome.error = openError;
+            } else {
+                ListBudget contents(rows), records(rows);
+                ContentsBatcher batcher(this, contents, stop);
+                RecordsCollector collector(*table, records, stop);
+                const bool outOfMemory = RanOutOfMemory(
+                    [&] {
+                        const IndexFileRead read = ReadRowsAndRecordsWith(
+                            RecordReaders(), *source, batcher, collector, {path});
+                        out.scan = read.rows;
+                        out.records.outcome = read.records;
+                    },
+                    [&] { batcher.flush(); });
+                out.contentsFull = outOfMemory || contents.full();
+                out.records.full = outOfMemory || records.full();
             }
-            out.records.full = out.records.full || collector.full();
             try {
                 out.records.timeline = MakeTimeline(*table);
             } catch (const std::bad_alloc&) {
@@ -274,15 +314,15 @@ void BackgroundWork::startScan(const std::string& path) {
             out.records.table = std::move(table);
             return out;
         },
-        [this](const ScanAndRecords& result, const std::string& seconds, bool full) {
+        [this](const ScanAndRecords& result, const std::string& seconds) {
             join();
             emit recordsRead(result.records);
-            finishScan(result.scan, seconds, full);
+            finishScan(result.scan, seconds, result.contentsFull);
         });
 }
 
 BackgroundWork::Progress BackgroundWork::progress() const {
-    return {readingRecords_.load(), readDone_.load(std::memory_order_relaxed), readTotal_.load()};
+    return {readDone_.load(std::memory_order_relaxed), readTotal_.load()};
 }
 
 void BackgroundWork::requestStop() { worker_.request_stop(); }

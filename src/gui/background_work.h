@@ -25,7 +25,7 @@ struct FilesDelivery {
     std::string folder;  // the folder being walked, for the status line
 };
 
-// The records of the file a scan read, read after the scan on the same
+// The records of the file a scan read, read with its raw rows on the same
 // worker. `full`: the read stopped at the row budget or when memory ran short;
 // the records read so far are kept.
 struct RecordsRead {
@@ -50,7 +50,7 @@ class BackgroundWork final : public QObject {
     // Walks the folder tree under `root`; each file found is logged with its
     // short path.
     void startWalk(const std::string& root);
-    // Scans one file for entries, then reads its records.
+    // Reads one file for its entries and its records at once.
     void startScan(const std::string& path);
     // Asks the running job to stop at its next check; it still ends with its
     // finished signal.
@@ -58,11 +58,10 @@ class BackgroundWork final : public QObject {
     // Stops the running job and waits for its thread. Its finished signal
     // still comes, later, from the event loop.
     void stopAndWait();
-    // How far a running scan has read its file: the file position reached
-    // and the file's size, for the contents (the raw scan) and then for the
-    // records; polled from the user-interface thread.
+    // How far a running read has come in its file: the position reached and
+    // the size of the file as it was opened; polled from the user-interface
+    // thread.
     struct Progress {
-        bool records = false;  // the second pass, the records
         std::uint64_t done = 0;
         std::uint64_t total = 0;
     };
@@ -71,9 +70,9 @@ class BackgroundWork final : public QObject {
     // A job runs or its end has not been reported yet.
     bool busy() const { return worker_.joinable(); }
 
-    // The most rows a job hands to its list: past them it stops and ends as a
-    // full list. Set from the usable memory; smaller by tests. A running job
-    // keeps the budget it started with.
+    // The most rows a job hands to each list: past them it stops and ends as
+    // a full list. Set from the usable memory; smaller by tests. A running
+    // job keeps the budget it started with.
     void setRowBudget(std::size_t rows) { rowBudget_ = rows; }
     // The list found no memory for rows just delivered (it stays as it was):
     // the running job stops and ends as a full list.
@@ -95,7 +94,7 @@ class BackgroundWork final : public QObject {
                       bool listFull);
 
   private:
-    template <typename Batcher, typename Work, typename Finish>
+    template <typename Work, typename Finish>
     void startJob(Work work, Finish finish);
     void deliverFiles();
     void deliverContents();
@@ -104,12 +103,10 @@ class BackgroundWork final : public QObject {
     void join();
 
     friend class FilesBatcher;
-    friend class RecordsCollector;
+    friend class ContentsBatcher;
 
-    std::atomic<bool> readingRecords_{false};
     std::atomic<std::uint64_t> readDone_{0};
     std::atomic<std::uint64_t> readTotal_{0};
-    friend class ContentsBatcher;
 
     AppLog& log_;
     std::size_t rowBudget_;

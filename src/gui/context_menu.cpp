@@ -7,7 +7,7 @@
 
 #include "core/actions/lookup_services.h"
 #include "core/ui/texts.h"
-#include "gui/models.h"
+#include "gui/ui_text.h"
 
 namespace tessaly {
 

@@ -18,7 +18,8 @@
 #include <QUrl>
 
 #include "core/app/identity.h"
-#include "gui/models.h"
+#include "core/ui/texts.h"
+#include "gui/ui_text.h"
 
 namespace tessaly {
 
@@ -127,7 +128,7 @@ void QtShell::showProperties(const std::string& path) {
     auto* dialog = new QDialog(owner_);
     dialog->setObjectName("propertiesDialog");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(info.fileName() + QStringLiteral(" Properties"));
+    dialog->setWindowTitle(info.fileName() + UiText(texts::kPropertiesTitle));
     auto* form = new QFormLayout(dialog);
     const QLocale locale;
     auto add = [&](const QString& label, const QString& value) {
@@ -135,15 +136,16 @@ void QtShell::showProperties(const std::string& path) {
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(label, v);
     };
-    add(QStringLiteral("Location:"), name);
+    add(UiText(texts::kLocationLabel), name);
     if (info.exists()) {
-        add(QStringLiteral("Size:"), QStringLiteral("%1 (%2 bytes)")
-                                         .arg(locale.formattedDataSize(info.size()))
-                                         .arg(locale.toString(info.size())));
-        add(QStringLiteral("Created:"), locale.toString(info.birthTime(), QLocale::LongFormat));
-        add(QStringLiteral("Modified:"), locale.toString(info.lastModified(), QLocale::LongFormat));
-        add(QStringLiteral("Accessed:"), locale.toString(info.lastRead(), QLocale::LongFormat));
-        add(QStringLiteral("Owner:"), info.owner() + QStringLiteral(" / ") + info.group());
+        add(UiText(texts::kSizeLabel), UiText(texts::kSizeValue)
+                                           .arg(locale.formattedDataSize(info.size()))
+                                           .arg(locale.toString(info.size())));
+        add(UiText(texts::kCreatedLabel), locale.toString(info.birthTime(), QLocale::LongFormat));
+        add(UiText(texts::kModifiedLabel),
+            locale.toString(info.lastModified(), QLocale::LongFormat));
+        add(UiText(texts::kAccessedLabel), locale.toString(info.lastRead(), QLocale::LongFormat));
+        add(UiText(texts::kOwnerLabel), info.owner() + QStringLiteral(" / ") + info.group());
         const auto p = info.permissions();
         QString perms;
         perms += (p & QFile::ReadOwner) ? 'r' : '-';
@@ -155,9 +157,9 @@ void QtShell::showProperties(const std::string& path) {
         perms += (p & QFile::ReadOther) ? 'r' : '-';
         perms += (p & QFile::WriteOther) ? 'w' : '-';
         perms += (p & QFile::ExeOther) ? 'x' : '-';
-        add(QStringLiteral("Permissions:"), perms);
+        add(UiText(texts::kPermissionsLabel), perms);
     } else {
-        add(QStringLiteral("Status:"), QStringLiteral("The file no longer exists."));
+        add(UiText(texts::kStatusLabel), UiText(texts::kFileGone));
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);

@@ -12,7 +12,7 @@
 
 #include "core/settings/settings_store.h"
 #include "core/ui/texts.h"
-#include "gui/models.h"
+#include "gui/ui_text.h"
 #include "platform/toolkit.h"
 
 namespace tessaly {
@@ -39,7 +39,8 @@ ServicesDialog::ServicesDialog(SettingsStore& settings, Toolkit& toolkit, QWidge
     list_ = new QTreeWidget(this);
     list_->setObjectName("lstServices");
     list_->setColumnCount(2);
-    list_->setHeaderLabels({tr("Name"), tr("Address")});
+    list_->setHeaderLabels(
+        {UiText(texts::kServiceNameHeader), UiText(texts::kServiceAddressHeader)});
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->header()->setStretchLastSection(true);
@@ -49,22 +50,19 @@ ServicesDialog::ServicesDialog(SettingsStore& settings, Toolkit& toolkit, QWidge
     name_->setObjectName("txtServiceName");
     address_ = new QLineEdit(this);
     address_->setObjectName("txtServiceAddress");
-    address_->setPlaceholderText(QStringLiteral("https://www.example.com/check?site={host}"));
-    auto* hint = new QLabel(
-        tr("In an address, {host} stands for the entry's host name and {url} for its whole "
-           "address; both are percent-encoded. Only http:// and https:// addresses are used."),
-        this);
+    address_->setPlaceholderText(UiText(texts::kServiceAddressExample));
+    auto* hint = new QLabel(UiText(texts::kServiceAddressHint), this);
     hint->setWordWrap(true);
     auto* form = new QFormLayout;
-    form->addRow(tr("&Name:"), name_);
-    form->addRow(tr("A&ddress:"), address_);
+    form->addRow(UiText(texts::kServiceNameLabel), name_);
+    form->addRow(UiText(texts::kServiceAddressLabel), address_);
 
-    add_ = Button("cmdAdd", tr("&Add"), this);
-    change_ = Button("cmdChange", tr("C&hange"), this);
-    remove_ = Button("cmdRemove", tr("&Remove"), this);
-    up_ = Button("cmdUp", tr("&Up"), this);
-    down_ = Button("cmdDown", tr("Do&wn"), this);
-    auto* restore = Button("cmdRestore", tr("Restore &defaults"), this);
+    add_ = Button("cmdAdd", UiText(texts::kAddButton), this);
+    change_ = Button("cmdChange", UiText(texts::kChangeButton), this);
+    remove_ = Button("cmdRemove", UiText(texts::kRemoveButton), this);
+    up_ = Button("cmdUp", UiText(texts::kUpButton), this);
+    down_ = Button("cmdDown", UiText(texts::kDownButton), this);
+    auto* restore = Button("cmdRestore", UiText(texts::kRestoreButton), this);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {add_, change_, remove_, up_, down_}) buttons->addWidget(b);
     buttons->addStretch();
@@ -135,7 +133,7 @@ void ServicesDialog::fillList(int select) {
     list_->clear();
     for (const ServicesEditor::Row& row : editor_.rows()) {
         auto* item = new QTreeWidgetItem(list_, {UiText(row.caption), UiText(row.addressTemplate)});
-        if (row.builtIn) item->setToolTip(0, tr("A default service"));
+        if (row.builtIn) item->setToolTip(0, UiText(texts::kDefaultService));
     }
     if (select >= 0 && select < list_->topLevelItemCount()) {
         list_->setCurrentItem(list_->topLevelItem(select));
@@ -147,8 +145,7 @@ void ServicesDialog::fillList(int select) {
     }
     ignored_->setText(ignored.isEmpty()
                           ? QString()
-                          : tr("Ignored in the settings file, and kept there as written: ") +
-                                ignored.join(QStringLiteral("; ")));
+                          : UiText(texts::kIgnoredServices) + ignored.join(QStringLiteral("; ")));
     ignored_->setVisible(!ignored.isEmpty());
     rowChosen();
 }
@@ -185,10 +182,11 @@ bool ServicesDialog::refusalShown(const std::string& problem) {
 
 void ServicesDialog::accept() {
     const std::vector<ini::KeyValue> keys = editor_.sectionKeys();
-    if (const SaveResult saved = settings_.writeSection(kServicesSection, keys); !saved.ok) {
-        toolkit_.messageBox("Could not save the look-up services in " +
+    if (const SaveResult saved = settings_.writeSection(settings::kServicesSection, keys);
+        !saved.ok) {
+        toolkit_.messageBox(std::string(texts::kCouldNotSaveServices) +
                                 settings_.settingsFilePath() + "\r\n\r\n" + saved.reason +
-                                "\r\n\r\nThe settings file was not changed.",
+                                std::string(texts::kSettingsFileUnchanged),
                             MsgIcon::Exclamation, MsgButtons::Ok);
         return;
     }

@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QToolTip>
 
-#include "gui/models.h"
+#include "gui/ui_text.h"
 
 namespace tessaly {
 
@@ -148,6 +148,31 @@ void ClickLabel::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
 }
 
+QColor WindowBackground() { return QColor(255, 255, 255); }
+
+void SetColours(QWidget& widget, const QColor& background, const QColor& text) {
+    QPalette p = widget.palette();
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, text);
+    widget.setPalette(p);
+}
+
+ClickLabel* MakeClickLabel(QWidget& parent, const char* name, const QString& caption, double points,
+                           bool boxed) {
+    auto* l = new ClickLabel(caption, &parent);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignCenter);
+    l->setMouseTracking(true);
+    l->setAutoFillBackground(true);
+    l->setCursor(Qt::PointingHandCursor);
+    QFont f(boxed ? "Verdana" : "MS Sans Serif");
+    f.setPointSizeF(points);
+    l->setFont(f);
+    if (boxed) l->setFrameStyle(QFrame::Box | QFrame::Plain);
+    SetColours(*l, WindowBackground(), Qt::black);
+    return l;
+}
+
 void PathField::setPath(const std::string& nativePath) {
     path_ = nativePath;
     shown_ = PathText(nativePath);
@@ -170,6 +195,26 @@ ListKey ListKeyOf(const QKeyEvent& event, bool filesList) {
         return ListKey::View;
     }
     return ListKey::Other;
+}
+
+bool IsRightButtonAlone(const QMouseEvent& event) {
+    return event.button() == Qt::RightButton && event.buttons() == Qt::RightButton;
+}
+
+bool TakeListPress(QAbstractItemView& view, const QMouseEvent& press,
+                   const std::function<void(const QPoint& globalPos)>& popup) {
+    if (!view.isEnabled()) return true;
+    if (!IsRightButtonAlone(press)) return false;
+    const QModelIndex index = view.indexAt(press.position().toPoint());
+    if (index.isValid()) view.setCurrentIndex(index);
+    popup(press.globalPosition().toPoint());
+    return true;
+}
+
+QPoint KeyboardPopupPoint(const QAbstractItemView& view) {
+    const QRect row = view.visualRect(view.currentIndex());
+    const QPoint at = row.isValid() ? row.bottomLeft() + QPoint(8, 0) : QPoint(8, 8);
+    return view.viewport()->mapToGlobal(at);
 }
 
 int SelectedSourceRow(const QAbstractItemView& view) {

@@ -3,10 +3,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <functional>
 #include <string>
 
 class QAbstractItemView;
 class QKeyEvent;
+class QMouseEvent;
 
 namespace tessaly {
 
@@ -59,6 +61,16 @@ class ClickLabel final : public QLabel {
     bool button_ = false;
 };
 
+// The window's background colour, and a widget's background and text colours.
+QColor WindowBackground();
+void SetColours(QWidget& widget, const QColor& background, const QColor& text);
+
+// A tab caption or a button of the window, a child of `parent` named `name`:
+// centred, with the pointing hand, in the window's colours; a `boxed` one
+// (a button) in Verdana inside a box, a tab's in MS Sans Serif.
+ClickLabel* MakeClickLabel(QWidget& parent, const char* name, const QString& caption, double points,
+                           bool boxed);
+
 // A field holding a native path (bytes on POSIX). It shows the path as text;
 // for as long as it shows it unchanged, path() gives back the very bytes set,
 // so a path that is not valid text is walked and stored again byte for byte.
@@ -81,6 +93,19 @@ class PathField final : public QLineEdit {
 // type-ahead).
 enum class ListKey { Popup, View, Other };
 ListKey ListKeyOf(const QKeyEvent& event, bool filesList);
+
+// Whether a press is of the right button alone: the press that opens a list's
+// popup.
+bool IsRightButtonAlone(const QMouseEvent& event);
+// How the Files and Contents lists take a press on their viewport: a disabled
+// list takes it and does nothing; the right button alone selects the row
+// under the pointer, as list controls do, and calls `popup` at the press's
+// screen position. True when the press is taken (the list never sees it).
+bool TakeListPress(QAbstractItemView& view, const QMouseEvent& press,
+                   const std::function<void(const QPoint& globalPos)>& popup);
+// Where a popup opened from the keyboard shows: under the list's current row,
+// else near its top left; a screen position.
+QPoint KeyboardPopupPoint(const QAbstractItemView& view);
 
 // The row of the list's own model that the view's selected row shows, found
 // through every proxy (sort, filter) between the view and that model; -1

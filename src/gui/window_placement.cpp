@@ -13,7 +13,7 @@
 
 #include "core/app/startup.h"
 #include "core/settings/settings_store.h"
-#include "gui/models.h"
+#include "gui/contents/contents_model.h"
 
 namespace tessaly {
 
@@ -106,8 +106,8 @@ WindowPlacement::Restored WindowPlacement::restore(const SettingsStore& settings
     const double width = outerWidth();
     const double defTop = toTwips(avail.height()) / 2 - height / 2;
     const double defLeft = toTwips(avail.width()) / 2 - width / 2;
-    double top = ParseSetting(settings.read("Position", "T", FormatSingle(defTop)), defTop);
-    double left = ParseSetting(settings.read("Position", "L", FormatSingle(defLeft)), defLeft);
+    double top = ParseSetting(settings.read(settings::kTop, FormatSingle(defTop)), defTop);
+    double left = ParseSetting(settings.read(settings::kLeft, FormatSingle(defLeft)), defLeft);
     // A position that would put the window off every screen (one stored while
     // minimised, or from a screen since removed) opens the window centred.
     const QRect frame = window_.frameGeometry();
@@ -125,8 +125,9 @@ WindowPlacement::Restored WindowPlacement::restore(const SettingsStore& settings
     window_.move(toPixels(left), toPixels(top));
 
     const double defF1 = toTwips(filesList_.width()) - 1150;
-    const double f1 = ParseSetting(settings.read("Position", "f1", FormatSingle(defF1)), defF1);
-    const double f2 = ParseSetting(settings.read("Position", "f2", "1000"), 1000);
+    const double f1 =
+        ParseSetting(settings.read(settings::kFilesLocationWidth, FormatSingle(defF1)), defF1);
+    const double f2 = ParseSetting(settings.read(settings::kFilesSizeWidth, "1000"), 1000);
     setFilesColumn(0, f1);
     setFilesColumn(1, f2);
     return {top, left, height, width};
@@ -137,14 +138,15 @@ std::string WindowPlacement::save(SettingsStore& settings) const {
     // minimised or maximised.
     const QRect frame = (window_.isMinimized() || window_.isMaximized()) ? window_.normalGeometry()
                                                                          : window_.frameGeometry();
-    const std::pair<const char*, double> keys[] = {{"T", toTwips(frame.top())},
-                                                   {"L", toTwips(frame.left())},
-                                                   {"f1", filesColumnTwips(0)},
-                                                   {"f2", filesColumnTwips(1)}};
+    const std::pair<const SettingKey*, double> keys[] = {
+        {&settings::kTop, toTwips(frame.top())},
+        {&settings::kLeft, toTwips(frame.left())},
+        {&settings::kFilesLocationWidth, filesColumnTwips(0)},
+        {&settings::kFilesSizeWidth, filesColumnTwips(1)}};
     std::string firstFailure;
     for (const auto& [key, twips] : keys) {
         std::string why;
-        if (!settings.write("Position", key, FormatSingle(twips), &why) && firstFailure.empty()) {
+        if (!settings.write(*key, FormatSingle(twips), &why) && firstFailure.empty()) {
             firstFailure = why;
         }
     }

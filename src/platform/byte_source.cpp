@@ -12,4 +12,11 @@ Result<std::size_t> BufferSource::readAt(std::uint64_t offset, std::span<unsigne
     return n;
 }
 
+Result<std::size_t> SliceSource::readAt(std::uint64_t offset, std::span<unsigned char> into) {
+    if (offset >= length_) return std::size_t{0};
+    return whole_.readAt(start_ + offset,
+                         into.first(static_cast<std::size_t>(
+                             std::min<std::uint64_t>(into.size(), length_ - offset))));
+}
+
 }  // namespace tessaly

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,22 @@ class BufferSource final : public ByteSource {
     std::string_view data_;
 };
 
+// The bytes [start, start + length) of another source, which outlives it,
+// as a source of their own (offset 0 is `start` there). Cut short where
+// the other source ends.
+class SliceSource final : public ByteSource {
+  public:
+    SliceSource(ByteSource& whole, std::uint64_t start, std::uint64_t length)
+        : whole_(whole), start_(start), length_(length) {}
+    Result<std::size_t> readAt(std::uint64_t offset, std::span<unsigned char> into) override;
+    std::uint64_t size() const override { return length_; }
+
+  private:
+    ByteSource& whole_;
+    std::uint64_t start_;
+    std::uint64_t length_;
+};
+
 // The system's handle of an open file: a descriptor on POSIX, a HANDLE on
 // Windows.
 #ifdef _WIN32
@@ -48,21 +65,35 @@ using NativeFile = void*;
 using NativeFile = int;
 #endif
 
+// What the system keeps of a file besides its bytes, as it was when the file
+// was opened: its number on its volume (inode, file index) and its times as
+// FILETIMEs (100 ns since 1601), each where the system keeps it.
+struct FileFacts {
+    std::optional<std::uint64_t> number;
+    std::optional<std::uint64_t> created;
+    std::optional<std::uint64_t> modified;
+    std::optional<std::uint64_t> accessed;
+    std::optional<std::uint64_t> changed;  // the metadata
+};
+
 // An open file, closed with the source.
 class FileSource final : public ByteSource {
   public:
     // Takes `file` over; `size` is the file's length (see size()).
-    explicit FileSource(NativeFile file, std::uint64_t size = 0) : file_(file), size_(size) {}
+    explicit FileSource(NativeFile file, std::uint64_t size = 0, FileFacts facts = {})
+        : file_(file), size_(size), facts_(facts) {}
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
     Result<std::size_t> readAt(std::uint64_t offset, std::span<unsigned char> into) override;
     std::uint64_t size() const override { return size_; }
+    const FileFacts& facts() const { return facts_; }
     Result<std::uint64_t> currentSize() override;
 
   private:
     NativeFile file_;
     std::uint64_t size_;
+    FileFacts facts_;
 };
 
 // Why a file could not be opened or read.

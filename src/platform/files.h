@@ -24,6 +24,11 @@ bool RegularFileMatches(const std::string& path);
 // True when `path` names a folder (a link to one counts).
 bool FolderExists(const std::string& path);
 
+// What `path` names, links followed; the system's error when it cannot tell
+// (no such file, ...).
+enum class PathKind { Folder, RegularFile, BlockDevice, Other };
+Result<PathKind> KindOfPath(const std::string& path);
+
 // True when `folder` is a folder this process may create files in.
 bool IsWritableFolder(const std::string& folder);
 

@@ -122,13 +122,17 @@ TEST(Faults, UnwritableFoldersAsAnUnprivilegedUser) {
 }
 
 // The window's worker: the walk and the scan run on a thread of their own and
-// another thread raises the stop flag while they are busy. (Run under
-// ThreadSanitizer by make test.)
+// another thread asks them to stop while they are busy: the walk through its
+// stop flag, the scan through its sink. (Run under ThreadSanitizer by make
+// test.)
 class PausingSink final : public WalkSink, public RowSink {
   public:
     explicit PausingSink(const std::atomic<bool>& stop) : stop_(stop) {}
     void fileFound(const FoundFile&) override { Pause(); }
-    void row(std::uint64_t, std::string_view) override { Pause(); }
+    bool take(const ScanRow&) override {
+        Pause();
+        return !stop_.load();
+    }
     std::atomic<bool> started{false};
     int calls = 0;
 
@@ -157,7 +161,7 @@ TEST(Faults, StopFromAnotherThreadEndsAWalkAndAScan) {
             if (walk) {
                 SearchFolderTree(dir.file("tree"), sink, stop);
             } else {
-                outcome = ScanFile(dir.file("index.dat"), sink, &stop, 4096);
+                outcome = ScanFile(dir.file("index.dat"), sink, 4096);
             }
         });
         while (!sink.started.load()) std::this_thread::yield();
@@ -167,7 +171,7 @@ TEST(Faults, StopFromAnotherThreadEndsAWalkAndAScan) {
             EXPECT_EQ(sink.calls, 1);  // the stop is tested before every entry
         } else {
             EXPECT_TRUE(outcome.stopped);
-            EXPECT_LE(sink.calls, 4096 / 10);  // within the block in hand
+            EXPECT_EQ(sink.calls, 1);  // the row it stopped at is the last
         }
     }
 }

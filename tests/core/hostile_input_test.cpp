@@ -26,8 +26,9 @@ using namespace std::string_literals;
 
 class RecordingSink : public RowSink {
   public:
-    void row(std::uint64_t position, std::string_view bytes) override {
-        rows.push_back({position, std::string(bytes)});
+    bool take(const ScanRow& row) override {
+        rows.push_back({row.position, std::string(row.bytes)});
+        return true;
     }
     std::vector<ReferenceRow> rows;
 };
@@ -70,7 +71,7 @@ TEST(HostileInput, FileCutAtEveryInterestingLengthGivesTheRowsOfWhatIsLeft) {
         const std::vector<ReferenceRow> expected = ReferenceScan(cut);
         for (const std::size_t block : {std::size_t{7}, kDefaultBlockSize}) {
             RecordingSink sink;
-            const ScanOutcome outcome = ScanFile(path, sink, nullptr, block);
+            const ScanOutcome outcome = ScanFile(path, sink, block);
             ASSERT_TRUE(outcome.ok) << length << ": " << outcome.error.ReportText();
             ASSERT_EQ(sink.rows, expected) << "cut at " << length << ", block " << block;
         }
@@ -81,9 +82,15 @@ TEST(HostileInput, FileCutAtEveryInterestingLengthGivesTheRowsOfWhatIsLeft) {
 class ChangingSink : public RecordingSink {
   public:
     ChangingSink(std::string path, bool grow) : path_(std::move(path)), grow_(grow) {}
-    void row(std::uint64_t position, std::string_view bytes) override {
-        RecordingSink::row(position, bytes);
-        if (changed_) return;
+    bool take(const ScanRow& row) override {
+        RecordingSink::take(row);
+        if (!changed_) change();
+        return true;
+    }
+    static constexpr std::size_t kShrunkTo = 3000;
+
+  private:
+    void change() {
         changed_ = true;
         const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         ASSERT_GE(fd, 0);
@@ -95,9 +102,6 @@ class ChangingSink : public RecordingSink {
         }
         ::close(fd);
     }
-    static constexpr std::size_t kShrunkTo = 3000;
-
-  private:
     std::string path_;
     bool grow_;
     bool changed_ = false;
@@ -114,7 +118,7 @@ TEST(HostileInput, FileThatShrinksDuringTheScanEndsWithTheRowsItStillHeld) {
     TempDir dir;
     dir.write("index.dat", original);
     ChangingSink sink(dir.file("index.dat"), /*grow=*/false);
-    const ScanOutcome outcome = ScanFile(dir.file("index.dat"), sink, nullptr, 64);
+    const ScanOutcome outcome = ScanFile(dir.file("index.dat"), sink, 64);
     ASSERT_TRUE(outcome.ok) << outcome.error.ReportText();
     EXPECT_EQ(outcome.rows, sink.rows.size());
     // Every row is the file's bytes as they were; none is made up or repeated.
@@ -138,7 +142,7 @@ TEST(HostileInput, FileThatGrowsDuringTheScanIsReadToItsNewEnd) {
     TempDir dir;
     dir.write("index.dat", original);
     ChangingSink sink(dir.file("index.dat"), /*grow=*/true);
-    const ScanOutcome outcome = ScanFile(dir.file("index.dat"), sink, nullptr, 64);
+    const ScanOutcome outcome = ScanFile(dir.file("index.dat"), sink, 64);
     ASSERT_TRUE(outcome.ok) << outcome.error.ReportText();
     EXPECT_EQ(sink.rows, ReferenceScan(dir.read("index.dat")));
 }

@@ -23,7 +23,10 @@ using test::TempDir;
 
 class CountingSink final : public RowSink {
   public:
-    void row(std::uint64_t, std::string_view) override { ++rows; }
+    bool take(const ScanRow&) override {
+        ++rows;
+        return true;
+    }
     std::size_t rows = 0;
 };
 

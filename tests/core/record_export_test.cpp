@@ -54,6 +54,7 @@ Record Redirect() {
     r.url = r.location;
     r.redirectTo = "http://there/";
     r.damage = "its 1 blocks run past the end of the file; read the 100 bytes there are";
+    r.sourceDeleted = true;
     return r;
 }
 
@@ -71,13 +72,34 @@ Record Fragment() {
     return r;
 }
 
+// A LEAK record carved from an image: where it lies there, in a file whose
+// name holds a '|'.
+Record Carved() {
+    Record r;
+    r.file = "disk.raw";
+    r.offset = 1060992;
+    r.type = RecordType::Leak;
+    r.status = RecordStatus::Carved;
+    r.allocated = Allocation::Unknown;
+    r.blocks = 2;
+    r.location = "Cookie:al@x/";
+    r.user = "al";
+    r.url = "x/";
+    r.kind = RecordKind::Cookie;
+    r.partition = 1;
+    r.fsBlock = 2071;
+    r.fsAllocated = true;
+    r.inFile = "pagefile|.sys";
+    return r;
+}
+
 std::string Export(std::string_view format) {
     const RecordExportFormat* f = FindRecordExportFormat(format);
     EXPECT_NE(f, nullptr) << format;
     std::ostringstream out;
     const auto writer = f->make(out, "/ev/dir\xff", {});
     writer->begin();
-    for (const Record& r : {Tricky(), Redirect(), Fragment()}) writer->write(r);
+    for (const Record& r : {Tricky(), Redirect(), Fragment(), Carved()}) writer->write(r);
     writer->end();
     return out.str();
 }
@@ -95,12 +117,24 @@ std::string Row(std::string_view format, const Record& record, RecordExportOptio
 }
 
 const std::string kEuro = "\xE2\x82\xAC";
+// What an index file's record has of a database row's fields: nothing.
+const std::string kNoRowFields(8, '\t');
+const std::string kNullRowFields =
+    "\"table\":null,\"container\":null,\"container_folder\":null,\"entry_id\":null,"
+    "\"creation_time\":null,\"post_check_time\":null,\"cookie_name\":null,"
+    "\"cookie_value\":null";
+// The place fields of a record not carved from an image: empty.
+const std::string kNoPlaceFields(4, '\t');
+const std::string kNullPlaceFields =
+    ",\"partition\":null,\"fs_block\":null,\"fs_allocated\":null,\"in_file\":null";
 
 TEST(RecordExport, Tsv) {
     const std::string header =
         "file\toffset\ttype\tstatus\tallocated\tblocks\tlocation\tuser\turl\tkind\tprimary_time\t"
         "secondary_time\texpiry_time\tlast_checked_time\thits\tcache_folder\tcache_file\t"
-        "cached_size\theaders\tredirect_to\tdamage\n";
+        "cached_size\theaders\tredirect_to\tdamage\tsource_deleted\t"
+        "table\tcontainer\tcontainer_folder\tentry_id\tcreation_time\tpost_check_time\t"
+        "cookie_name\tcookie_value\tpartition\tfs_block\tfs_allocated\tin_file\n";
     const std::string location = "http://h/a\\tb\\nc\\\\d,\"e" + kEuro + "\x01";
     EXPECT_EQ(
         Export("tsv"),
@@ -108,12 +142,21 @@ TEST(RecordExport, Tsv) {
             location +
             "\tcache\t2013-03-10T07:29:02.6616680Z\t2013-03-10T07:25:09.9991434Z\t"
             "2011-09-13T21:36:18Z\t\t7\t1AB2C3D4\ta[1].htm\t1234\t"
-            "HTTP/1.1 200 OK\\r\\n\\r\\n\t\t\n"
+            "HTTP/1.1 200 OK\\r\\n\\r\\n\t\t\tno" +
+            kNoRowFields + kNoPlaceFields +
+            "\n"
             "i.dat\t27392\tREDR\trecovered\tno\t1\thttp://go/\t\thttp://go/\tcache\t\t\t\t\t\t"
             "\t\t\t\thttp://there/\tits 1 blocks run past the end of the file; read the 100 "
-            "bytes there are\n"
+            "bytes there are\tyes" +
+            kNoRowFields + kNoPlaceFields +
+            "\n"
             "i.dat\t99\t\tfragment\tno\t\tVisited: eve@http://slack/\teve\thttp://slack/\t"
-            "history\t\t\t\t\t\t\t\t\t\t\t\n");
+            "history\t\t\t\t\t\t\t\t\t\t\t\tno" +
+            kNoRowFields + kNoPlaceFields +
+            "\n"
+            "disk.raw\t1060992\tLEAK\tcarved\tunknown\t2\tCookie:al@x/\tal\tx/\tcookie"
+            "\t\t\t\t\t\t\t\t\t\t\t\tno" +
+            kNoRowFields + "\t1\t2071\tyes\tpagefile|.sys\n");
 }
 
 TEST(RecordExport, CsvAfterRfc4180) {
@@ -121,18 +164,22 @@ TEST(RecordExport, CsvAfterRfc4180) {
     const std::string header =
         "file,offset,type,status,allocated,blocks,location,user,url,kind,primary_time,"
         "secondary_time,expiry_time,last_checked_time,hits,cache_folder,cache_file,cached_size,"
-        "headers,redirect_to,damage\r\n";
+        "headers,redirect_to,damage,source_deleted,table,container,container_folder,entry_id,"
+        "creation_time,post_check_time,cookie_name,cookie_value,partition,fs_block,fs_allocated,"
+        "in_file\r\n";
     const std::string location = "\"http://h/a\tb\nc\\d,\"\"e" + kEuro + "\x01\"";
     EXPECT_EQ(text, header + "/ev/dir\\xff/index.dat,24576,URL,live,partly,3," + location +
                         ",jo|hn," + location +
                         ",cache,2013-03-10T07:29:02.6616680Z,2013-03-10T07:25:09.9991434Z,"
                         "2011-09-13T21:36:18Z,,7,1AB2C3D4,a[1].htm,1234,"
-                        "\"HTTP/1.1 200 OK\r\n\r\n\",,\r\n"
+                        "\"HTTP/1.1 200 OK\r\n\r\n\",,,no,,,,,,,,,,,,\r\n"
                         "i.dat,27392,REDR,recovered,no,1,http://go/,,http://go/,cache,,,,,,,,,,"
                         "http://there/,its 1 blocks run past the end of the file; read the 100 "
-                        "bytes there are\r\n"
+                        "bytes there are,yes,,,,,,,,,,,,\r\n"
                         "i.dat,99,,fragment,no,,Visited: eve@http://slack/,eve,http://slack/,"
-                        "history,,,,,,,,,,,\r\n");
+                        "history,,,,,,,,,,,,no,,,,,,,,,,,,\r\n"
+                        "disk.raw,1060992,LEAK,carved,unknown,2,Cookie:al@x/,al,x/,cookie,"
+                        ",,,,,,,,,,,no,,,,,,,,,1,2071,yes,pagefile|.sys\r\n");
 }
 
 TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
@@ -146,21 +193,40 @@ TEST(RecordExport, JsonLinesAreUtf8WithNulls) {
                   "\"expiry_time\":\"2011-09-13T21:36:18Z\",\"last_checked_time\":null,"
                   "\"hits\":7,\"cache_folder\":\"1AB2C3D4\",\"cache_file\":\"a[1].htm\","
                   "\"cached_size\":1234,\"headers\":\"HTTP/1.1 200 OK\\r\\n\\r\\n\","
-                  "\"redirect_to\":null,\"damage\":null}\n"
+                  "\"redirect_to\":null,\"damage\":null,\"source_deleted\":\"no\"," +
+                  kNullRowFields + kNullPlaceFields +
+                  "}\n"
                   "{\"file\":\"i.dat\",\"offset\":27392,\"type\":\"REDR\",\"status\":\"recovered\","
                   "\"allocated\":\"no\",\"blocks\":1,\"location\":\"http://go/\",\"user\":\"\","
                   "\"url\":\"http://go/\",\"kind\":\"cache\",\"primary_time\":null,"
                   "\"secondary_time\":null,\"expiry_time\":null,\"last_checked_time\":null,"
                   "\"hits\":null,\"cache_folder\":null,\"cache_file\":null,\"cached_size\":null,"
                   "\"headers\":null,\"redirect_to\":\"http://there/\",\"damage\":\"its 1 blocks "
-                  "run past the end of the file; read the 100 bytes there are\"}\n"
+                  "run past the end of the file; read the 100 bytes there are\","
+                  "\"source_deleted\":\"yes\"," +
+                  kNullRowFields + kNullPlaceFields +
+                  "}\n"
                   "{\"file\":\"i.dat\",\"offset\":99,\"type\":null,\"status\":\"fragment\","
                   "\"allocated\":\"no\",\"blocks\":null,\"location\":\"Visited: "
                   "eve@http://slack/\",\"user\":\"eve\",\"url\":\"http://slack/\","
                   "\"kind\":\"history\",\"primary_time\":null,\"secondary_time\":null,"
                   "\"expiry_time\":null,\"last_checked_time\":null,\"hits\":null,"
                   "\"cache_folder\":null,\"cache_file\":null,\"cached_size\":null,"
-                  "\"headers\":null,\"redirect_to\":null,\"damage\":null}\n");
+                  "\"headers\":null,\"redirect_to\":null,\"damage\":null,"
+                  "\"source_deleted\":\"no\"," +
+                  kNullRowFields + kNullPlaceFields +
+                  "}\n"
+                  "{\"file\":\"disk.raw\",\"offset\":1060992,\"type\":\"LEAK\","
+                  "\"status\":\"carved\",\"allocated\":\"unknown\",\"blocks\":2,"
+                  "\"location\":\"Cookie:al@x/\",\"user\":\"al\",\"url\":\"x/\","
+                  "\"kind\":\"cookie\",\"primary_time\":null,\"secondary_time\":null,"
+                  "\"expiry_time\":null,\"last_checked_time\":null,\"hits\":null,"
+                  "\"cache_folder\":null,\"cache_file\":null,\"cached_size\":null,"
+                  "\"headers\":null,\"redirect_to\":null,\"damage\":null,"
+                  "\"source_deleted\":\"no\"," +
+                  kNullRowFields +
+                  ",\"partition\":1,\"fs_block\":2071,\"fs_allocated\":\"yes\","
+                  "\"in_file\":\"pagefile|.sys\"}\n");
 }
 
 TEST(RecordExport, BodyfileForMactime) {
@@ -168,8 +234,11 @@ TEST(RecordExport, BodyfileForMactime) {
         Export("bodyfile"),
         "0|MSIE cache URL live: http://h/a%09b%0Ac\\d,\"e" + kEuro +
             "%01 (/ev/dir\\xff/index.dat offset 24576)|0|0|0|0|1234|1362900542|1362900309|0|0\n"
-            "0|MSIE cache REDR recovered: http://go/ (i.dat offset 27392)|0|0|0|0|0|0|0|0|0\n"
-            "0|MSIE fragment: Visited: eve@http://slack/ (i.dat offset 99)|0|0|0|0|0|0|0|0|0\n");
+            "0|MSIE cache REDR recovered: http://go/ (i.dat offset 27392, a deleted file)"
+            "|0|0|0|0|0|0|0|0|0\n"
+            "0|MSIE fragment: Visited: eve@http://slack/ (i.dat offset 99)|0|0|0|0|0|0|0|0|0\n"
+            "0|MSIE cookie LEAK carved: Cookie:al@x/ (disk.raw offset 1060992, partition 1 block "
+            "2071, allocated, in pagefile%7C.sys)|0|0|0|0|0|0|0|0|0\n");
     // Local times have no place in a UTC timeline; a weekly file's primary
     // time is when the file was made.
     Record daily = Tricky();
@@ -185,6 +254,58 @@ TEST(RecordExport, BodyfileForMactime) {
     const std::string text = out.str();
     EXPECT_NE(text.find("|1234|1362900542|0|0|0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("|1234|0|0|0|1362900542\n"), std::string::npos) << text;
+}
+
+// A WebCache row: UTF-8 texts (written as they are, not read as
+// Windows-1252 again), no offset, blocks or allocation, its own fields after
+// source_deleted.
+TEST(RecordExport, DatabaseRowKeepsItsUtf8AndHasNoOffset) {
+    const std::string location = "Visited: J\xC3\xB6rg@https://ex.org/\xE2\x82\xAC";
+    Record r;
+    r.file = "/ev/WebCacheV01.dat";
+    r.status = RecordStatus::Live;
+    r.encoding = TextEncoding::Utf8;
+    r.location = location;
+    r.user = std::string_view(location).substr(9, 5);
+    r.url = std::string_view(location).substr(15);
+    r.kind = RecordKind::History;
+    r.primaryTime = {TimeForm::FileTime, 130073741426616680, false};
+    r.hits = 3;
+    r.table = "Container_2";
+    r.container = "History";
+    r.containerFolder = "C:\\Users\\J\xC3\xB6rg\\History\\";
+    r.entryId = 22;
+    r.creationTime = {TimeForm::FileTime, 130073739099991434, false};
+    r.cookieName = "SUID";
+    r.cookieValue = "M";
+    r.sourceDeleted = true;  // the database is a deleted file inside an image
+    auto exported = [&](std::string_view format) {
+        std::ostringstream out;
+        const auto writer = FindRecordExportFormat(format)->make(out, "", {});
+        writer->write(r);
+        writer->end();
+        return out.str();
+    };
+    EXPECT_EQ(exported("tsv"),
+              "/ev/WebCacheV01.dat\t\tURL\tlive\t\t\t" + location +
+                  "\tJ\xC3\xB6rg\thttps://ex.org/\xE2\x82\xAC\thistory\t"
+                  "2013-03-10T07:29:02.6616680Z\t\t\t\t3\t\t\t\t\t\t\tyes\tContainer_2\tHistory\t"
+                  "C:\\\\Users\\\\J\xC3\xB6rg\\\\History\\\\\t22\t"
+                  "2013-03-10T07:25:09.9991434Z\t\tSUID\tM" +
+                  kNoPlaceFields + "\n");
+    const std::string json = exported("jsonl");
+    for (const char* part :
+         {"\"offset\":null,", "\"allocated\":null,\"blocks\":null,", "\"user\":\"J\xC3\xB6rg\",",
+          "\"table\":\"Container_2\",", "\"entry_id\":22,",
+          "\"creation_time\":\"2013-03-10T07:25:09.9991434Z\","}) {
+        EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+    }
+    // The body file names the row by its table and entry id, and that the
+    // database is a deleted file; its creation time is crtime.
+    EXPECT_EQ(exported("bodyfile"),
+              "0|MSIE history URL live: " + location +
+                  " (/ev/WebCacheV01.dat table Container_2 entry "
+                  "22, a deleted file)|0|0|0|0|0|1362900542|0|0|1362900309\n");
 }
 
 TEST(RecordExport, HtmlPageIsSelfContainedAndEscaped) {
@@ -242,6 +363,7 @@ TEST(RecordExport, PathsThatAreNotUtf8AreWrittenRecoverably) {
         SCOPED_TRACE(c.path);
         Record r = Redirect();
         r.file = c.path;
+        r.sourceDeleted = false;
         EXPECT_TRUE(Row("tsv", r).starts_with(c.tsv + "\t")) << Row("tsv", r);
         EXPECT_TRUE(Row("csv", r).starts_with(c.csv + ",")) << Row("csv", r);
         EXPECT_TRUE(Row("jsonl", r).starts_with("{\"file\":\"" + c.jsonl + "\","))
@@ -350,6 +472,59 @@ TEST(RecordExport, TableNamesEveryFormatOnce) {
     }
     EXPECT_EQ(names, (std::set<std::string_view>{"tsv", "csv", "jsonl", "bodyfile", "html"}));
     EXPECT_EQ(FindRecordExportFormat("xml"), nullptr);
+}
+
+// Tables other than records are written by the same formats.
+TEST(RecordExport, TablesOfOtherRows) {
+    static constexpr std::array<std::string_view, 4> kNames{"path", "size", "deleted", "md5"};
+    const std::array<RecordField, 4> row{
+        FieldOfPath("/ev/a\tb\xff"),
+        FieldOfNumber(32768),
+        FieldOfWord("no"),
+        FieldOfTime({}),
+    };
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"tsv", "path\tsize\tdeleted\tmd5\n/ev/a\\tb\\xff\t32768\tno\t\n"},
+        {"jsonl",
+         "{\"path\":\"/ev/a\\tb\\\\xff\",\"size\":32768,\"deleted\":\"no\",\"md5\":null}\n"},
+    };
+    for (const auto& [format, expected] : cases) {
+        std::ostringstream out;
+        const auto writer = MakeTableWriter(format, out, kNames);
+        ASSERT_NE(writer, nullptr) << format;
+        writer->begin();
+        writer->row(row);
+        writer->end();
+        EXPECT_EQ(out.str(), expected) << format;
+    }
+    std::ostringstream out;
+    EXPECT_EQ(MakeTableWriter("bodyfile", out, kNames), nullptr);
+    EXPECT_EQ(MakeTableWriter("xml", out, kNames), nullptr);
+}
+
+// The window's export writes the format whose ending the name has, by the
+// rule Save Results chooses its layout by; TSV is the clipboard's only.
+TEST(RecordExport, TheWindowsFormatFollowsTheFileName) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"/out/a.csv", "csv"},
+        {"/out/a.JSONL", "jsonl"},
+        {"/out/a.Body", "bodyfile"},
+        {"/out/a.html", "html"},
+        {"/out/a.tsv", "csv"},
+        {"/out/a.txt", "csv"},
+        {"/out/a.htm", "csv"},
+        {"/out/a.jsonl.bak", "csv"},
+        {"/out/abody", "csv"},
+        {"/x.html/a", "csv"},
+        {"a", "csv"},
+        {".html", "csv"},
+    };
+    for (const auto& [name, format] : cases) {
+        EXPECT_EQ(RecordExportFormatForFileName(name).name, format) << name;
+    }
+    EXPECT_EQ(RecordExportFilter(),
+              "Comma-separated values (*.csv)|*.csv|JSON Lines (*.jsonl)|*.jsonl|"
+              "Sleuth Kit body file (mactime) (*.body)|*.body|HTML report (*.html)|*.html");
 }
 
 }  // namespace

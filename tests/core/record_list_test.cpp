@@ -106,16 +106,36 @@ TEST(RecordTable, GivesBackEveryFieldAsRead) {
     bare.file = "/ev/index.dat";
     bare.type = RecordType::None;
     bare.status = RecordStatus::Fragment;
+    // Database rows, between the index file's records: one with every field
+    // a row has, one with a table alone.
+    Record row = full;
+    row.offset = 0;
+    row.encoding = TextEncoding::Utf8;
+    row.table = "Container_1";
+    row.container = "Content";
+    row.containerFolder = "C:\\Users\\J\xC3\xB6rg\\INetCache\\";
+    row.entryId = 1ull << 40;
+    row.creationTime = Utc(1'300'000'000);
+    row.postCheckTime = {TimeForm::FileTime, 7, false};
+    row.cookieName = "";
+    row.cookieValue = "v\x01";
+    Record bareRow;
+    bareRow.file = "/ev/index.dat";
+    bareRow.table = "LeakFiles";
 
     RecordTable table("/ev/index.dat");
     test::CollectingSink expected, got;
-    for (const Record* r : {&full, &outside, &bare}) {
+    for (const Record* r : {&full, &row, &outside, &bareRow, &bare}) {
         table.append(*r);
-        expected.record(*r);
+        expected.take(*r);
     }
-    ASSERT_EQ(table.size(), 3u);
-    for (std::size_t i = 0; i < table.size(); ++i) got.record(table.at(i));
+    ASSERT_EQ(table.size(), 5u);
+    for (std::size_t i = 0; i < table.size(); ++i) got.take(table.at(i));
     EXPECT_EQ(got.records, expected.records);
+    EXPECT_EQ(table.encoding(1), TextEncoding::Utf8);
+    EXPECT_EQ(table.encoding(2), TextEncoding::Cp1252);
+    EXPECT_EQ(RecordCellText(table, 0, RecordColumn::Offset, false), "0x00004000");
+    EXPECT_EQ(RecordCellText(table, 1, RecordColumn::Offset, false), "");
 }
 
 TEST(RecordTable, NamesTheTimeColumnsByTheKindMostRecordsHave) {

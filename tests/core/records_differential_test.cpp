@@ -6,7 +6,6 @@
 // and size, and every record of ours must be one of its items. What still
 // differs is listed below with the reason.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -19,6 +18,7 @@
 
 #include "core/extract/codepage.h"
 #include "support/index_dat_writer.h"
+#include "support/oracle_script.h"
 #include "support/record_collector.h"
 #include "support/temp_dir.h"
 
@@ -39,44 +39,15 @@ struct OracleFile {
     std::vector<OracleItem> items;
 };
 
-std::vector<std::string> SplitTabs(const std::string& line) {
-    std::vector<std::string> cells;
-    std::istringstream in(line);
-    for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
-    return cells;
-}
-
 // Runs the oracle script on `files`; false (with `why`) when it cannot run.
 bool RunOracle(const std::vector<std::string>& files, std::map<std::string, OracleFile>& out,
                std::string& why) {
-    if (!std::filesystem::exists("/usr/bin/python3")) {
-        why = "/usr/bin/python3 is missing";
-        return false;
-    }
-    std::string command = "/usr/bin/python3 '" TESSALY_TEST_ORACLE "'";
-    for (const auto& f : files) command += " '" + f + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        why = "cannot start " + command;
-        return false;
-    }
-    std::string text;
-    char buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
-    const int status = ::pclose(pipe);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
-        why = "python3-libmsiecf (pymsiecf) is not installed";
-        return false;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ADD_FAILURE() << "the oracle script failed: " << command;
-        why = "the oracle script failed";
-        return false;
-    }
-    std::istringstream lines(text);
+    const test::OracleOutput run =
+        test::RunOracleScript(TESSALY_TEST_ORACLE, files, "python3-libmsiecf (pymsiecf)");
+    EXPECT_FALSE(run.failed) << run.why;
+    why = run.why;
     OracleFile* current = nullptr;
-    for (std::string line; std::getline(lines, line);) {
-        const auto cells = SplitTabs(line);
+    for (const auto& cells : run.lines) {
         if (cells.size() == 2 && cells[0] == "file") {
             current = &out[cells[1]];
         } else if (current != nullptr && cells.size() == 2 && cells[0] == "error") {
@@ -99,7 +70,7 @@ bool RunOracle(const std::vector<std::string>& files, std::map<std::string, Orac
             current->items.push_back(i);
         }
     }
-    return true;
+    return run.ran;
 }
 
 std::string Hex(std::string_view bytes) {

@@ -264,7 +264,7 @@ TEST(RecordsReader, ManyRedirectsToOneTargetAllGetIt) {
     class Checking final : public RecordSink {
       public:
         Checking(const std::string& huge, const std::string& small) : huge_(huge), small_(small) {}
-        bool record(const Record& r) override {
+        bool take(const Record& r) override {
             if (r.type == RecordType::Redirect && r.redirectTo == (seen < 200 ? huge_ : small_) &&
                 r.damage.empty()) {
                 ++followed;
@@ -707,6 +707,138 @@ TEST(RecordsReader, NotACacheFileNamesItsSignature) {
     EXPECT_TRUE(empty.records.empty());
 }
 
+// One read for both lists: what the raw scan and the records reader give
+// apart, given together, in turns, and the order in which each came.
+struct OneRead {
+    // The rows, stopping at the `rowLimit`th; every event in order: 'r' for a
+    // row, 'R' for a record, with its offset.
+    class Rows final : public RowSink {
+      public:
+        Rows(OneRead& read, std::size_t limit) : read_(read), limit_(limit) {}
+        bool take(const ScanRow& row) override {
+            read_.rows.push_back({row.position, std::string(row.bytes)});
+            read_.events.emplace_back('r', row.position);
+            return read_.rows.size() < limit_;
+        }
+        void finish(const ScanOutcome&) override { read_.events.emplace_back('f', 0); }
+
+      private:
+        OneRead& read_;
+        std::size_t limit_;
+    };
+    class Records final : public RecordSink {
+      public:
+        Records(OneRead& read, std::size_t limit) : sink(limit), read_(read) {}
+        bool take(const Record& r) override {
+            read_.events.emplace_back('R', r.offset);
+            return sink.take(r);
+        }
+        void finish(const RecordsOutcome&) override { read_.events.emplace_back('F', 0); }
+        test::CollectingSink sink;
+
+      private:
+        OneRead& read_;
+    };
+
+    OneRead(ByteSource& source, std::size_t rowLimit = SIZE_MAX,
+            std::size_t recordLimit = SIZE_MAX) {
+        Rows rowSink(*this, rowLimit);
+        Records recordSink(*this, recordLimit);
+        outcome = ReadIndexFile(source, rowSink, recordSink, {"index.dat"});
+        records = std::move(recordSink.sink.records);
+    }
+    IndexFileRead outcome;
+    std::vector<test::ReferenceRow> rows;
+    std::vector<CollectedRecord> records;
+    std::vector<std::pair<char, std::uint64_t>> events;
+};
+
+TEST(ReadIndexFile, GivesTheRowsAndTheRecordsOfTwoReadsInTurns) {
+    using namespace std::string_literals;
+    auto image = test::BuildIndexDatImage(test::GenerateIndexDatEntries(300, 8), {2, 8});
+    image.bytes.replace(0x100, 20, "http://in.header/\0\0\0", 20);
+    const std::string notIndex = "GIF89a" + std::string(0x5000, '\0') + "xx http://in.gif/\0"s;
+    const std::pair<const char*, std::string> files[] = {
+        {"index file", image.bytes},
+        {"header only", test::BuildIndexDat({}).substr(0, fmt::kDataStart)},
+        {"no index file: every row still", notIndex},
+        {"empty", ""},
+    };
+    for (const auto& [name, bytes] : files) {
+        BufferSource source(bytes);
+        const OneRead read(source);
+        const auto apart = ReadAll(bytes);
+        EXPECT_EQ(read.rows, test::ReferenceScan(bytes)) << name;
+        EXPECT_EQ(read.records, apart.records) << name;
+        EXPECT_EQ(read.outcome.records.failure, apart.outcome.failure) << name;
+        EXPECT_TRUE(read.outcome.rows.ok) << name;
+        EXPECT_EQ(read.outcome.rows.rows, read.rows.size()) << name;
+        // Each record comes once the scan has come as far as its offset, and
+        // both sinks are finished, the rows first.
+        std::size_t rowsSoFar = 0;
+        for (const auto& [kind, offset] : read.events) {
+            if (kind == 'r') ++rowsSoFar;
+            if (kind != 'R') continue;
+            const auto at = offset;  // clang 14 lets no lambda capture a structured binding
+            const auto before = std::count_if(read.rows.begin(), read.rows.end(),
+                                              [at](const auto& r) { return r.position < at; });
+            EXPECT_GE(rowsSoFar, static_cast<std::size_t>(before)) << name << " at " << offset;
+        }
+        // Turns, not one read after the other: rows come after the first record.
+        if (!read.records.empty()) {
+            const auto firstRecord = std::find_if(read.events.begin(), read.events.end(),
+                                                  [](const auto& e) { return e.first == 'R'; });
+            EXPECT_NE(std::find_if(firstRecord, read.events.end(),
+                                   [](const auto& e) { return e.first == 'r'; }),
+                      read.events.end())
+                << name;
+        }
+        ASSERT_GE(read.events.size(), 2u);
+        EXPECT_EQ(read.events[read.events.size() - 2].first, 'f') << name;
+        EXPECT_EQ(read.events.back().first, 'F') << name;
+    }
+    BufferSource whole(image.bytes);
+    EXPECT_GT(OneRead(whole).records.size(), 100u);
+}
+
+// Records that stop leave the rows going to the end of the file; rows that
+// stop end both; a read error ends both with its reason.
+TEST(ReadIndexFile, StopsAndFailures) {
+    const auto image = test::BuildIndexDatImage(test::GenerateIndexDatEntries(300, 9), {2, 9});
+    const auto all = test::ReferenceScan(image.bytes);
+    {
+        BufferSource source(image.bytes);
+        const OneRead read(source, SIZE_MAX, 2);
+        EXPECT_EQ(read.rows, all);
+        EXPECT_FALSE(read.outcome.rows.stopped);
+        EXPECT_TRUE(read.outcome.records.stopped);
+        EXPECT_EQ(read.records.size(), 2u);
+    }
+    {
+        BufferSource source(image.bytes);
+        const OneRead read(source, all.size() / 2);
+        EXPECT_EQ(read.rows.size(), all.size() / 2);
+        EXPECT_TRUE(read.outcome.rows.stopped);
+        EXPECT_TRUE(read.outcome.records.stopped);
+        EXPECT_TRUE(read.outcome.records.ok());
+        ASSERT_FALSE(read.records.empty());
+        // No record after the row the read stopped at, and not every record.
+        EXPECT_LE(read.records.back().offset, read.rows.back().position + fmt::kBlockSize);
+        EXPECT_LT(read.records.size(), ReadAll(image.bytes).records.size());
+    }
+    {
+        const std::uint64_t failFrom = image.bytes.size() / 2;
+        test::FailingSource source(image.bytes, failFrom, EIO);
+        const OneRead read(source);
+        EXPECT_FALSE(read.outcome.rows.ok);
+        EXPECT_EQ(read.outcome.rows.error.number, EIO);
+        EXPECT_EQ(read.outcome.records.failureText(), "Input/output error");
+        ASSERT_FALSE(read.rows.empty());
+        EXPECT_LT(read.rows.back().position, failFrom);
+        for (const auto& r : read.records) EXPECT_LT(r.offset, failFrom);
+    }
+}
+
 // A file cut short while it is read (another program truncating it): the read
 // ends where the file now ends, with the records it could still read, and
 // says the file changed.
@@ -718,7 +850,7 @@ TEST(RecordsReader, FileThatShrinksDuringTheReadEndsThere) {
     class Truncating final : public RecordSink {
       public:
         Truncating(std::string path, std::uint64_t to) : path_(std::move(path)), to_(to) {}
-        bool record(const Record& r) override {
+        bool take(const Record& r) override {
             if (offsets.empty() && ::truncate(path_.c_str(), static_cast<off_t>(to_)) != 0) {
                 cutFailed = true;
             }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
@@ -23,8 +24,9 @@ using test::TempDir;
 
 class RecordingSink : public RowSink {
   public:
-    void row(std::uint64_t position, std::string_view bytes) override {
-        rows.push_back({position, std::string(bytes)});
+    bool take(const ScanRow& row) override {
+        rows.push_back({row.position, std::string(row.bytes)});
+        return true;
     }
     std::vector<ReferenceRow> rows;
 };
@@ -96,7 +98,7 @@ TEST_P(ScanCase, FileScanGivesTheSameRowsWithAnyBlockSize) {
     const auto expected = ReferenceScan(c.file);
     for (std::size_t block : {1, 2, 3, 7, 63, 64, 65, 149, 150, 151, 4096, 1 << 20}) {
         RecordingSink sink;
-        const ScanOutcome outcome = ScanFile(dir.file("index.dat"), sink, nullptr, block);
+        const ScanOutcome outcome = ScanFile(dir.file("index.dat"), sink, block);
         EXPECT_TRUE(outcome.ok) << outcome.error.ReportText();
         EXPECT_FALSE(outcome.stopped);
         EXPECT_EQ(outcome.rows, expected.size()) << "block " << block;
@@ -161,7 +163,7 @@ TEST(Scanner, NoisyFilesMatchTheReference) {
         dir.write("noise.dat", file);
         for (std::size_t block : {1, 100, 151, 1000}) {
             RecordingSink sink;
-            ScanFile(dir.file("noise.dat"), sink, nullptr, block);
+            ScanFile(dir.file("noise.dat"), sink, block);
             EXPECT_EQ(sink.rows, expected) << "seed " << seed << " block " << block;
         }
     }
@@ -275,38 +277,60 @@ TEST(Scanner, ReadErrorMidwayEndsTheScanWithItsReason) {
     }
 }
 
-class StopAfterRows : public RowSink {
+// Asks to stop at its `after`th row, or before the first block when `after`
+// is 0; remembers the positions it reached.
+class StopAfterRows : public RecordingSink {
   public:
-    StopAfterRows(std::atomic<bool>& stop, std::size_t after) : stop_(stop), after_(after) {}
-    void row(std::uint64_t, std::string_view) override {
-        if (++rows == after_) stop_ = true;
+    explicit StopAfterRows(std::size_t after) : after_(after) {}
+    bool take(const ScanRow& row) override {
+        RecordingSink::take(row);
+        return rows.size() < after_;
     }
-    std::size_t rows = 0;
+    bool reached(std::uint64_t position) override {
+        reachedAt.push_back(position);
+        return after_ > 0;
+    }
+    std::vector<std::uint64_t> reachedAt;
 
   private:
-    std::atomic<bool>& stop_;
     std::size_t after_;
 };
 
-TEST(Scanner, StopFlagEndsTheScanWithinABlock) {
+TEST(Scanner, TheSinkStopsTheScanAtARowOrBeforeABlock) {
     std::string file;
     for (int i = 0; i < 200; ++i) file += "http://host/" + std::to_string(i) + '\0';
     TempDir dir;
     dir.write("index.dat", file);
 
-    std::atomic<bool> stop{true};
-    StopAfterRows before(stop, 0);
-    const ScanOutcome early = ScanFile(dir.file("index.dat"), before, &stop);
+    StopAfterRows before(0);
+    const ScanOutcome early = ScanFile(dir.file("index.dat"), before, 64);
+    EXPECT_TRUE(early.ok);
     EXPECT_TRUE(early.stopped);
-    EXPECT_EQ(before.rows, 0u);
+    EXPECT_TRUE(before.rows.empty());
+    EXPECT_EQ(before.reachedAt, std::vector<std::uint64_t>{0});
 
-    stop = false;
-    StopAfterRows sink(stop, 3);
-    const ScanOutcome outcome = ScanFile(dir.file("index.dat"), sink, &stop, 64);
+    StopAfterRows sink(3);
+    const ScanOutcome outcome = ScanFile(dir.file("index.dat"), sink, 64);
     EXPECT_TRUE(outcome.ok);
     EXPECT_TRUE(outcome.stopped);
-    EXPECT_GE(sink.rows, 3u);
-    EXPECT_LT(sink.rows, 10u);  // a 64-byte block holds at most 5 row starts
+    EXPECT_EQ(outcome.rows, 3u);
+    ASSERT_EQ(sink.rows.size(), 3u);  // none after the one it stopped at
+    EXPECT_EQ(sink.rows.back().position, ReferenceScan(file)[2].position);
+    // The blocks' starts, in order, none past the last row handed on.
+    EXPECT_TRUE(std::is_sorted(sink.reachedAt.begin(), sink.reachedAt.end()));
+    EXPECT_LE(sink.reachedAt.back(), sink.rows.back().position);
+
+    // A sink that never stops hears every block reached and the outcome once.
+    class Finishing final : public RecordingSink {
+      public:
+        void finish(const ScanOutcome& outcome) override { finished.push_back(outcome.rows); }
+        std::vector<std::uint64_t> finished;
+    } whole;
+    EXPECT_FALSE(ScanFile(dir.file("index.dat"), whole, 64).stopped);
+    EXPECT_EQ(whole.rows.size(), 200u);
+    EXPECT_EQ(whole.finished, std::vector<std::uint64_t>{200});
+    EXPECT_EQ(ScanFile(dir.file("absent.dat"), whole).rows, 0u);
+    EXPECT_EQ(whole.finished, (std::vector<std::uint64_t>{200, 0}));  // a failed open too
 }
 
 // Positions past 4 GiB keep their 64-bit value: a sparse file with entries

@@ -125,6 +125,23 @@ TEST(QualifiesAsIndexFile, NameRules) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QualifiesAsIndexFile(c.name), c.qualifies) << c.name;
+        EXPECT_EQ(QualifiesForSearch(c.name), c.qualifies) << c.name;
+    }
+}
+
+TEST(QualifiesAsWebCacheFile, NameRulesAndTheSearchTakesBoth) {
+    const struct {
+        const char* name;
+        bool qualifies;
+    } cases[] = {
+        {"WebCacheV01.dat", true},   {"WebCacheV24.dat", true},  {"webcachev01.DAT", true},
+        {"WEBCACHEV.dat", true},     {"WebCacheV01.jfm", false}, {"WebCacheV01.dat.bak", false},
+        {"V01WebCache.dat", false},  {"WebCache.dat", false},    {"WebCacheV01.da", false},
+        {"xWebCacheV01.dat", false}, {"WebCacheV.da", false},    {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QualifiesAsWebCacheFile(c.name), c.qualifies) << c.name;
+        EXPECT_EQ(QualifiesForSearch(c.name), c.qualifies) << c.name;
     }
 }
 
@@ -195,16 +212,18 @@ TEST(SearchFolderTree, ListsQualifyingNamesAndSkipsDotFolders) {
     TempDir dir;
     for (const char* name : {"index.dat", "Index.dat", "INDEX.dat", "oldindex.dat", ".index.dat",
                              "INDEX.DAT", "index.DAT", "index.dat.bak", "notes.txt",
-                             ".cache/index.dat", "sub/index.dat", "sub/.hidden/index.dat"}) {
+                             ".cache/index.dat", "sub/index.dat", "sub/.hidden/index.dat",
+                             "wc/WebCacheV01.dat", "wc/WebCacheV01.jfm", "wc/WEBCACHEV24.DAT"}) {
         dir.write(name, "x");
     }
     MakeFolder(dir.file("index.dat.d"));
     MakeFolder(dir.file("folder.index.dat"));  // a folder is never listed, whatever its name
+    MakeFolder(dir.file("wc/WebCacheV02.dat"));
 
     const Recorder found = Walk(dir.path());
     std::vector<std::string> expected;
-    for (const char* name :
-         {".index.dat", "INDEX.dat", "Index.dat", "index.dat", "oldindex.dat", "sub/index.dat"}) {
+    for (const char* name : {".index.dat", "INDEX.dat", "Index.dat", "index.dat", "oldindex.dat",
+                             "sub/index.dat", "wc/WEBCACHEV24.DAT", "wc/WebCacheV01.dat"}) {
         expected.push_back(dir.file(name));
     }
     EXPECT_EQ(found.sortedLocations(), expected);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/search/index_search.h"
+
 namespace tessaly {
 namespace {
 
@@ -37,6 +39,7 @@ std::vector<std::string> Describe(const Effects& effects) {
         out.push_back(std::visit(
             [](const auto& e) -> std::string {
                 using T = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<T, ShowSearchRoot>) return "search in " + e.root;
                 if constexpr (std::is_same_v<T, StartWalk>) return "walk " + e.root;
                 if constexpr (std::is_same_v<T, StartScan>) return "scan " + e.path;
                 if constexpr (std::is_same_v<T, StopWork>) return e.wait ? "stop, wait" : "stop";
@@ -57,7 +60,7 @@ std::vector<std::string> Describe(const Effects& effects) {
 }
 
 // The events of a user's session, by name.
-const Event kSearch = SearchClicked{"/evidence"};
+const Event kSearch = SearchClicked{"/evidence", "/stored"};
 const Event kInFolder = WalkEnteredFolder{"/evidence/Users/"};
 const Event kWalkEnd = WalkFinished{2, "0.25"};
 const Event kView = ExtractRequested{"/evidence/index.dat", ExtractFrom::FilesList};
@@ -241,6 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
     Session, WindowEffects,
     ::testing::Values(
         EffectsCase{"Search", {}, kSearch, {"clear files", "log Starting scan", "walk /evidence"}},
+        // A root too short to name a folder gives way to the stored one,
+        // which "Search in" then shows.
+        EffectsCase{"SearchWithAShortRoot",
+                    {},
+                    SearchClicked{"ab", "/stored"},
+                    {"search in /stored", "clear files", "log Starting scan", "walk /stored"}},
         EffectsCase{"Stop", {kSearch}, StopClicked{}, {"stop"}},
         EffectsCase{
             "WalkEndWithRows",
@@ -340,8 +349,9 @@ INSTANTIATE_TEST_SUITE_P(
         EffectsCase{"ContentsTab", {kView, kFound4}, kContentsTab, {}},
         EffectsCase{"ClosingDuringAWalk", {kSearch}, WindowClosing{}, {"stop, wait"}},
         // One job at a time: while one runs, nothing starts another.
-        EffectsCase{"SearchDuringAWalk", {kSearch}, SearchClicked{"/other"}, {}},
-        EffectsCase{"SearchDuringAStartUpScan", {kStartUpScan}, SearchClicked{"/other"}, {}},
+        EffectsCase{"SearchDuringAWalk", {kSearch}, SearchClicked{"/other", "/stored"}, {}},
+        EffectsCase{
+            "SearchDuringAStartUpScan", {kStartUpScan}, SearchClicked{"/other", "/stored"}, {}},
         // The Search button stops a long read as it stops a walk.
         EffectsCase{"StopDuringAScan", {kView}, StopClicked{}, {"stop"}},
         EffectsCase{"ExtractDuringAWalk", {kSearch}, kView, {}},
@@ -376,6 +386,80 @@ TEST(Session, SelectedTabIsTheListInFront) {
         Session s;
         for (const Event& e : c.events) (void)s.handle(e);
         EXPECT_EQ(s.controls().selectedTab, c.tab) << c.name;
+    }
+}
+
+TEST(Session, ShortSearchRootsGiveWayToTheStoredOne) {
+    const struct {
+        std::string_view typed;
+        std::string_view walked;
+    } cases[] = {
+        {"", "/stored"},
+        {"ab", "/stored"},
+        {"C:", "/stored"},
+        {"abc", "abc"},
+        {"/evidence", "/evidence"},
+        // Characters, not bytes: two letters of three and four bytes.
+        {"\xC3\xA9\xE2\x82\xAC", "/stored"},
+        {"a\xF0\x9F\x98\x80", "/stored"},
+        {"ab\xE2\x82\xAC", "ab\xE2\x82\xAC"},
+        // A byte that begins no character counts as one.
+        {"\xFF\xFE\xFD", "\xFF\xFE\xFD"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SearchRootFor(c.typed, "/stored"), c.walked) << c.typed;
+    }
+    // The system's root folder is short but whole.
+    EXPECT_EQ(SearchRootFor(DefaultSearchRoot(), "/stored"), DefaultSearchRoot());
+}
+
+// The find bar under the contents list: open until closed or until its rows
+// go, shown only while the list is.
+TEST(Session, FindBarFollowsTheContentsList) {
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+        bool open;
+        bool visible;
+    } cases[] = {
+        {"at start", {}, false, false},
+        {"opened", {kView, kFound4, FindBarOpened{}}, true, true},
+        {"behind the records", {kView, kFound4, FindBarOpened{}, kRecordsTab}, true, false},
+        {"back in front", {kView, kFound4, FindBarOpened{}, kRecordsTab, kContentsTab}, true, true},
+        {"closed", {kView, kFound4, FindBarOpened{}, FindBarClosed{}}, false, false},
+        {"gone with its rows", {kView, kFound4, FindBarOpened{}, kBack}, false, false},
+    };
+    for (const auto& c : cases) {
+        Session s;
+        for (const Event& e : c.events) (void)s.handle(e);
+        EXPECT_EQ(s.controls().findBarOpen, c.open) << c.name;
+        EXPECT_EQ(s.controls().findBarVisible, c.visible) << c.name;
+    }
+}
+
+// The progress bar shows how far a running read has come in its file, and
+// only then.
+TEST(Session, ProgressShowsWhileAFileIsRead) {
+    const ReadProgressed half{512, 1024};
+    const ReadProgressed more{768, 1024};
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+        ProgressControls progress;
+    } cases[] = {
+        {"at start", {}, {}},
+        {"reading, nothing polled yet", {kView}, {}},
+        {"half", {kView, half}, {true, 512, 1024}},
+        {"further", {kView, half, more}, {true, 768, 1024}},
+        {"an empty file", {kView, ReadProgressed{0, 0}}, {}},
+        {"read ended", {kView, half, kFound4}, {}},
+        {"walking", {kSearch, half}, {}},
+        {"next read starts afresh", {kView, half, kFound4, kBack, kView}, {}},
+    };
+    for (const auto& c : cases) {
+        Session s;
+        for (const Event& e : c.events) (void)s.handle(e);
+        EXPECT_EQ(s.controls().progress, c.progress) << c.name;
     }
 }
 

@@ -82,9 +82,12 @@ TEST(CliCommandLine, MistakesAreSaidOneWayForEveryCommand) {
         "Usage: tessaly-cli extract FILE [--format plain|html] [-o OUT] [--count]\n";
     const std::string records =
         "Usage: tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] "
-        "[--fragments] [--csv-raw]\n";
-    const std::string find = "Usage: tessaly-cli find [ROOT] [--null]\n";
+        "[--fragments] [--csv-raw] [--sources FILE]\n";
+    const std::string find = "Usage: tessaly-cli find [ROOT] [--null] [--format tsv|jsonl]\n";
     const std::string address = "Usage: tessaly-cli address COMMAND ENTRY\n";
+    const std::string carve =
+        "Usage: tessaly-cli carve SOURCE [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--all] "
+        "[--csv-raw]\n";
     struct Case {
         std::vector<std::string> args;
         std::string err;  // exactly, or where the usage goes on: its first line
@@ -99,9 +102,14 @@ TEST(CliCommandLine, MistakesAreSaidOneWayForEveryCommand) {
         {{"records", file, file}, "Error: unexpected argument '" + file + "'\n" + records},
         {{"find", "/a", "/b"}, "Error: unexpected argument '/b'\n" + find},
         {{"find", "--count"}, "Error: unexpected argument '--count'\n" + find},
+        {{"find", "--format", "xml"}, "Error: unknown format 'xml'\n" + find},
+        {{"find", "--null", "--format=tsv"},
+         "Error: --null and --format do not go together\n" + find},
         {{"extract"}, "Error: no FILE given\n" + extract},
         {{"records", "--fragments"}, "Error: no PATH given\n" + records},
         {{"address", "launch"}, "Error: no ENTRY given\n" + address},
+        {{"carve", "--all"}, "Error: no SOURCE given\n" + carve},
+        {{"carve", file, "--format", "plain"}, "Error: unknown format 'plain'\n" + carve},
         {{"address", "--list", "launch"}, "Error: unexpected argument 'launch'\n" + address},
         {{"frobnicate", file}, "Error: unknown command 'frobnicate' (try --help)\n"},
     };

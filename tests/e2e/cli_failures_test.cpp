@@ -211,6 +211,7 @@ TEST(CliFailures, NeverWritesADisk) {
             {{"records", elsewhere, "-o", node}, disk},
             {{"extract", evidence, "-o", node}, holds + evidence + ")"},
             {{"extract", elsewhere, "-o", node}, disk},
+            {{"carve", evidence, "-o", node}, holds + evidence + ")"},
         };
         for (const auto& [args, reason] : toNode) {
             SCOPED_TRACE(args[0] + " " + args[1]);
@@ -219,8 +220,10 @@ TEST(CliFailures, NeverWritesADisk) {
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, "Error: cannot write " + node + ": " + reason + "\n");
         }
-        const std::vector<std::string> toStdout[] = {
-            {"records", evidence}, {"extract", evidence}, {"find", dir.file("mnt")}};
+        const std::vector<std::string> toStdout[] = {{"records", evidence},
+                                                     {"extract", evidence},
+                                                     {"carve", evidence},
+                                                     {"find", dir.file("mnt")}};
         for (const auto& args : toStdout) {
             SCOPED_TRACE(args[0] + " > disk");
             const auto run = test::RunCliWritingTo(args, node, 0);

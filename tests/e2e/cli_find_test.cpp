@@ -19,6 +19,8 @@ TEST(CliFind, PrintsLocationTabSizeInDiscoveryOrder) {
     dir.write("INDEX.DAT", "not listed");
     dir.write("sub/oldindex.dat", std::string(1536, 'x'));
     dir.write("sub/deeper/Index.dat", std::string(1152, 'x'));
+    dir.write("sub/deeper/webcachev01.DAT", std::string(2048, 'x'));
+    dir.write("sub/deeper/WebCacheV01.jfm", "not listed");
     dir.write(".cache/index.dat", "not entered");
 
     const std::filesystem::path cliFolder = std::filesystem::path(TESSALY_CLI_PATH).parent_path();
@@ -27,7 +29,8 @@ TEST(CliFind, PrintsLocationTabSizeInDiscoveryOrder) {
 
     const std::string expected = dir.file("index.dat") + "\t32.00\n" +
                                  dir.file("sub/oldindex.dat") + "\t1.50\n" +
-                                 dir.file("sub/deeper/Index.dat") + "\t1.13\n";
+                                 dir.file("sub/deeper/Index.dat") + "\t1.13\n" +
+                                 dir.file("sub/deeper/webcachev01.DAT") + "\t2.00\n";
     for (const std::string& root : {dir.path(), dir.path() + "/"}) {
         const auto run = RunCli({"find", root});
         EXPECT_EQ(run.exitCode, 0) << root;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "support/record_collector.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
+#include "support/webcache_samples.h"
 
 namespace tessaly {
 namespace {
@@ -201,6 +203,59 @@ TEST(CliRecords, FolderIsReadInWalkOrderIntoOneOutput) {
     EXPECT_EQ(empty.exitCode, 0) << empty.err;
     EXPECT_TRUE(empty.out.starts_with("file\toffset\t")) << empty.out;
     EXPECT_EQ(Lines(empty.out).size(), 1u);
+}
+
+// A WebCache database is read by its content, beside index files: the clean
+// sample whole, the dirty one with its damage said and the exit status 1, a
+// file named like one that is none, a folder holding both kinds.
+TEST(CliRecords, WebCacheDatabasesBesideIndexFiles) {
+    const std::string clean = test::WebCacheSample("clean");
+    const std::string dirty = test::WebCacheSample("dirty");
+    if (clean.empty() || dirty.empty()) GTEST_SKIP() << "the WebCache samples are missing";
+
+    const auto whole = RunCli({"records", clean});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(whole.err, "");
+    const auto rows = Lines(whole.out);
+    ASSERT_EQ(rows.size(), 685u);
+    EXPECT_NE(rows[0].find("\tcookie_name\tcookie_value\t"), std::string::npos);
+    ASSERT_EQ(Field(rows[0], 23), "container");
+    std::size_t history = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(Field(rows[i], 0), clean);
+        EXPECT_EQ(Field(rows[i], 1), "");  // no offset
+        if (Field(rows[i], 23) == "History") ++history;
+    }
+    EXPECT_EQ(history, 41u);
+
+    const auto damaged = RunCli({"records", dirty, "--format", "jsonl"});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_EQ(Lines(damaged.out).size(), 7586u);
+    for (const std::string warning :
+         {"database state: dirty shutdown (read as it lies, without replaying its logs)",
+          "table Container_4: page 426: its entries point outside the page (written only in "
+          "part); what it holds is left out, the rest of the table read"}) {
+        EXPECT_NE(damaged.err.find("Warning: " + dirty + ": " + warning + "\n"), std::string::npos)
+            << damaged.err;
+    }
+
+    TempDir dir;
+    dir.write("Users/a/WebCache/WebCacheV01.dat", "GIF89a");
+    const auto none = RunCli({"records", dir.file("Users/a/WebCache/WebCacheV01.dat")});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err, dir.file("Users/a/WebCache/WebCacheV01.dat") + ": not an ESE database\n");
+
+    // A folder: the index file and the database, each read by its kind.
+    const std::string index = test::BuildIndexDat(test::GenerateIndexDatEntries(10, 4));
+    std::filesystem::copy_file(clean, dir.file("Users/a/WebCache/WebCacheV01.dat"),
+                               std::filesystem::copy_options::overwrite_existing);
+    dir.write("Users/a/History/index.dat", index);
+    const auto folder = RunCli({"records", dir.file("Users")});
+    EXPECT_EQ(folder.exitCode, 0) << folder.err;
+    std::map<std::string, std::size_t> perFile;
+    for (const auto& line : Lines(folder.out)) ++perFile[Field(line, 0)];
+    EXPECT_EQ(perFile[dir.file("Users/a/WebCache/WebCacheV01.dat")], 684u);
+    EXPECT_EQ(perFile[dir.file("Users/a/History/index.dat")], test::ReadAll(index).records.size());
 }
 
 // Texts with what each format must escape, from the file to the output, and a

@@ -47,9 +47,17 @@ if [[ $inside_x -eq 0 ]]; then
     fi
     # xvfb-run -a takes the first display free when it looks, so two runs at
     # once (two build folders) may pick the same one; starting the look at a
-    # number of this process's own keeps them apart.
-    exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24 -dpi 96" \
-        "$0" --inside-x "$build_dir" "$out_dir"
+    # number of this process's own keeps them apart. Should another server
+    # still take the display between the look and the start, the program
+    # cannot connect (the inside run then exits 75): try again elsewhere.
+    for attempt in 0 1 2; do
+        status=0
+        xvfb-run -a -n $((100 + ($$ + attempt * 277) % 800)) -s "-screen 0 1024x768x24 -dpi 96" \
+            "$0" --inside-x "$build_dir" "$out_dir" || status=$?
+        [[ $status -eq 75 ]] || exit "$status"
+        echo "The program could not connect to its X display; trying another" >&2
+    done
+    exit 1
 fi
 
 # ------------------------------------------------------------ inside Xvfb
@@ -121,11 +129,12 @@ main_window() {
 
 # Answers every message box with Return until the main window shows, at
 # least ${1:-0} boxes were answered and no box is left, or gives up after
-# about 30 seconds. (A file named on the command line is read once the window
-# shows: its count comes after.)
+# about 90 seconds (a loaded machine is slow to start and to read). (A file
+# named on the command line is read once the window shows: its count comes
+# after.)
 answer_boxes_until_main_window() {
     local i id w boxes main seen=" "
-    for ((i = 0; i < 150; ++i)); do
+    for ((i = 0; i < 450; ++i)); do
         boxes=0
         for id in $(visible_windows); do
             w=$(window_width "$id")
@@ -152,6 +161,7 @@ answer_boxes_until_main_window() {
     done
     echo "The program printed:" >&2
     cat "$work/app.out" >&2 2>/dev/null || true
+    if grep -q "could not connect to display" "$work/app.out" 2>/dev/null; then exit 75; fi
     return 1
 }
 

@@ -7,7 +7,8 @@
 # (in both, so a backslash in the data itself stays a difference only when
 # the programs differ), and a
 # folder's listing is compared as a set, since the order of a directory read
-# is the file system's.
+# is the file system's. Last, what only this build does: it reads no disk
+# images and says so.
 #
 # Usage: wine_parity.sh LINUX_CLI WINDOWS_CLI SAMPLES_FOLDER SAMPLE_WRITER
 set -u
@@ -109,6 +110,38 @@ fi
 
 compare "extract of a missing file" plain extract tree/absent.dat
 compare "records of a missing file" plain records tree/absent.dat
+
+# A WebCache database: both list it; the Windows build, which has no ESE
+# library, says plainly that it cannot read one.
+mkdir -p webcache
+printf '\0\0\0\0\357\315\253\211' > webcache/WebCacheV01.dat
+head -c 70000 /dev/zero >> webcache/WebCacheV01.dat
+compare "find webcache" plain find webcache
+"$wine" "$windows" records --format jsonl webcache/WebCacheV01.dat > windows.out 2> windows.err
+status=$?
+expected="webcache/WebCacheV01.dat: an ESE database (WebCache): WebCache reading is not in this build"
+if [ "$status" -ne 1 ] || ! grep -qF "$expected" windows.err || [ -s windows.out ]; then
+  echo "DIFFERS: records of a WebCache database under Wine (exit $status): $(head -1 windows.err)"
+  failures=$((failures + 1))
+else
+  echo "same: records of a WebCache database under Wine says it is not in this build"
+fi
+
+# A disk image (here the start of a FAT boot sector): this build reads none,
+# and find and records say so instead of only that it is no folder or no
+# index file.
+printf '\353\074\220mkfs.fat' > disk.img
+for command in find records; do
+  "$wine" "$windows" "$command" disk.img > image.out 2> image.err
+  status=$?
+  if [ "$status" -ne 1 ] || ! grep -q 'this build of Tessaly reads no disk images' image.err; then
+    echo "WRONG: $command disk.img (exit $status under Wine)"
+    head -3 image.err
+    failures=$((failures + 1))
+  else
+    echo "said: $command disk.img reads no disk images"
+  fi
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures outputs differ"

@@ -21,7 +21,8 @@
 #include <thread>
 
 #include "core/settings/ini_file.h"
-#include "gui/models.h"
+#include "gui/contents/contents_model.h"
+#include "gui/files/files_model.h"
 #include "support/fakes.h"
 #include "support/file_rights.h"
 #include "support/index_dat_writer.h"
@@ -107,7 +108,7 @@ void TestFaults::extractionOfWhatCannotBeReadEndsWithTheReport() {
     h.window().startUp("");
     h.window().show();
     SearchIn(h, h.dir.file("t"));
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
 
     h.toolkit.answers = {MsgAnswer::Ok, MsgAnswer::Ok};
     h.toolkit.choose = "mnuView";
@@ -120,7 +121,7 @@ void TestFaults::extractionOfWhatCannotBeReadEndsWithTheReport() {
     QVERIFY(h.toolkit.unexpected.empty());
     // The window still works: the same search again.
     SearchIn(h, h.dir.file("t"));
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
 }
 
 void TestFaults::hostileSettingsFileIsKeptAndUpdated_data() {
@@ -142,7 +143,7 @@ void TestFaults::hostileSettingsFileIsKeptAndUpdated() {
     h.window().startUp("");
     h.window().show();
     SearchIn(h, h.dir.file("t"));
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
     h.window().close();
     QVERIFY(!h.window().busy());
     // Every byte stays; the window's keys are added and read back.
@@ -166,11 +167,11 @@ void TestFaults::fullDiskLosesNothing() {
 
     h.toolkit.answers = {MsgAnswer::Ok};
     QVERIFY(h.startUpShown(elsewhere.file("t/index.dat")));
-    QCOMPARE(h.window().contentsModel().rowCount(), 1);
+    QCOMPARE(h.window().contents().model().rowCount(), 1);
 
     // A save that cannot be written names the file and the reason, and keeps the old file.
     h.toolkit.saveNames = {h.dir.file("results.txt")};
-    h.window().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
     const Prompt& p = h.toolkit.prompts.back();
     QVERIFY(p.icon == MsgIcon::Exclamation);
     QVERIFY2(p.text.find(h.dir.file("results.txt")) != std::string::npos, p.text.c_str());
@@ -205,7 +206,7 @@ void TestFaults::listsStopAtTheRowBudgetWithTheReport() {
     QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     QCOMPARE(h.toolkit.prompts.back().text, report);
     QVERIFY(h.toolkit.prompts.back().icon == MsgIcon::None);
-    auto& contents = h.window().contentsModel();
+    auto& contents = h.window().contents().model();
     QCOMPARE(contents.rowCount(), 3);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(contents.data(contents.index(i, 0), Qt::DisplayRole).toString(),
@@ -219,13 +220,13 @@ void TestFaults::listsStopAtTheRowBudgetWithTheReport() {
     h.window().lblSearch_Click();  // << Back
     SearchIn(h, h.dir.file("tree"));
     QCOMPARE(h.toolkit.prompts.back().text, report);
-    QCOMPARE(h.window().filesModel().rowCount(), 3);
+    QCOMPARE(h.window().files().model().rowCount(), 3);
     ExpectEverythingEnabled(h);
 
     // The stop raised at the budget does not linger.
     h.window().setRowBudget(100);
     SearchIn(h, h.dir.file("tree"));
-    QCOMPARE(h.window().filesModel().rowCount(), 5);
+    QCOMPARE(h.window().files().model().rowCount(), 5);
     QCOMPARE(h.toolkit.prompts.back().text, report);  // nothing new said
 }
 
@@ -252,7 +253,7 @@ void TestFaults::settingsFileThatIsAFifoIsLeftAlone() {
         h.window().show();
         QCOMPARE(Child<QLineEdit>(h.window(), "txtSearchIn")->text(), QStringLiteral("/"));
         SearchIn(h, h.dir.file("t"));
-        QCOMPARE(h.window().filesModel().rowCount(), 1);
+        QCOMPARE(h.window().files().model().rowCount(), 1);
         h.window().close();
         struct stat st {};
         QCOMPARE(::lstat(ini.c_str(), &st), 0);
@@ -335,9 +336,9 @@ void TestFaults::saveOntoADiskIsRefused() {
     h.toolkit.saveNames = {disk.node()};
     if (records) {
         h.window().lblRecords_Click();
-        h.window().mnuExportRecords_Click();
+        h.window().records().mnuExportRecords_Click();
     } else {
-        h.window().mnuSaveResults_Click();
+        h.window().listsMenu().mnuSaveResults_Click();
     }
     QVERIFY(h.toolkit.saveNames.empty());
     const Prompt& p = h.toolkit.prompts.back();
@@ -367,8 +368,8 @@ void TestFaults::folderThatCannotBeListedIsLoggedAndTheSearchGoesOn() {
         if (!held.held()) QSKIP("cannot give up the rights that pass file permissions by");
         SearchIn(h, h.dir.file("t"));
     }
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
-    QCOMPARE(h.window().filesModel().row(0).location, h.dir.file("t/open/index.dat"));
+    QCOMPARE(h.window().files().model().rowCount(), 1);
+    QCOMPARE(h.window().files().model().row(0).location, h.dir.file("t/open/index.dat"));
     QVERIFY(h.toolkit.prompts.empty());
     const auto lines = h.logLines();
     const std::string told = "Could not list folder " + locked + ": Permission denied";

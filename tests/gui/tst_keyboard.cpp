@@ -14,7 +14,8 @@
 #include <string>
 
 #include "core/ui/texts.h"
-#include "gui/models.h"
+#include "gui/contents/contents_model.h"
+#include "gui/files/files_model.h"
 #include "support/fakes.h"
 
 using namespace tessaly;
@@ -81,7 +82,7 @@ void TestKeyboard::enterInSearchInSearchesAndGoesBack() {
     ShowWithRoot(h, "tree");
     QTest::keyClick(Field(h), Qt::Key_Return);
     QVERIFY(h.waitIdle());
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
     QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("1 file found"));
 
     // In the contents view the same key goes back, as the button does.
@@ -123,7 +124,7 @@ void TestKeyboard::tabReachesTheButtonsWhichSpaceAndEnterPress() {
     QCOMPARE(QApplication::focusWidget(), search);
     QTest::keyClick(search, static_cast<Qt::Key>(key));
     QVERIFY(h.waitIdle());
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
 }
 
 void TestKeyboard::buttonsAreNamedButtonsForAssistiveTools() {
@@ -229,12 +230,12 @@ void TestKeyboard::enterOnAFilesRowViewsItAfterTheQuestion() {
     h.toolkit.answers = {MsgAnswer::Cancel};
     QTest::keyClick(Files(h), Qt::Key_Return);
     QCOMPARE(h.toolkit.prompts.back().text, std::string(texts::kWarnMayTakeAMoment));
-    QCOMPARE(h.window().contentsModel().rowCount(), 0);
+    QCOMPARE(h.window().contents().model().rowCount(), 0);
 
     h.toolkit.answers = {MsgAnswer::Ok};
     QTest::keyClick(Files(h), Qt::Key_Return);
     QVERIFY(h.waitIdle());
-    QCOMPARE(h.window().contentsModel().rowCount(), 3);
+    QCOMPARE(h.window().contents().model().rowCount(), 3);
     QCOMPARE(h.window().contentsFile(), h.dir.file("tree/a/index.dat"));
 }
 

@@ -48,7 +48,7 @@ void RightClickEntry(Harness& h) {
 // The object names of the submenu's items, in order.
 QStringList SubmenuItems(Harness& h) {
     QStringList names;
-    const auto* sub = h.window().contextMenu()->findChild<QMenu*>("mnuURLCheckSite");
+    const auto* sub = h.window().listsMenu().menu()->findChild<QMenu*>("mnuURLCheckSite");
     for (const QAction* a : sub->actions()) {
         if (a->isVisible()) names << a->objectName();
     }
@@ -77,7 +77,7 @@ int Count(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 ServicesDialog* OpenDialog(Harness& h) {
-    h.window().mnuServices_Click();
+    h.window().entryActions().mnuServices_Click();
     return h.window().findChild<ServicesDialog*>("frmServices");
 }
 
@@ -142,7 +142,7 @@ void TestLookups::servicesHiddenAndAddedInTheMenu() {
     QCOMPARE(h.shell.opened,
              std::vector<std::string>{"https://www.virustotal.com/gui/domain/c.example"});
     // A hidden default opens nothing, also when asked for by its command.
-    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
     QCOMPARE(h.shell.opened.size(), std::size_t{1});
 
     // The ignored key is logged once, however often the menu opens.
@@ -175,9 +175,9 @@ void TestLookups::offlineSwitchesEveryLookUpAndLaunchOff() {
     // Every way in says why and opens nothing; the viewer prefix is not
     // even stored.
     const std::string before = h.settingsText();
-    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
-    h.window().mnuUrlCommand_Click(UrlCommand::Wendel);
-    h.window().mnuOpen_Click();
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::Wendel);
+    h.window().listsMenu().mnuOpen_Click();
     QVERIFY(h.shell.opened.empty());
     QCOMPARE(h.toolkit.prompts.size(), std::size_t{3});
     for (std::size_t i = 0; i < 3; ++i) {
@@ -197,7 +197,7 @@ void TestLookups::offlineSwitchesEveryLookUpAndLaunchOff() {
     QCOMPARE(logged, refused);
 
     // Back online, the items work again and lose the reason.
-    h.window().mnuOffline_Click();
+    h.window().entryActions().mnuOffline_Click();
     RightClickEntry(h);
     QVERIFY(h.toolkit.popups.at(1).at("mnuURLCheckSafeWeb").enabled);
     QVERIFY(h.toolkit.popups.at(1).at("mnuURLCheckSafeWeb").toolTip != reason);
@@ -231,9 +231,9 @@ void TestLookups::unreadableSettingsRefuseEveryLookUpAndLaunch() {
     QVERIFY(m.at("mnuCopy").enabled);
 
     h.toolkit.prompts.clear();
-    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
-    h.window().mnuUrlCommand_Click(UrlCommand::Wendel);
-    h.window().mnuOpen_Click();
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::Wendel);
+    h.window().listsMenu().mnuOpen_Click();
     QVERIFY(h.shell.opened.empty());
     QCOMPARE(h.toolkit.prompts.size(), std::size_t{3});
     for (const Prompt& p : h.toolkit.prompts) {
@@ -256,7 +256,7 @@ void TestLookups::viewerPrefixThatIsNoWebAddressIsRefused() {
     OpenContents(h, ini, "http://c.example/");
     RightClickEntry(h);
     h.toolkit.prompts.clear();
-    h.window().mnuUrlCommand_Click(UrlCommand::Wendel);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::Wendel);
     QVERIFY(h.shell.opened.empty());
     QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
     QCOMPARE(h.toolkit.prompts[0].text,
@@ -272,11 +272,11 @@ void TestLookups::toolsMenuTogglesTheSwitches() {
     h.dir.write("Tessaly.ini", mine);
     auto* offline = Child<QMenu>(h.window(), "mnuTools")->findChild<QAction*>("mnuOffline");
     QVERIFY(offline && offline->isCheckable());
-    h.window().mnuOffline_Click();
+    h.window().entryActions().mnuOffline_Click();
     QCOMPARE(h.settingsText(), mine + "[Lookups]\r\nOffline=1\r\n");
     QVERIFY(offline->isChecked());
-    h.window().mnuConfirm_Click();
-    h.window().mnuOffline_Click();
+    h.window().entryActions().mnuConfirm_Click();
+    h.window().entryActions().mnuOffline_Click();
     QCOMPARE(h.settingsText(), mine + "[Lookups]\r\nOffline=0\r\nConfirm=1\r\n");
     QVERIFY(!offline->isChecked());
     const auto lines = h.logLines();
@@ -295,7 +295,7 @@ void TestLookups::switchThatCannotBeWrittenIsSaid() {
     Harness h;
     h.window().startUp("");
     QVERIFY(std::filesystem::create_directory(h.dir.file("Tessaly.ini")));
-    h.window().mnuOffline_Click();
+    h.window().entryActions().mnuOffline_Click();
     QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
     QVERIFY(h.toolkit.prompts[0].text.starts_with("Could not write Offline=1 to "));
     QVERIFY(h.toolkit.prompts[0].icon == MsgIcon::Exclamation);
@@ -310,20 +310,20 @@ void TestLookups::confirmAsksWithTheAddress() {
     RightClickEntry(h);  // selects the entry
     const std::string address = "https://safeweb.norton.com/report/show?name=c.example";
     h.toolkit.answers = {MsgAnswer::No};
-    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
     QVERIFY(h.shell.opened.empty());
     QCOMPARE(h.toolkit.prompts.back().text,
              "Are you sure you want to open this look-up?\r\n" + address);
     QVERIFY(h.toolkit.prompts.back().icon == MsgIcon::Question);
     QVERIFY(h.toolkit.prompts.back().buttons == MsgButtons::YesNo);
     h.toolkit.answers = {MsgAnswer::Yes};
-    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
     QCOMPARE(h.shell.opened, std::vector<std::string>{address});
 
     // Launch asks its own question, which already names the address: once.
     const std::size_t asked = h.toolkit.prompts.size();
     h.toolkit.answers = {MsgAnswer::Yes};
-    h.window().mnuOpen_Click();
+    h.window().listsMenu().mnuOpen_Click();
     QCOMPARE(h.toolkit.prompts.size(), asked + 1);
     QCOMPARE(h.shell.opened.back(), std::string("http://www.c.example"));
     // What was opened is logged; what was declined never reached the shell.

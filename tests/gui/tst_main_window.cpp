@@ -17,7 +17,9 @@
 #include "core/actions/url_command.h"
 #include "core/extract/contents_rows.h"
 #include "core/ui/texts.h"
-#include "gui/models.h"
+#include "gui/contents/contents_model.h"
+#include "gui/files/files_model.h"
+#include "gui/ui_text.h"
 #include "support/fakes.h"
 
 using namespace tessaly;
@@ -125,7 +127,7 @@ void TestMainWindow::startUpWithMissingPathNamesTheFile() {
                  " ]\r\n\r\nPlease verify the file exists and try again.");
     QVERIFY(p.icon == MsgIcon::Exclamation);
     QVERIFY(h.toolkit.unexpected.empty());
-    QCOMPARE(h.window().contentsModel().rowCount(), 0);
+    QCOMPARE(h.window().contents().model().rowCount(), 0);
 }
 
 void TestMainWindow::startUpWithAFolderSearchesIt() {
@@ -137,7 +139,7 @@ void TestMainWindow::startUpWithAFolderSearchesIt() {
     QVERIFY(h.toolkit.prompts.empty());
     QCOMPARE(Child<QLineEdit>(h.window(), "txtSearchIn")->text(),
              QString::fromStdString(folder + "/"));
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
     QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("1 file found"));
 }
 
@@ -151,7 +153,7 @@ void TestMainWindow::startUpCancelDoesNotExtract() {
     QVERIFY(h.toolkit.prompts[0].buttons == MsgButtons::OkCancel);
     h.window().show();
     QVERIFY(h.waitIdle());
-    QCOMPARE(h.window().contentsModel().rowCount(), 0);
+    QCOMPARE(h.window().contents().model().rowCount(), 0);
     QVERIFY(h.window().contentsFile().empty());
 }
 
@@ -169,7 +171,7 @@ void TestMainWindow::startUpReadsOnceTheWindowShows() {
     QVERIFY(h.window().contentsFile().empty());
     h.window().show();
     QVERIFY(h.waitIdle());
-    QCOMPARE(h.window().contentsModel().rowCount(), 4);
+    QCOMPARE(h.window().contents().model().rowCount(), 4);
     QCOMPARE(h.toolkit.prompts.back().text, std::string("4 items found"));
     QVERIFY(h.toolkit.prompts.back().icon == MsgIcon::Information);
     QCOMPARE(h.window().currentView(), 2);
@@ -182,11 +184,12 @@ void TestMainWindow::startUpReadsOnceTheWindowShows() {
     QVERIFY(!Child<QLineEdit>(h.window(), "txtSearchIn")->isEnabled());
     QVERIFY(!Child<QLabel>(h.window(), "lblBrowse")->isEnabled());
     QCOMPARE(h.window()
-                 .contentsModel()
-                 .data(h.window().contentsModel().index(1, 0), Qt::DisplayRole)
+                 .contents()
+                 .model()
+                 .data(h.window().contents().model().index(1, 0), Qt::DisplayRole)
                  .toString(),
              QStringLiteral("Visited: bob@http://b.example/two"));
-    QCOMPARE(h.window().contentsModel().rows().row(0).size(), std::size_t{150});
+    QCOMPARE(h.window().contents().model().rows().row(0).size(), std::size_t{150});
 
     const auto lines = h.logLines();
     QCOMPARE(QString::fromStdString(lines[0]), QStringLiteral("Initializing Tessaly v.1.0.8"));
@@ -298,7 +301,7 @@ void TestMainWindow::searchListsFilesAndLogsEachOne() {
     QCOMPARE(Child<QLabel>(h.window(), "lblSearch")->text(), QStringLiteral("Stop"));
     QVERIFY(!Child<QLineEdit>(h.window(), "txtSearchIn")->isEnabled());
     QVERIFY(h.waitIdle());
-    auto& files = h.window().filesModel();
+    auto& files = h.window().files().model();
     QCOMPARE(files.rowCount(), 2);
     // Subfolders come in the order the file system lists them.
     const int a = files.row(0).location == h.dir.file("tree/a/index.dat") ? 0 : 1;
@@ -332,7 +335,7 @@ void TestMainWindow::searchWithShortFieldTakesStoredRoot() {
     QVERIFY(h.waitIdle());
     QCOMPARE(Child<QLineEdit>(h.window(), "txtSearchIn")->text(),
              QString::fromStdString(h.dir.file("stored")));
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
 }
 
 void TestMainWindow::stopEndsTheWalkAndKeepsRows() {
@@ -343,7 +346,7 @@ void TestMainWindow::stopEndsTheWalkAndKeepsRows() {
     h.window().lblSearch_Click();
     h.window().lblSearch_Click();  // reads "Stop" now
     QVERIFY(h.waitIdle());
-    QVERIFY(h.window().filesModel().rowCount() < 300);
+    QVERIFY(h.window().files().model().rowCount() < 300);
     QCOMPARE(Child<QLabel>(h.window(), "lblSearch")->text(), QStringLiteral("Search"));
     QVERIFY(Child<QLineEdit>(h.window(), "txtSearchIn")->isEnabled());
     const auto lines = h.logLines();
@@ -358,7 +361,7 @@ void TestMainWindow::stopEndsTheWalkAndKeepsRows() {
     // A new search runs to the end: the stop does not linger.
     h.window().lblSearch_Click();
     QVERIFY(h.waitIdle());
-    QCOMPARE(h.window().filesModel().rowCount(), 300);
+    QCOMPARE(h.window().files().model().rowCount(), 300);
     QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("300 files found"));
 }
 
@@ -371,7 +374,7 @@ void TestMainWindow::secondSearchEmptiesTheList() {
     QVERIFY(h.waitIdle());
     h.window().lblSearch_Click();
     QVERIFY(h.waitIdle());
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
+    QCOMPARE(h.window().files().model().rowCount(), 1);
 }
 
 void TestMainWindow::backReturnsToAWorkingFilesList() {
@@ -382,7 +385,7 @@ void TestMainWindow::backReturnsToAWorkingFilesList() {
     QCOMPARE(h.window().currentView(), 2);
     h.window().lblSearch_Click();
     QCOMPARE(h.window().currentView(), 1);
-    QCOMPARE(h.window().contentsModel().rowCount(), 0);
+    QCOMPARE(h.window().contents().model().rowCount(), 0);
     QVERIFY(Child<ReportList>(h.window(), "lvwFiles")->isEnabled());
     QVERIFY(!Child<ReportList>(h.window(), "lvwFiles")->isHidden());
     QVERIFY(Child<ReportList>(h.window(), "lvwContents")->isHidden());
@@ -472,14 +475,14 @@ void TestMainWindow::viewFileContentsCancelLeavesControlsEnabled() {
     QVERIFY(Child<QLineEdit>(h.window(), "txtSearchIn")->isEnabled());
     QVERIFY(Child<QLabel>(h.window(), "lblSearch")->isEnabled());
     QVERIFY(Child<QLabel>(h.window(), "lblBrowse")->isEnabled());
-    QCOMPARE(h.window().contentsModel().rowCount(), 0);
+    QCOMPARE(h.window().contents().model().rowCount(), 0);
 
     // OK extracts the selected file.
     h.toolkit.answers = {MsgAnswer::Ok};
     h.toolkit.choose = "mnuView";
     PressOnList(Child<ReportList>(h.window(), "lvwFiles"), Qt::RightButton, Qt::RightButton, 0);
     QVERIFY(h.waitIdle());
-    QCOMPARE(h.window().contentsModel().rowCount(), 4);
+    QCOMPARE(h.window().contents().model().rowCount(), 4);
     QCOMPARE(h.window().contentsFile(), h.dir.file("t/index.dat"));
     QCOMPARE(h.window().currentView(), 2);
 }
@@ -517,11 +520,11 @@ void TestMainWindow::browsePicksFolder() {
     h.window().startUp("");
     auto* field = Child<QLineEdit>(h.window(), "txtSearchIn");
     h.toolkit.folders = {"/srv/images", "/", ""};
-    h.window().lblBrowse_Click();
+    h.window().searchRow().lblBrowse_Click();
     QCOMPARE(field->text(), QStringLiteral("/srv/images/"));
-    h.window().lblBrowse_Click();
+    h.window().searchRow().lblBrowse_Click();
     QCOMPARE(field->text(), QStringLiteral("/"));
-    h.window().lblBrowse_Click();  // cancelled
+    h.window().searchRow().lblBrowse_Click();  // cancelled
     QCOMPARE(field->text(), QStringLiteral("/"));
     QCOMPARE(h.toolkit.folderTitles[0], std::string("Select folder"));
     QVERIFY(h.toolkit.unexpected.empty());
@@ -536,7 +539,7 @@ void TestMainWindow::copyAndLaunchUseTheSelectedRow() {
     h.toolkit.choose = "mnuCopy";
     PressOnList(Child<ReportList>(h.window(), "lvwFiles"), Qt::RightButton, Qt::RightButton, 0);
     QCOMPARE(h.toolkit.clipboard.back(), h.dir.file("t/index.dat") + "\t0.70 KB");
-    h.window().mnuOpen_Click();  // files view: nothing, no question
+    h.window().listsMenu().mnuOpen_Click();  // files view: nothing, no question
     QVERIFY(h.toolkit.prompts.empty());
 
     h.toolkit.answers = {MsgAnswer::Ok};
@@ -548,10 +551,10 @@ void TestMainWindow::copyAndLaunchUseTheSelectedRow() {
     QCOMPARE(h.toolkit.clipboard.back(), std::string("Visited: bob@http://b.example/two"));
 
     h.toolkit.answers = {MsgAnswer::No};
-    h.window().mnuOpen_Click();
+    h.window().listsMenu().mnuOpen_Click();
     QVERIFY(h.shell.opened.empty());
     h.toolkit.answers = {MsgAnswer::Yes};
-    h.window().mnuOpen_Click();
+    h.window().listsMenu().mnuOpen_Click();
     QCOMPARE(h.shell.opened.size(), std::size_t{1});
     QCOMPARE(h.shell.opened[0], std::string("http://b.example/two"));
     // The question names the address it will open, on a line of its own.
@@ -566,13 +569,13 @@ void TestMainWindow::serviceCommandsOpenTheirAddresses() {
     h.toolkit.answers = {MsgAnswer::Ok};
     QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     PressOnList(Child<ReportList>(h.window(), "lvwContents"), Qt::RightButton, Qt::RightButton, 3);
-    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
     QCOMPARE(h.shell.opened.size(), std::size_t{1});
     QVERIFY(h.shell.opened[0].size() > 9 &&
             h.shell.opened[0].substr(h.shell.opened[0].size() - 9) == "c.example");
     // The Wendel viewer refuses what is not an http:// address and stores its
     // prefix on first use.
-    h.window().mnuUrlCommand_Click(UrlCommand::Wendel);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::Wendel);
     QCOMPARE(h.toolkit.prompts.back().text, std::string("Invalid URL"));
     QVERIFY(h.settingsText().find("[Paths]") != std::string::npos);
 }
@@ -582,7 +585,7 @@ void TestMainWindow::propertiesForTheSelectedFile() {
     h.dir.write("t/index.dat", "x");
     h.window().startUp("");
     h.window().show();
-    h.window().mnuProperties_Click();  // empty list: nothing
+    h.window().listsMenu().mnuProperties_Click();  // empty list: nothing
     QVERIFY(h.shell.properties.empty());
     SearchInto(h, "t");
     h.toolkit.choose = "mnuProperties";
@@ -642,14 +645,14 @@ void TestMainWindow::commandsActOnTheRowShownBehindASortOrFilter() {
     h.window().startUp("");
     h.window().show();
     SearchInto(h, "t");
-    QCOMPARE(h.window().filesModel().rowCount(), 2);
-    const QString first = QString::fromStdString(h.window().filesModel().row(0).location);
-    const QString other = QString::fromStdString(h.window().filesModel().row(1).location);
+    QCOMPARE(h.window().files().model().rowCount(), 2);
+    const QString first = QString::fromStdString(h.window().files().model().row(0).location);
+    const QString other = QString::fromStdString(h.window().files().model().row(1).location);
     if (list == "lvwContents") {
         h.toolkit.answers = {MsgAnswer::Ok};
         h.window().ExtractContents(h.dir.file("t/a/index.dat"), ExtractFrom::StartUp);
         QVERIFY(h.waitIdle());
-        QCOMPARE(h.window().contentsModel().rowCount(), 4);
+        QCOMPARE(h.window().contents().model().rowCount(), 4);
     }
 
     auto* view = Child<ReportList>(h.window(), list.toLatin1().constData());
@@ -683,7 +686,7 @@ void TestMainWindow::saveWritesTheShowingList() {
     h.toolkit.answers = {MsgAnswer::Ok};
     QVERIFY(h.startUpShown(h.dir.file("index.dat")));
     h.toolkit.saveNames = {h.dir.file("out.txt"), h.dir.file("out.HTML"), ""};
-    h.window().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
     QCOMPARE(h.toolkit.saveCalls.back().title, std::string("Save File Contents"));
     // The first save dialog opens in the documents folder, not in the
     // evidence; the next where the user saved last, which the settings keep.
@@ -692,7 +695,7 @@ void TestMainWindow::saveWritesTheShowingList() {
     const std::string plain = h.dir.read("out.txt");
     QCOMPARE(plain.size(), std::size_t{4 * 152});
     QCOMPARE(plain.substr(0, 20), std::string("http://a.example/one"));
-    h.window().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
     QCOMPARE(h.toolkit.saveCalls.back().initialFolder, h.dir.path());
     QCOMPARE(h.settings.read("Paths", "SaveFolder", ""), h.dir.path());
     const std::string html = h.dir.read("out.HTML");
@@ -704,7 +707,7 @@ void TestMainWindow::saveWritesTheShowingList() {
             "<a href=\"http://a.example/one\" target=\"_blank\">http://a.example/one</a><br>") !=
         std::string::npos);
     const auto promptsBefore = h.toolkit.prompts.size();
-    h.window().mnuSaveResults_Click();  // cancelled: nothing written, nothing said
+    h.window().listsMenu().mnuSaveResults_Click();  // cancelled: nothing written, nothing said
     QCOMPARE(h.toolkit.prompts.size(), promptsBefore);
 }
 
@@ -713,7 +716,7 @@ void TestMainWindow::saveFailureKeepsOldFile() {
     h.window().startUp("");
     h.dir.write("blocker", "not a folder");
     h.toolkit.saveNames = {h.dir.file("blocker/out.txt")};
-    h.window().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
     QCOMPARE(h.toolkit.saveCalls.back().title, std::string("Save Results"));
     const Prompt& p = h.toolkit.prompts.back();
     QVERIFY(p.icon == MsgIcon::Exclamation);
@@ -730,12 +733,12 @@ void TestMainWindow::saveRefusesTheFileBeingRead() {
     QVERIFY(::symlink(evidence.c_str(), h.dir.file("link.dat").c_str()) == 0);
     h.toolkit.answers = {MsgAnswer::Ok};
     QVERIFY(h.startUpShown(evidence));
-    QCOMPARE(h.window().contentsModel().rowCount(), 4);
+    QCOMPARE(h.window().contents().model().rowCount(), 4);
     h.toolkit.saveNames = {evidence, h.dir.file("case/./index.dat"), h.dir.file("link.dat"),
                            h.dir.file("case/../case/index.dat")};
     for (int i = 0; i < 4; ++i) {
         if (i == 2) h.window().lblSearch_Click();  // "<< Back": the files view
-        h.window().mnuSaveResults_Click();
+        h.window().listsMenu().mnuSaveResults_Click();
         const Prompt& p = h.toolkit.prompts.back();
         QVERIFY(p.icon == MsgIcon::Exclamation);
         QVERIFY(p.text.find("It is the file being read (" + evidence + ")") != std::string::npos);
@@ -781,7 +784,7 @@ void TestMainWindow::closeDuringExtractionStopsIt() {
     // What the scan had queued arrives after the close and changes nothing.
     QCoreApplication::processEvents();
     QCOMPARE(h.toolkit.prompts.size(), promptsBefore);
-    QCOMPARE(h.window().contentsModel().rowCount(), 0);
+    QCOMPARE(h.window().contents().model().rowCount(), 0);
     const auto lines = h.logLines();
     QVERIFY(Contains(lines, "Settings saved, preparing to close"));
     QVERIFY(std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
@@ -814,7 +817,7 @@ void TestMainWindow::statusLineFollowsTheWalkAndTheScan() {
     QVERIFY(h.waitIdle());
     QCOMPARE(shown.last(),
              "4 entries extracted from " + QString::fromStdString(h.dir.file("tree/a/index.dat")));
-    QCOMPARE(h.window().contentsModel().rowCount(), 4);
+    QCOMPARE(h.window().contents().model().rowCount(), 4);
     // Back at the files list, the line speaks of that list again.
     h.window().lblSearch_Click();
     QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("1 file found"));
@@ -840,15 +843,15 @@ void TestMainWindow::highBytesReadAlikeInListClipboardLaunchAndSave() {
     const std::string entry = "http://caf\xE9.example/men\xFC?\x80=\x9F\xFF";
     ExtractEntries(h, {entry});
     const QString shown = QString::fromUtf8("http://café.example/menü?€=Ÿÿ");
-    auto& model = h.window().contentsModel();
+    auto& model = h.window().contents().model();
     QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), shown);
 
     PressOnList(Child<ReportList>(h.window(), "lvwContents"), Qt::RightButton, Qt::RightButton, 0);
-    h.window().mnuCopy_Click();
+    h.window().listsMenu().mnuCopy_Click();
     QCOMPARE(QString::fromStdString(h.toolkit.clipboard.back()), shown);
 
     h.toolkit.answers = {MsgAnswer::Yes};
-    h.window().mnuOpen_Click();
+    h.window().listsMenu().mnuOpen_Click();
     QCOMPARE(h.shell.opened.size(), std::size_t{1});
     const std::string address = h.shell.opened[0];
     QCOMPARE(address, std::string("http://caf\xC3\xA9.example/men%C3%BC?%E2%82%AC=%C5%B8%C3%BF"));
@@ -856,8 +859,8 @@ void TestMainWindow::highBytesReadAlikeInListClipboardLaunchAndSave() {
     QCOMPARE(h.toolkit.prompts.back().text, std::string(texts::kLaunchQuestion) + "\r\n" + address);
 
     h.toolkit.saveNames = {h.dir.file("out.html"), h.dir.file("out.txt")};
-    h.window().mnuSaveResults_Click();
-    h.window().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
     const std::string page = h.dir.read("out.html");
     const std::string utf8 = shown.toStdString();
     QVERIFY(page.find("<a href=\"" + utf8 + "\" target=\"_blank\">" + utf8 + "</a>") !=
@@ -868,20 +871,20 @@ void TestMainWindow::highBytesReadAlikeInListClipboardLaunchAndSave() {
 void TestMainWindow::entriesWithoutAWebHostAreNeitherLaunchedNorLookedUp() {
     Harness h;
     ExtractEntries(h, {"\\\\fileserver\\finance\\plan.xls"});
-    QCOMPARE(h.window().contentsModel().rowCount(), 1);
+    QCOMPARE(h.window().contents().model().rowCount(), 1);
     PressOnList(Child<ReportList>(h.window(), "lvwContents"), Qt::RightButton, Qt::RightButton, 0);
 
     // Launch says why nothing opens, without asking first.
     const auto promptsBefore = h.toolkit.prompts.size();
-    h.window().mnuOpen_Click();
+    h.window().listsMenu().mnuOpen_Click();
     QCOMPARE(h.toolkit.prompts.size(), promptsBefore + 1);
     QCOMPARE(h.toolkit.prompts.back().text, std::string(texts::kLaunchNotAnAddress));
     QVERIFY(h.toolkit.prompts.back().icon == MsgIcon::Exclamation);
 
     // No service hears of the share; SiteAdvisor says "Invalid URL".
-    h.window().mnuUrlCommand_Click(UrlCommand::SafeWeb);
-    h.window().mnuUrlCommand_Click(UrlCommand::WebSniffer);
-    h.window().mnuUrlCommand_Click(UrlCommand::SiteAdvisor);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SafeWeb);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::WebSniffer);
+    h.window().contents().mnuUrlCommand_Click(UrlCommand::SiteAdvisor);
     QVERIFY(h.shell.opened.empty());
     QCOMPARE(h.toolkit.prompts.back().text, std::string("Invalid URL"));
 }
@@ -904,18 +907,18 @@ void TestMainWindow::searchRootThatIsNotTextStaysBytes() {
     h.window().startUp("");
     if (picked) {
         h.toolkit.folders = {root};
-        h.window().lblBrowse_Click();
+        h.window().searchRow().lblBrowse_Click();
     }
     const std::string walked = picked ? root + "/" : root;
     QCOMPARE(Child<QLineEdit>(h.window(), "txtSearchIn")->text(), PathText(walked));
     h.window().lblSearch_Click();
     QVERIFY(h.waitIdle());
-    QCOMPARE(h.window().filesModel().rowCount(), 1);
-    QCOMPARE(h.window().filesModel().row(0).location, root + "/index.dat");
+    QCOMPARE(h.window().files().model().rowCount(), 1);
+    QCOMPARE(h.window().files().model().row(0).location, root + "/index.dat");
     // Saved into that folder, the next save dialog opens there, byte for byte.
     h.toolkit.saveNames = {root + "/out.txt", ""};
-    h.window().mnuSaveResults_Click();
-    h.window().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
+    h.window().listsMenu().mnuSaveResults_Click();
     QCOMPARE(h.toolkit.saveCalls.back().initialFolder, root);
     h.window().close();
     QCOMPARE(h.settings.read("Search", "Path", ""), walked);

@@ -10,7 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "gui/models.h"
+#include "gui/contents/contents_model.h"
+#include "gui/files/files_model.h"
 #include "support/fakes.h"
 #include "support/replaced_new.h"
 
@@ -87,7 +88,7 @@ void TestMemory::scanThatRunsOutOfMemoryKeepsItsRowsAndReports() {
     gShortage = Shortage::None;
     QVERIFY(gFailed.load() > 1);  // the failure did happen
 
-    auto& contents = h.window().contentsModel();
+    auto& contents = h.window().contents().model();
     const int kept = contents.rowCount();
     QVERIFY(kept > 0 && kept < kEntries);
     for (int i = 0; i < kept; ++i) {
@@ -129,7 +130,7 @@ void TestMemory::walkWhoseListRunsOutOfMemoryKeepsItsRowsAndReports() {
     QVERIFY(idle);
     QVERIFY(gFailed.load() > 0);  // the failure did happen
 
-    auto& files = h.window().filesModel();
+    auto& files = h.window().files().model();
     const int kept = files.rowCount();
     QVERIFY(kept < kFiles);
     for (int i = 0; i < kept; ++i) {

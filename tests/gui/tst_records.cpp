@@ -18,11 +18,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/export/record_export.h"
 #include "core/ui/texts.h"
-#include "gui/models.h"
-#include "gui/records_view.h"
+#include "gui/contents/contents_model.h"
+#include "gui/files/files_model.h"
+#include "gui/records/records_panel.h"
 #include "support/fakes.h"
 #include "support/index_dat_writer.h"
+#include "support/webcache_samples.h"
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -69,7 +72,7 @@ struct Loaded {
         if (!h.startUpShown("\"" + path + "\"")) qFatal("the sample was not read");
         h.window().lblRecords_Click();
     }
-    RecordsPanel& panel() { return h.window().recordsPanel(); }
+    RecordsPanel& panel() { return h.window().records().panel(); }
     RecordsModel& model() { return panel().model(); }
     QString cell(int row, RecordColumn column) {
         return model().index(row, static_cast<int>(column)).data().toString();
@@ -90,6 +93,16 @@ struct Loaded {
         return s.str();
     }
 };
+
+// Starts the window and searches `folder` as a click on Search does; false
+// when the search did not finish.
+bool SearchIn(Harness& h, const std::string& folder) {
+    h.window().startUp("");
+    h.window().show();
+    Child<QLineEdit>(h.window(), "txtSearchIn")->setText(QString::fromStdString(folder));
+    h.window().lblSearch_Click();
+    return h.waitIdle();
+}
 
 }  // namespace
 
@@ -114,6 +127,7 @@ class TestRecords : public QObject {
     void aReadShowsItsProgressAndStops();
     void damageToTheFileIsSaidInTheStatusAndTheLog();
     void doubleClickOnAFileReadsItsRecords();
+    void webCacheDatabaseIsFoundAndFillsTheRecordsTab();
 };
 
 void TestRecords::recordsAreReadWithTheContents() {
@@ -174,7 +188,7 @@ void TestRecords::timesInUtcOrLocalTimeRemembered() {
         MainWindow second(
             MainWindowServices{l.h.settings, l.h.log, l.h.toolkit, l.h.shell, l.h.toolkit, {}});
         second.startUp("");
-        QVERIFY(second.recordsPanel().model().localZone());
+        QVERIFY(second.records().panel().model().localZone());
         QVERIFY(Child<QAction>(second, "mnuLocalTime")->isChecked());
     }
     qunsetenv("TZ");
@@ -193,7 +207,7 @@ void TestRecords::aColumnNamedForItsZoneKeepsIt() {
         h.dir.write("index.dat", BuildIndexDat({daily}));
         h.toolkit.answers = {MsgAnswer::Ok};
         QVERIFY(h.startUpShown(h.dir.file("index.dat")));
-        RecordsModel& model = h.window().recordsPanel().model();
+        RecordsModel& model = h.window().records().panel().model();
         auto header = [&](RecordColumn c) {
             return model.headerData(static_cast<int>(c), Qt::Horizontal, Qt::DisplayRole)
                 .toString();
@@ -231,7 +245,7 @@ void TestRecords::sortAndFilterKeepCommandsOnTheRightRecord() {
 
     // Copy, a look-up through the menu and Launch take the row shown.
     l.select(1);
-    l.h.window().mnuRecordCopy_Click();
+    l.h.window().records().mnuRecordCopy_Click();
     QCOMPARE(l.h.toolkit.clipboard.back(), std::string("http://alpha.example/a"));
     // A look-up service of the settings, from the records' own submenu.
     l.h.toolkit.choose = QStringLiteral("mnuURLCheckSafeWeb");
@@ -254,7 +268,7 @@ void TestRecords::sortAndFilterKeepCommandsOnTheRightRecord() {
         l.panel().statusChoice().findText(QStringLiteral("recovered")));
     QCOMPARE(l.urls(), QStringList{"http://bravo.example/B"});
     l.select(0);
-    l.h.window().mnuRecordCopy_Click();
+    l.h.window().records().mnuRecordCopy_Click();
     QCOMPARE(l.h.toolkit.clipboard.back(), std::string("http://bravo.example/B"));
     l.panel().typeChoice().setCurrentIndex(l.panel().typeChoice().findText(QStringLiteral("LEAK")));
     QCOMPARE(l.model().rowCount(), 0);
@@ -295,7 +309,7 @@ void TestRecords::copyRowsTakesTheSelectedRowsWithAHeader() {
         selection->select(l.model().index(row, 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    l.h.window().mnuCopyRows_Click();
+    l.h.window().records().mnuCopyRows_Click();
     const std::string copied = l.h.toolkit.clipboard.back();
     std::istringstream lines(copied);
     std::string header, first, second, more;
@@ -315,13 +329,13 @@ void TestRecords::showRawEntrySelectsTheRawRowOfTheRecord() {
     l.select(2);  // charlie
     const std::size_t record = l.model().list().recordAt(2);
     const std::uint64_t offset = l.model().list().table().offset(record);
-    l.h.window().mnuShowRawEntry_Click();
+    l.h.window().records().mnuShowRawEntry_Click();
     auto* contents = Child<ReportList>(l.h.window(), "lvwContents");
     QVERIFY(!contents->isHidden());
     QVERIFY(l.panel().isHidden());
     const int row = SelectedSourceRow(*contents);
     QVERIFY(row >= 0);
-    const ContentsRows& rows = l.h.window().contentsModel().rows();
+    const ContentsRows& rows = l.h.window().contents().model().rows();
     QCOMPARE(std::string(rows.shown(static_cast<std::size_t>(row))),
              std::string("http://charlie.example/c"));
     QVERIFY(rows.position(static_cast<std::size_t>(row)) > offset);
@@ -378,7 +392,7 @@ void TestRecords::exportWritesTheShownRowsInOrder() {
     l.panel().filterField().setText(QStringLiteral("a.example"));
     const std::string target = l.h.dir.file(name.toStdString());
     l.h.toolkit.saveNames = {target};
-    l.h.window().mnuExportRecords_Click();
+    l.h.window().records().mnuExportRecords_Click();
     QCOMPARE(l.h.toolkit.prompts.back().text, "File saved as: " + target);
     const std::string written = l.read(target);
     QVERIFY2(written.rfind(firstLine.toStdString(), 0) == 0, written.substr(0, 80).c_str());
@@ -395,7 +409,7 @@ void TestRecords::exportNeverReplacesTheFileRead() {
     Loaded l;
     const std::string before = l.read(l.path);
     l.h.toolkit.saveNames = {l.path};
-    l.h.window().mnuExportRecords_Click();
+    l.h.window().records().mnuExportRecords_Click();
     QVERIFY(l.h.toolkit.prompts.back().text.rfind("Could not save " + l.path, 0) == 0);
     QVERIFY(l.h.toolkit.prompts.back().text.find("Nothing was changed.") != std::string::npos);
     QCOMPARE(l.read(l.path), before);
@@ -404,11 +418,11 @@ void TestRecords::exportNeverReplacesTheFileRead() {
 void TestRecords::propertiesListEveryFieldAndTheHeaders() {
     Loaded l;
     l.select(0);
-    l.h.window().mnuRecordProperties_Click();
+    l.h.window().records().mnuRecordProperties_Click();
     auto* dialog = l.h.window().findChild<QDialog*>(QStringLiteral("dlgRecordProperties"));
     QVERIFY(dialog);
     auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("tblRecordFields"));
-    QCOMPARE(table->rowCount(), 21);
+    QCOMPARE(table->rowCount(), static_cast<int>(kRecordFieldNames.size()));
     QCOMPARE(table->item(8, 0)->text(), QStringLiteral("url"));
     QCOMPARE(table->item(8, 1)->text(), QStringLiteral("http://delta.example/d"));
     QVERIFY(dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtRecordHeaders"))
@@ -439,7 +453,7 @@ void TestRecords::findBarFiltersTheRawRows() {
     contents->selectionModel()->setCurrentIndex(
         contents->model()->index(0, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    l.h.window().mnuCopy_Click();
+    l.h.window().listsMenu().mnuCopy_Click();
     QCOMPARE(l.h.toolkit.clipboard.back(), std::string("http://charlie.example/c"));
     bar->setText(QStringLiteral("\u20ac\u4e00"));  // no Windows-1252 byte for the second
     QCOMPARE(contents->model()->rowCount(), 0);
@@ -511,12 +525,7 @@ void TestRecords::damageToTheFileIsSaidInTheStatusAndTheLog() {
 void TestRecords::doubleClickOnAFileReadsItsRecords() {
     Harness h;
     h.dir.write("tree/index.dat", BuildIndexDat(Entries()));
-    h.window().startUp("");
-    h.window().show();
-    Child<QLineEdit>(h.window(), "txtSearchIn")
-        ->setText(QString::fromStdString(h.dir.file("tree")));
-    h.window().lblSearch_Click();
-    QVERIFY(h.waitIdle());
+    QVERIFY(SearchIn(h, h.dir.file("tree")));
     auto* files = Child<ReportList>(h.window(), "lvwFiles");
     QCOMPARE(files->model()->rowCount(), 1);
     h.toolkit.answers = {MsgAnswer::Ok};  // the warning before a read
@@ -529,6 +538,42 @@ void TestRecords::doubleClickOnAFileReadsItsRecords() {
     QCOMPARE(h.toolkit.prompts[h.toolkit.prompts.size() - 2].text,
              std::string("Warning: this process may take a few moments"));
     QCOMPARE(Child<QLabel>(h.window(), "lblRecords")->text(), QStringLiteral("Records (5)"));
+    h.window().hide();
+}
+
+// The search lists a WebCache database beside index files, and reading it
+// fills the Records tab with its rows and says its damage (the dirty sample).
+void TestRecords::webCacheDatabaseIsFoundAndFillsTheRecordsTab() {
+    const std::string dirty = WebCacheSample("dirty");
+    if (dirty.empty()) QSKIP("the WebCache samples are missing");
+    Harness h;
+    h.dir.write("tree/History/index.dat", BuildIndexDat(Entries()));
+    std::filesystem::create_directories(h.dir.file("tree/WebCache"));
+    std::filesystem::copy_file(dirty, h.dir.file("tree/WebCache/WebCacheV01.dat"));
+    QVERIFY(SearchIn(h, h.dir.file("tree")));
+    QCOMPARE(Child<ReportList>(h.window(), "lvwFiles")->model()->rowCount(), 2);
+
+    const std::string path = h.dir.file("tree/WebCache/WebCacheV01.dat");
+    h.window().ExtractContents(path, ExtractFrom::FilesList);
+    QVERIFY(h.waitIdle());
+    h.window().lblRecords_Click();
+    QCOMPARE(Child<QLabel>(h.window(), "lblRecords")->text(), QStringLiteral("Records (7,586)"));
+    const std::string state = "Warning: " + path +
+                              ": database state: dirty shutdown (read as it lies, without "
+                              "replaying its logs)";
+    QVERIFY(
+        Child<QLabel>(h.window(), "lblRecordCount")
+            ->text()
+            .startsWith(QStringLiteral("7586 of 7586 records; ") + QString::fromStdString(state)));
+    QVERIFY(Contains(h.logLines(), state));
+    QVERIFY(Contains(h.logLines(), "Records found: 7586"));
+    RecordsModel& model = h.window().records().panel().model();
+    auto cell = [&](int row, RecordColumn column) {
+        return model.index(row, static_cast<int>(column)).data().toString();
+    };
+    QCOMPARE(cell(0, RecordColumn::Url), QStringLiteral("http://google.com/"));
+    QCOMPARE(cell(0, RecordColumn::Offset), QString());  // a row has no offset
+    QCOMPARE(cell(0, RecordColumn::CacheFile), QStringLiteral("E7LW1M9F.htm"));
     h.window().hide();
 }
 

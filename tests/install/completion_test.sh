@@ -66,7 +66,8 @@ expect_some "tessaly-cli extract --" --count --format --help
 expect "tessaly-cli extract in" "index.dat"
 expect "tessaly-cli extract index.dat -o ev" "evidence evidence two"
 expect "tessaly-cli find ev" "evidence evidence two"
-expect "tessaly-cli find in" ""
+expect "tessaly-cli find in" "index.dat"
+expect "tessaly-cli find --format " "jsonl tsv"
 expect "tessaly-cli address w" "web-of-trust web-sniffer wendel"
 expect_some "tessaly-cli address " browser-defender launch link-scanner
 expect "tessaly-cli address wendel " ""
@@ -75,7 +76,13 @@ expect "tessaly-cli nosuch " ""
 if "$cli" --help | grep -q "tessaly-cli records "; then
     expect "tessaly-cli records index.dat --format " "bodyfile csv html jsonl tsv"
     expect "tessaly-cli records index.dat --format=cs" "csv"
-    expect_some "tessaly-cli records index.dat --" --fragments --format --csv-raw
+    expect_some "tessaly-cli records index.dat --" --fragments --format --csv-raw --sources
+    expect "tessaly-cli records index.dat --sources ev" "evidence evidence two"
+fi
+if "$cli" --help | grep -q "tessaly-cli carve "; then
+    expect "tessaly-cli carve index.dat --format " "bodyfile csv html jsonl tsv"
+    expect_some "tessaly-cli carve index.dat --" --all --format --csv-raw --help
+    expect "tessaly-cli carve ev" "evidence evidence two"
 fi
 expect_some "tessaly-cli " cookies cache-export
 expect "tessaly-cli cookies index.dat --format " "bodyfile csv html jsonl tsv"

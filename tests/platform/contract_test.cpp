@@ -233,6 +233,14 @@ TEST(PlatformFiles, FileSourceReadsAtAnyOffset) {
             EXPECT_EQ(into.substr(0, *got), r.bytes) << r.offset;
         }
     }
+    // The file's number and times come with it: a file made now was modified
+    // after 2020 (FILETIME 132223104000000000) as the system tells it.
+    auto source = OpenFileSource(root.file("index.dat"));
+    ASSERT_TRUE(source.ok());
+    const FileFacts& facts = (*source)->facts();
+    EXPECT_TRUE(facts.number.has_value());
+    ASSERT_TRUE(facts.modified.has_value());
+    EXPECT_GT(*facts.modified, 132223104000000000ull);
 }
 
 TEST(PlatformFiles, FileSourceRefusesWhatIsNoRegularFile) {
@@ -353,6 +361,49 @@ TEST(PlatformFiles, FolderQuestions) {
     EXPECT_TRUE(CreateFolders(root.file("new/deeper")));
     EXPECT_TRUE(FolderExists(root.file("new/deeper")));
     EXPECT_TRUE(FolderExists(ExecutableFolder()));
+    const Result<PathKind> folder = KindOfPath(root.file("sub"));
+    const Result<PathKind> file = KindOfPath(root.file("sub/visible.txt"));
+    const Result<PathKind> missing = KindOfPath(root.file("missing"));
+    ASSERT_TRUE(folder.ok() && file.ok());
+    EXPECT_EQ(*folder, PathKind::Folder);
+    EXPECT_EQ(*file, PathKind::RegularFile);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().number, ENOENT);
+}
+
+// Known digests of the standards' own test inputs, whole and handed over in
+// pieces of every size, and a second run after finish() that starts afresh.
+TEST(PlatformDigest, Md5AndSha256OfKnownInputs) {
+    struct Case {
+        std::string input;
+        Digests expected;
+    };
+    const std::string million(1000000, 'a');
+    const Case cases[] = {
+        {"",
+         {"d41d8cd98f00b204e9800998ecf8427e",
+          "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"}},
+        {"abc",
+         {"900150983cd24fb0d6963f7d28e17f72",
+          "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         {"8215ef0796a20bcaaae116d3876c664a",
+          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"}},
+        {million,
+         {"7707d6ae4e027c70eea2a935c2296f21",
+          "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"}},
+    };
+    ContentDigest digest;
+    for (const Case& c : cases) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{63}, std::size_t{65536}}) {
+            SCOPED_TRACE(c.input.substr(0, 8) + " in pieces of " + std::to_string(piece));
+            const auto* bytes = reinterpret_cast<const unsigned char*>(c.input.data());
+            for (std::size_t at = 0; at < c.input.size(); at += piece) {
+                digest.update({bytes + at, std::min(piece, c.input.size() - at)});
+            }
+            EXPECT_EQ(digest.finish(), c.expected);
+        }
+    }
 }
 
 // A file reached below a folder by plain names, one step each: never by a
@@ -453,41 +504,6 @@ TEST(PlatformFiles, ContentTypeByTheBytesAlone) {
     ASSERT_TRUE(type.ok()) << type.error().description;
     EXPECT_EQ(*type, "image/gif");
 #endif
-}
-
-// Known digests of the standards' own test inputs, whole and handed over in
-// pieces of every size, and a second run after finish() that starts afresh.
-TEST(PlatformDigest, Md5AndSha256OfKnownInputs) {
-    struct Case {
-        std::string input;
-        Digests expected;
-    };
-    const std::string million(1000000, 'a');
-    const Case cases[] = {
-        {"",
-         {"d41d8cd98f00b204e9800998ecf8427e",
-          "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"}},
-        {"abc",
-         {"900150983cd24fb0d6963f7d28e17f72",
-          "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}},
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-         {"8215ef0796a20bcaaae116d3876c664a",
-          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"}},
-        {million,
-         {"7707d6ae4e027c70eea2a935c2296f21",
-          "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"}},
-    };
-    ContentDigest digest;
-    for (const Case& c : cases) {
-        for (const std::size_t piece : {std::size_t{1}, std::size_t{63}, std::size_t{65536}}) {
-            SCOPED_TRACE(c.input.substr(0, 8) + " in pieces of " + std::to_string(piece));
-            const auto* bytes = reinterpret_cast<const unsigned char*>(c.input.data());
-            for (std::size_t at = 0; at < c.input.size(); at += piece) {
-                digest.update({bytes + at, std::min(piece, c.input.size() - at)});
-            }
-            EXPECT_EQ(digest.finish(), c.expected);
-        }
-    }
 }
 
 }  // namespace

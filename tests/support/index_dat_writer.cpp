@@ -281,6 +281,30 @@ IndexDatImage BuildIndexDatImage(const std::vector<IndexDatEntry>& entries, Inde
     return image;
 }
 
+std::string IndexDatRecordBytes(const IndexDatEntry& entry, IndexDatVersion version) {
+    const IndexDatImage image = BuildIndexDatImage({entry}, {}, {version});
+    const std::size_t at = image.recordOffsets[0];
+    std::size_t blocks = 0;
+    for (int i = 0; i < 4; ++i) {
+        blocks |= static_cast<std::size_t>(
+                      static_cast<unsigned char>(image.bytes[at + fmt::kRecordBlocks + i]))
+                  << (8 * i);
+    }
+    return image.bytes.substr(at, blocks * kBlock);
+}
+
+std::string NoiseBytes(std::size_t size, std::uint64_t seed) {
+    Random random(seed);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; i += 8) {
+        const std::uint64_t v = random.next();
+        for (std::size_t b = 0; b < 8 && i + b < size; ++b) {
+            bytes[i + b] = static_cast<char>(v >> (8 * b));
+        }
+    }
+    return bytes;
+}
+
 std::string BuildIndexDat(const std::vector<IndexDatEntry>& entries, IndexDatFiller filler,
                           IndexDatOptions options) {
     return BuildIndexDatImage(entries, filler, options).bytes;

@@ -98,6 +98,14 @@ IndexDatImage BuildIndexDatImage(const std::vector<IndexDatEntry>& entries,
 std::string BuildIndexDat(const std::vector<IndexDatEntry>& entries, IndexDatFiller filler = {},
                           IndexDatOptions options = {});
 
+// The bytes of the record `entry` alone, all its blocks, as
+// BuildIndexDatImage writes it (a REDR record leads nowhere).
+std::string IndexDatRecordBytes(const IndexDatEntry& entry,
+                                IndexDatVersion version = IndexDatVersion::V52);
+
+// `size` bytes that look like nothing (the same seed gives the same bytes).
+std::string NoiseBytes(std::size_t size, std::uint64_t seed);
+
 // Writes BuildIndexDat(entries, filler) to `path`; false when it cannot.
 bool WriteIndexDat(const std::string& path, const std::vector<IndexDatEntry>& entries,
                    IndexDatFiller filler = {});

@@ -9,7 +9,7 @@ std::optional<std::string> Copy(std::optional<std::string_view> s) {
 
 }  // namespace
 
-bool CollectingSink::record(const Record& r) {
+bool CollectingSink::take(const Record& r) {
     CollectedRecord c;
     c.file = std::string(r.file);
     c.offset = r.offset;
@@ -32,6 +32,20 @@ bool CollectingSink::record(const Record& r) {
     c.headers = Copy(r.headers);
     c.redirectTo = Copy(r.redirectTo);
     c.damage = std::string(r.damage);
+    c.sourceDeleted = r.sourceDeleted;
+    c.encoding = r.encoding;
+    c.table = Copy(r.table);
+    c.container = Copy(r.container);
+    c.containerFolder = Copy(r.containerFolder);
+    c.entryId = r.entryId;
+    c.creationTime = r.creationTime;
+    c.postCheckTime = r.postCheckTime;
+    c.cookieName = Copy(r.cookieName);
+    c.cookieValue = Copy(r.cookieValue);
+    c.partition = r.partition;
+    c.fsBlock = r.fsBlock;
+    c.fsAllocated = r.fsAllocated;
+    c.inFile = Copy(r.inFile);
     records.push_back(std::move(c));
     return records.size() < limit_;
 }

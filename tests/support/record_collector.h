@@ -27,6 +27,16 @@ struct CollectedRecord {
     std::optional<std::uint64_t> cachedSize;
     std::optional<std::string> headers, redirectTo;
     std::string damage;
+    bool sourceDeleted = false;
+    TextEncoding encoding = TextEncoding::Cp1252;
+    std::optional<std::string> table, container, containerFolder;
+    std::optional<std::uint64_t> entryId;
+    StoredTime creationTime, postCheckTime;
+    std::optional<std::string> cookieName, cookieValue;
+    std::optional<unsigned> partition;
+    std::optional<std::uint64_t> fsBlock;
+    std::optional<bool> fsAllocated;
+    std::optional<std::string> inFile;
     bool operator==(const CollectedRecord&) const = default;
 };
 
@@ -34,7 +44,7 @@ struct CollectedRecord {
 class CollectingSink final : public RecordSink {
   public:
     explicit CollectingSink(std::size_t limit = SIZE_MAX) : limit_(limit) {}
-    bool record(const Record& r) override;
+    bool take(const Record& r) override;
     std::vector<CollectedRecord> records;
 
   private:

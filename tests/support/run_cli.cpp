@@ -20,12 +20,12 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-// Starts TESSALY_CLI_PATH as `setup` says, with its output streams into the
-// files `outPath` and `errPath` where `setup` gives no descriptor; the
-// process, or -1.
-pid_t Start(const std::vector<std::string>& args, const CliSetup& setup, const std::string& outPath,
-            const std::string& errPath) {
-    std::vector<char*> argv{const_cast<char*>(TESSALY_CLI_PATH)};
+// Starts `program` (looked up in PATH when it holds no '/') as `setup` says,
+// with its output streams into the files `outPath` and `errPath` where
+// `setup` gives no descriptor; the process, or -1.
+pid_t Start(const std::string& program, const std::vector<std::string>& args, const CliSetup& setup,
+            const std::string& outPath, const std::string& errPath) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     // The additions first: the first of two equal names is the one taken.
@@ -49,7 +49,7 @@ pid_t Start(const std::vector<std::string>& args, const CliSetup& setup, const s
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
             ::_exit(125);
         }
-        ::execve(TESSALY_CLI_PATH, argv.data(), env.data());
+        ::execvpe(program.c_str(), argv.data(), env.data());
         ::_exit(127);
     }
 
@@ -67,7 +67,7 @@ pid_t Start(const std::vector<std::string>& args, const CliSetup& setup, const s
     }
     if (!setup.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.folder.c_str());
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, TESSALY_CLI_PATH, &actions, nullptr, argv.data(), env.data());
+    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }
@@ -75,10 +75,15 @@ pid_t Start(const std::vector<std::string>& args, const CliSetup& setup, const s
 }  // namespace
 
 CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup) {
+    return RunProgram(TESSALY_CLI_PATH, args, setup);
+}
+
+CliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                  const CliSetup& setup) {
     TempDir dir;
     const std::string outPath = dir.file("out"), errPath = dir.file("err");
     CliRun run;
-    const pid_t pid = Start(args, setup, outPath, errPath);
+    const pid_t pid = Start(program, args, setup, outPath, errPath);
     if (pid < 0) return run;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
@@ -99,6 +104,16 @@ CliRun RunCliWritingTo(const std::vector<std::string>& args, const std::string& 
     CliRun run = RunCli(args, setup);
     ::close(out);
     return run;
+}
+
+std::vector<std::string> TabFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
+        fields.push_back(line.substr(at, tab - at));
+    }
+    fields.push_back(line.substr(at));
+    return fields;
 }
 
 }  // namespace tessaly::test

@@ -32,4 +32,12 @@ CliRun RunCli(const std::vector<std::string>& args, const CliSetup& setup);
 // shell's redirection opens it; exitCode -1 when `path` cannot be opened.
 CliRun RunCliWritingTo(const std::vector<std::string>& args, const std::string& path, int flags);
 
+// The fields of a line of tab-separated values.
+std::vector<std::string> TabFields(const std::string& line);
+
+// The same for another program: `program` with a '/' is its path, else it
+// is looked up in PATH (the oracles: fls, icat, ...).
+CliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                  const CliSetup& setup = {});
+
 }  // namespace tessaly::test

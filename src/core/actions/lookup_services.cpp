@@ -201,7 +201,7 @@ AddressResult ViewerAddress(std::string_view prefix, std::string_view entry) {
 }
 
 std::string StoredViewerPrefix(const SettingsStore& settings) {
-    std::string prefix = settings.read("Paths", "Wendel", "");
+    std::string prefix = settings.read(settings::kWendelPrefix, "");
     return prefix.empty() ? DefaultWendelPrefix() : prefix;
 }
 
@@ -259,13 +259,13 @@ LookupServices LookupServicesFrom(std::span<const ini::KeyValue> keys) {
 }
 
 LookupServices ReadLookupServices(const SettingsStore& settings) {
-    const std::vector<ini::KeyValue> keys = settings.readSection(kServicesSection);
+    const std::vector<ini::KeyValue> keys = settings.readSection(settings::kServicesSection);
     return LookupServicesFrom(keys);
 }
 
 std::string IgnoredServiceLine(const IgnoredService& ignored) {
-    return "Look-up service \"" + ignored.entry.key + "\" in [" + std::string(kServicesSection) +
-           "] ignored: " + ignored.reason;
+    return "Look-up service \"" + ignored.entry.key + "\" in [" +
+           std::string(settings::kServicesSection) + "] ignored: " + ignored.reason;
 }
 
 AddressResult LookUpAddress(const LookupService& service, std::string_view entry) {
@@ -285,8 +285,8 @@ bool SwitchIsOn(std::string_view value) {
 LookupSwitches ReadLookupSwitches(const SettingsStore& settings) {
     LookupSwitches switches;
     std::string why;
-    switches.offline = SwitchIsOn(settings.read(kLookupsSection, kOfflineKey, "0", &why));
-    switches.confirm = SwitchIsOn(settings.read(kLookupsSection, kConfirmKey, "0"));
+    switches.offline = SwitchIsOn(settings.read(settings::kOffline, "0", &why));
+    switches.confirm = SwitchIsOn(settings.read(settings::kConfirm, "0"));
     if (!why.empty()) {
         switches.unreadable = "The settings file " + settings.settingsFilePath() +
                               " cannot be read (" + why + "): look-ups and launches are refused";

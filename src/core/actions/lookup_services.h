@@ -17,11 +17,6 @@ namespace tessaly {
 
 class SettingsStore;
 
-inline constexpr std::string_view kServicesSection = "Services";
-inline constexpr std::string_view kLookupsSection = "Lookups";
-inline constexpr std::string_view kOfflineKey = "Offline";
-inline constexpr std::string_view kConfirmKey = "Confirm";
-
 // One service of the submenu.
 struct LookupService {
     // As shown, without an accelerator marker: "Blackthorn Online".

@@ -16,11 +16,7 @@ constexpr std::string_view kCrLf = "\r\n";
 }  // namespace
 
 SaveLayout LayoutForFileName(std::string_view fileName) {
-    constexpr std::string_view kHtml = "html";
-    return fileName.size() >= kHtml.size() &&
-                   EqualNoCase(fileName.substr(fileName.size() - kHtml.size()), kHtml)
-               ? SaveLayout::Html
-               : SaveLayout::Plain;
+    return EndsWithNoCase(fileName, "html") ? SaveLayout::Html : SaveLayout::Plain;
 }
 
 void WritePlainRow(std::ostream& out, std::string_view bytes) {

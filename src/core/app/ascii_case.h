@@ -29,6 +29,14 @@ constexpr bool EqualNoCase(std::string_view a, std::string_view b) {
                       [](char x, char y) { return EqualNoCase(x, y); });
 }
 
+// Whether `text` ends with `ending`, letter case ignored as above. A file
+// name chooses what is written in it by this rule: Save Results its layout,
+// Export records its format.
+constexpr bool EndsWithNoCase(std::string_view text, std::string_view ending) {
+    return text.size() >= ending.size() &&
+           EqualNoCase(text.substr(text.size() - ending.size()), ending);
+}
+
 // Finds a text in others, letter case ignored as above: the records' filter
 // box and the contents list's find bar.
 class NoCaseFinder {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/extract/scanner.h"
+#include "core/search/index_search.h"
 #include "core/ui/texts.h"
 
 namespace tessaly {
@@ -25,7 +26,32 @@ std::string EntriesFrom(std::size_t rows, const std::string& path) {
     return std::to_string(rows) + Str(texts::kEntriesFrom) + path;
 }
 
+// Characters as "Search in" shows a path's bytes: UTF-8 sequences, each byte
+// that begins none counting as one.
+std::size_t CharactersIn(std::string_view bytes) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++count) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                                  : 1;
+        std::size_t follow = 1;
+        while (follow < length && i + follow < bytes.size() &&
+               (static_cast<unsigned char>(bytes[i + follow]) & 0xC0) == 0x80) {
+            ++follow;
+        }
+        i += follow == length ? length : 1;
+    }
+    return count;
+}
+
 }  // namespace
+
+std::string SearchRootFor(std::string_view typed, std::string_view stored) {
+    if (CharactersIn(typed) < 3 && typed != DefaultSearchRoot()) return std::string(stored);
+    return std::string(typed);
+}
 
 std::string_view TitleTagOf(ListKind list) {
     switch (list) {
@@ -125,18 +151,29 @@ Controls Session::controls() const {
         c.status = c.selectedTab == ListKind::Files ? filesStatus_ : contentsStatus_;
     }
     c.titleTag = titleTag_;
+    c.findBarOpen = findBarOpen_;
+    c.findBarVisible = findBarOpen_ && c.list(ListKind::Contents).visible;
+    if (activity_ == Activity::Scanning && progress_.total > 0) {
+        c.progress = progress_;
+        c.progress.visible = true;
+    }
     return c;
 }
 
 Effects Session::on(const SearchClicked& e) {
     if (closing_ || searchAction() != SearchAction::Search) return {};
     activity_ = Activity::Walking;
-    walkRoot_ = e.root;
+    walkRoot_ = SearchRootFor(e.root, e.storedRoot);
     walkFolder_.clear();
     stopAsked_ = false;
     filesStatus_.clear();
     front_.reset();
-    return {ClearList{ListKind::Files}, LogLine{"Starting scan"}, StartWalk{e.root}};
+    Effects out;
+    if (walkRoot_ != e.root) out.push_back(ShowSearchRoot{walkRoot_});
+    out.push_back(ClearList{ListKind::Files});
+    out.push_back(LogLine{"Starting scan"});
+    out.push_back(StartWalk{walkRoot_});
+    return out;
 }
 
 Effects Session::on(const StopClicked&) {
@@ -151,6 +188,7 @@ Effects Session::on(const BackClicked&) {
     view_ = View::Files;
     front_.reset();
     contentsStatus_.clear();
+    findBarOpen_ = false;  // it goes with the rows
     // The title keeps the tag it has.
     return {ClearList{ListKind::Contents}, ClearList{ListKind::Records}};
 }
@@ -198,6 +236,7 @@ Effects Session::on(const WalkFinished& e) {
 Effects Session::on(const ExtractRequested& e) {
     if (closing_ || activity_ != Activity::Idle) return {};
     activity_ = Activity::Scanning;
+    progress_ = {};
     contentsFile_ = e.path;
     contentsHeaderHidden_ = true;  // from the first extraction on
     front_.reset();
@@ -250,6 +289,21 @@ Effects Session::on(const TabClicked& e) {
 Effects Session::on(const WindowClosing&) {
     closing_ = true;
     return {StopWork{.wait = true}};
+}
+
+Effects Session::on(const FindBarOpened&) {
+    findBarOpen_ = true;
+    return {};
+}
+
+Effects Session::on(const FindBarClosed&) {
+    findBarOpen_ = false;
+    return {};
+}
+
+Effects Session::on(const ReadProgressed& e) {
+    if (activity_ == Activity::Scanning) progress_ = {true, e.done, e.total};
+    return {};
 }
 
 }  // namespace tessaly

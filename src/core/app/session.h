@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,15 @@ struct ListControls {
     bool operator==(const ListControls&) const = default;
 };
 
+// The status line's progress bar while a file is read: how far the read has
+// come in its file, in bytes.
+struct ProgressControls {
+    bool visible = false;
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+    bool operator==(const ProgressControls&) const = default;
+};
+
 // Every control's state that is not a list's rows.
 struct Controls {
     std::array<ListControls, kListKinds> lists{};
@@ -52,6 +62,11 @@ struct Controls {
     ListKind selectedTab = ListKind::Files;
     // Follows the program's title: the tag of the tab clicked last, if any.
     std::string_view titleTag;
+    // The find bar under the contents list: open (the list filtered by it,
+    // placed above it), and shown while the list is.
+    bool findBarOpen = false;
+    bool findBarVisible = false;
+    ProgressControls progress;
 
     const ListControls& list(ListKind kind) const { return lists[static_cast<std::size_t>(kind)]; }
     bool operator==(const Controls&) const = default;
@@ -59,9 +74,13 @@ struct Controls {
 
 // ------------------------------------------------------------------ events
 
-// The Search button while it reads "Search"; `root` is the folder to walk.
+// The Search button while it reads "Search"; `root` is what "Search in"
+// holds, `storedRoot` the search root the settings hold. A root too short to
+// name a folder (fewer than 3 characters) gives way to the stored one, which
+// is walked as it is; the system's root folder ("/") is short but whole.
 struct SearchClicked {
     std::string root;
+    std::string storedRoot;
 };
 // The Search button while it reads "Stop".
 struct StopClicked {};
@@ -102,12 +121,26 @@ struct TabClicked {
 };
 // The window is closing: a running job stops and nothing ends it afterwards.
 struct WindowClosing {};
+// Ctrl+F on the contents list, Escape in its find bar (or the list left for
+// a raw entry's row).
+struct FindBarOpened {};
+struct FindBarClosed {};
+// How far the running read has come (polled while it runs).
+struct ReadProgressed {
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+};
 
 using Event = std::variant<SearchClicked, StopClicked, BackClicked, WalkEnteredFolder, WalkFinished,
-                           ExtractRequested, ScanFinished, TabClicked, WindowClosing>;
+                           ExtractRequested, ScanFinished, TabClicked, WindowClosing, FindBarOpened,
+                           FindBarClosed, ReadProgressed>;
 
 // ----------------------------------------------------------------- effects
 
+// "Search in" shows `root` (the stored root a short one gave way to).
+struct ShowSearchRoot {
+    std::string root;
+};
 struct StartWalk {
     std::string root;
 };
@@ -131,7 +164,8 @@ struct ShowMessage {
     MessageKind kind = MessageKind::Information;
 };
 
-using Effect = std::variant<StartWalk, StartScan, StopWork, ClearList, LogLine, ShowMessage>;
+using Effect =
+    std::variant<ShowSearchRoot, StartWalk, StartScan, StopWork, ClearList, LogLine, ShowMessage>;
 using Effects = std::vector<Effect>;
 
 class Session {
@@ -160,6 +194,9 @@ class Session {
     Effects on(const ScanFinished& e);
     Effects on(const TabClicked& e);
     Effects on(const WindowClosing& e);
+    Effects on(const FindBarOpened& e);
+    Effects on(const FindBarClosed& e);
+    Effects on(const ReadProgressed& e);
 
     View view_ = View::Files;
     Activity activity_ = Activity::Idle;
@@ -176,7 +213,13 @@ class Session {
     std::string contentsStatus_;
     std::string_view titleTag_;
     std::string contentsFile_;
+    bool findBarOpen_ = false;
+    ProgressControls progress_;
 };
+
+// The folder a search walks when "Search in" holds `typed` and the settings
+// `stored` (see SearchClicked).
+std::string SearchRootFor(std::string_view typed, std::string_view stored);
 
 // The tag a tab adds to the window's title.
 std::string_view TitleTagOf(ListKind list);

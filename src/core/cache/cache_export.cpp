@@ -109,18 +109,18 @@ std::array<RecordField, kManifestFieldNames.size()> ManifestFields(const Exporte
     const CachedFile& c = f.file;
     const bool read = c.state == CachedFile::State::Found;
     return {
-        StoredValue(f.url),
-        PathValue(f.indexFile),
-        NumberValue(f.recordOffset),
-        StoredValue(f.original),
-        f.exported.empty() ? RecordField{} : WordValue(f.exported),
-        WordValue(CachedStateName(c.state)),
-        read ? NumberValue(c.size) : RecordField{},
-        read ? WordValue(c.sha256) : RecordField{},
-        c.claimedType.empty() ? RecordField{} : StoredValue(c.claimedType),
-        c.sniffedType.empty() ? RecordField{} : WordValue(c.sniffedType),
-        read ? WordValue(VerdictName(c.verdict)) : RecordField{},
-        f.problem.empty() ? RecordField{} : WordValue(f.problem),
+        FieldOfText(f.url, TextEncoding::Cp1252),
+        FieldOfPath(f.indexFile),
+        FieldOfNumber(f.recordOffset),
+        FieldOfText(f.original, TextEncoding::Cp1252),
+        f.exported.empty() ? RecordField{} : FieldOfWord(f.exported),
+        FieldOfWord(CachedStateName(c.state)),
+        read ? FieldOfNumber(c.size) : RecordField{},
+        read ? FieldOfWord(c.sha256) : RecordField{},
+        c.claimedType.empty() ? RecordField{} : FieldOfText(c.claimedType, TextEncoding::Cp1252),
+        c.sniffedType.empty() ? RecordField{} : FieldOfWord(c.sniffedType),
+        read ? FieldOfWord(VerdictName(c.verdict)) : RecordField{},
+        f.problem.empty() ? RecordField{} : FieldOfWord(f.problem),
     };
 }
 

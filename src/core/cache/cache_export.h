@@ -60,7 +60,6 @@ struct ExportedFile {
 inline constexpr std::array<std::string_view, 12> kManifestFieldNames{
     "url",  "index_file", "record_offset", "original",     "exported",   "state",
     "size", "sha256",     "claimed_type",  "sniffed_type", "type_check", "problem"};
-inline constexpr ExportTable kManifestTable{kManifestFieldNames, "cached files"};
 
 // The values of kManifestFieldNames for `file`: what was found of it (the
 // size, SHA-256 and sniffed type Null unless it was read), where its copy

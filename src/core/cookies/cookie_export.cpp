@@ -10,43 +10,59 @@ std::array<RecordField, kCookieFieldNames.size()> CookieFields(const CookieRow& 
     const bool alone = row.naming == CookieRow::Naming::Alone;
     const bool named = row.naming == CookieRow::Naming::Named;
     return {
-        PathValue(row.file),
-        NumberValue(c.offset),
-        StoredValue(c.name),
-        StoredValue(c.value),
-        StoredValue(c.host),
-        StoredValue(c.path),
-        NumberValue(c.flags),
-        c.flags ? WordValue(flagNames) : RecordField{},
-        TimeValue(c.expiry),
-        TimeValue(c.creation),
-        alone ? RecordField{} : WordValue(NamingName(row.naming)),
-        alone ? RecordField{} : PathValue(row.indexFile),
-        NumberValue(row.recordOffset),
-        row.recordStatus ? WordValue(StatusName(*row.recordStatus)) : RecordField{},
-        named ? StoredValue(row.user) : RecordField{},
-        c.damage.empty() ? RecordField{} : WordValue(c.damage),
+        FieldOfPath(row.file),
+        FieldOfNumber(c.offset),
+        FieldOfText(c.name, TextEncoding::Cp1252),
+        FieldOfText(c.value, TextEncoding::Cp1252),
+        FieldOfText(c.host, TextEncoding::Cp1252),
+        FieldOfText(c.path, TextEncoding::Cp1252),
+        FieldOfNumber(c.flags),
+        c.flags ? FieldOfWord(flagNames) : RecordField{},
+        FieldOfTime(c.expiry),
+        FieldOfTime(c.creation),
+        alone ? RecordField{} : FieldOfWord(NamingName(row.naming)),
+        alone ? RecordField{} : FieldOfPath(row.indexFile),
+        FieldOfNumber(row.recordOffset),
+        row.recordStatus ? FieldOfWord(StatusName(*row.recordStatus)) : RecordField{},
+        named ? FieldOfText(row.user, TextEncoding::Cp1252) : RecordField{},
+        c.damage.empty() ? RecordField{} : FieldOfWord(c.damage),
     };
 }
 
 CookieWriter::CookieWriter(const RecordExportFormat& format, std::ostream& out,
                            std::string_view source, const RecordExportOptions& options)
-    : rows_(format.makeRows(out, kCookieTable, source, options)) {}
+    : table_(MakeTableWriter(format.name, out, kCookieFieldNames, "cookies", source, options)),
+      body_(table_ ? nullptr : MakeBodyWriter(out)) {}
+
+void CookieWriter::begin() {
+    if (table_) table_->begin();
+}
+
+void CookieWriter::end() {
+    if (table_) {
+        table_->end();
+    } else {
+        body_->end();
+    }
+}
 
 void CookieWriter::write(const CookieRow& row) {
-    const auto fields = CookieFields(row, flagNames_);
+    if (table_) {
+        table_->row(CookieFields(row, flagNames_));
+        return;
+    }
     const Cookie& c = *row.cookie;
     bodyName_.clear();
     bodyName_.append(c.name.value_or("")).append(" at ");
     bodyName_.append(c.host.value_or("")).append(c.path.value_or(""));
-    const RecordField name = StoredValue(bodyName_);
+    const RecordField name = FieldOfText(bodyName_, TextEncoding::Cp1252);
     BodyEntry body;
     body.what = "cookie";
     body.name = &name;
     body.file = row.file;
     body.offset = c.offset;
     body.created = &c.creation;
-    rows_->write(fields, body);
+    body_->line(body);
 }
 
 }  // namespace tessaly

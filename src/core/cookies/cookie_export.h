@@ -17,7 +17,6 @@ inline constexpr std::array<std::string_view, 16> kCookieFieldNames{
     "file",          "offset",        "name",        "value",         "host",  "path",
     "flags",         "flag_names",    "expiry_time", "creation_time", "named", "index_file",
     "record_offset", "record_status", "user",        "damage"};
-inline constexpr ExportTable kCookieTable{kCookieFieldNames, "cookies"};
 
 // The values of kCookieFieldNames for `row`: the texts of the cookie file as
 // stored (Windows-1252), the flags as stored and by their names (`flagNames`
@@ -33,12 +32,13 @@ class CookieWriter {
   public:
     CookieWriter(const RecordExportFormat& format, std::ostream& out, std::string_view source,
                  const RecordExportOptions& options);
-    void begin() { rows_->begin(); }
+    void begin();
     void write(const CookieRow& row);
-    void end() { rows_->end(); }
+    void end();
 
   private:
-    std::unique_ptr<RowWriter> rows_;
+    std::unique_ptr<TableWriter> table_;  // every format but the body file
+    std::unique_ptr<BodyWriter> body_;    // the body file
     std::string flagNames_;
     std::string bodyName_;
 };

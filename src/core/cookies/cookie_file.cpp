@@ -88,7 +88,7 @@ Cookie MakeCookie(std::uint64_t offset, const std::vector<std::string_view>& fie
     c.offset = offset;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (fields[i].find('\0') != std::string_view::npos) {
-            AddDamage(c, "a NUL byte in its " + std::string(kLineNames[i]));
+            AddDamage(c, std::string("a NUL byte in its ").append(kLineNames[i]));
         }
     }
     if (fields.size() > 0) c.name = std::string(fields[0]);
@@ -177,15 +177,21 @@ CookieFile ParseCookieFile(std::string_view text) {
         if (ended) {
             ++i;  // the "*"
             if (fields.size() < kCookieLines) {
-                AddDamage(cookie, "only " + std::to_string(fields.size()) + " of its " +
-                                      std::to_string(kCookieLines) + " lines before its '*'");
+                AddDamage(cookie, std::string("only ")
+                                      .append(std::to_string(fields.size()))
+                                      .append(" of its ")
+                                      .append(std::to_string(kCookieLines))
+                                      .append(" lines before its '*'"));
             }
         } else if (i >= lines.size()) {
-            AddDamage(cookie, "cut: the file ends after its line " + std::to_string(fields.size()) +
-                                  ", before its '*'");
+            AddDamage(cookie, std::string("cut: the file ends after its line ")
+                                  .append(std::to_string(fields.size()))
+                                  .append(", before its '*'"));
         } else {
             // Eight lines and no "*": the next cookie may begin here.
-            AddDamage(cookie, "no '*' after its " + std::to_string(kCookieLines) + " lines");
+            AddDamage(cookie, std::string("no '*' after its ")
+                                  .append(std::to_string(kCookieLines))
+                                  .append(" lines"));
         }
         file.cookies.push_back(std::move(cookie));
     }
@@ -203,9 +209,11 @@ Result<CookieFile> ReadCookieFile(ByteSource& source) {
     text.resize(*got);
     CookieFile file = ParseCookieFile(text);
     if (size > kMaxCookieFileBytes) {
-        file.notes.push_back("the file is " + std::to_string(size) +
-                             " bytes, more than any cookie file holds: only its first " +
-                             std::to_string(kMaxCookieFileBytes) + " bytes were read");
+        file.notes.push_back(std::string("the file is ")
+                                 .append(std::to_string(size))
+                                 .append(" bytes, more than any cookie file holds: only its first ")
+                                 .append(std::to_string(kMaxCookieFileBytes))
+                                 .append(" bytes were read"));
     }
     return file;
 }

@@ -20,7 +20,7 @@ struct CookieRecord {
 
 class CookieRecords final : public RecordSink {
   public:
-    bool record(const Record& r) override {
+    bool take(const Record& r) override {
         if (r.kind == RecordKind::Cookie && r.cacheFile && !r.cacheFile->empty()) {
             CookieRecord c{r.offset, r.status, std::string(r.user), std::nullopt,
                            std::string(*r.cacheFile)};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/actions/result_writer.h"
+#include "core/app/ascii_case.h"
 #include "core/app/identity.h"
 #include "core/extract/codepage.h"
 
@@ -34,10 +35,12 @@ void AppendSigned(std::string& out, std::int64_t n) {
     }
 }
 
-// The buffer every writer fills and hands to its stream in large pieces.
-class BufferedWriter : public RowWriter {
+// The buffer every writer fills and hands to its stream in large pieces;
+// `Base` is BodyWriter (the body file) or TableWriter (the others).
+template <class Base>
+class Buffered : public Base {
   public:
-    explicit BufferedWriter(std::ostream& out) : out_(out) { buf_.reserve(kFlushAt + 8192); }
+    explicit Buffered(std::ostream& out) : out_(out) { buf_.reserve(kFlushAt + 8192); }
     void end() override {
         finish();
         flush();
@@ -60,6 +63,8 @@ class BufferedWriter : public RowWriter {
     }
     std::ostream& out_;
 };
+using BufferedWriter = Buffered<RecordWriter>;
+using BufferedTable = Buffered<TableWriter>;
 
 // A field's value as the formats without a backslash escape of their own
 // (CSV, JSON Lines, the body file) write it: a path as AppendRecoverableUtf8
@@ -73,12 +78,13 @@ void AppendFieldValue(std::string& out, const RecordField& field) {
     }
 }
 
-// A header line, then one record a line, fields separated by one character.
-class SeparatedWriter : public BufferedWriter {
+// A header line of the names, then one row a line, fields separated by one
+// character.
+class SeparatedWriter : public BufferedTable {
   public:
-    SeparatedWriter(std::ostream& out, const ExportTable& table, char separator,
+    SeparatedWriter(std::ostream& out, std::span<const std::string_view> names, char separator,
                     std::string_view lineEnd)
-        : BufferedWriter(out), names_(table.fieldNames), separator_(separator), lineEnd_(lineEnd) {}
+        : BufferedTable(out), names_(names), separator_(separator), lineEnd_(lineEnd) {}
     void begin() override {
         for (std::size_t i = 0; i < names_.size(); ++i) {
             if (i != 0) buf_ += separator_;
@@ -86,7 +92,7 @@ class SeparatedWriter : public BufferedWriter {
         }
         buf_ += lineEnd_;
     }
-    void write(std::span<const RecordField> fields, const BodyEntry& /*body*/) override {
+    void row(std::span<const RecordField> fields) override {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i != 0) buf_ += separator_;
             appendCell(fields[i]);
@@ -109,8 +115,8 @@ class SeparatedWriter : public BufferedWriter {
 // inside a field written \t \n \r \\, and a byte that is not UTF-8 \xhh.
 class TsvWriter final : public SeparatedWriter {
   public:
-    TsvWriter(std::ostream& out, const ExportTable& table)
-        : SeparatedWriter(out, table, '\t', "\n") {}
+    TsvWriter(std::ostream& out, std::span<const std::string_view> names)
+        : SeparatedWriter(out, names, '\t', "\n") {}
 
   private:
     void appendCell(const RecordField& field) override {
@@ -162,8 +168,9 @@ bool RunsAsFormula(std::string_view cell) {
 // gets a leading apostrophe unless the options ask for raw values.
 class CsvWriter final : public SeparatedWriter {
   public:
-    CsvWriter(std::ostream& out, const ExportTable& table, const RecordExportOptions& options)
-        : SeparatedWriter(out, table, ',', "\r\n"), raw_(options.csvRaw) {}
+    CsvWriter(std::ostream& out, std::span<const std::string_view> names,
+              const RecordExportOptions& options)
+        : SeparatedWriter(out, names, ',', "\r\n"), raw_(options.csvRaw) {}
 
   private:
     void appendCell(const RecordField& field) override {
@@ -218,13 +225,13 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-// One JSON object a line, keys as the table's field names, null for a
-// missing value, numbers as numbers; always UTF-8.
-class JsonLinesWriter final : public BufferedWriter {
+// One JSON object a line, keys as the names, null for a missing value,
+// numbers as numbers; always UTF-8.
+class JsonLinesWriter final : public BufferedTable {
   public:
-    JsonLinesWriter(std::ostream& out, const ExportTable& table)
-        : BufferedWriter(out), names_(table.fieldNames) {}
-    void write(std::span<const RecordField> fields, const BodyEntry& /*body*/) override {
+    JsonLinesWriter(std::ostream& out, std::span<const std::string_view> names)
+        : BufferedTable(out), names_(names) {}
+    void row(std::span<const RecordField> fields) override {
         buf_ += '{';
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i != 0) buf_ += ',';
@@ -252,28 +259,31 @@ class JsonLinesWriter final : public BufferedWriter {
 
 // The Sleuth Kit's body format 3.x, for mactime:
 // MD5|name|inode|mode|UID|GID|size|atime|mtime|ctime|crtime, times in whole
-// seconds since 1970 UTC (0 for none). The name says what the row is and
-// where it lies; '|', '%' and control bytes in it are written %7C, %25, %0A
-// and so on.
-class BodyfileWriter final : public BufferedWriter {
+// seconds since 1970 UTC (0 for none). The name is "MSIE WHAT: NAME (FILE
+// offset N MORE)"; '|', '%' and control bytes in it are written %7C, %25,
+// %0A and so on.
+class BodyfileWriter final : public Buffered<BodyWriter> {
   public:
-    BodyfileWriter(std::ostream& out, const ExportTable& /*table*/) : BufferedWriter(out) {}
-    void write(std::span<const RecordField> /*fields*/, const BodyEntry& body) override {
+    using Buffered<BodyWriter>::Buffered;
+    void line(const BodyEntry& entry) override {
         buf_ += "0|MSIE ";
-        buf_ += body.what;
+        buf_ += entry.what;
         buf_ += ": ";
         scratch_.clear();
-        if (body.name != nullptr) AppendFieldValue(scratch_, *body.name);
+        if (entry.name != nullptr) AppendFieldValue(scratch_, *entry.name);
         appendName(scratch_);
         buf_ += " (";
         scratch_.clear();
-        AppendRecoverableUtf8(scratch_, body.file);
+        AppendRecoverableUtf8(scratch_, entry.file);
         appendName(scratch_);
-        buf_ += " offset ";
-        AppendNumber(buf_, body.offset);
+        if (entry.offset) {
+            buf_ += " offset ";
+            AppendNumber(buf_, *entry.offset);
+        }
+        appendName(entry.more);
         buf_ += ")|0|0|0|0|";
-        AppendNumber(buf_, body.size);
-        for (const StoredTime* t : {body.accessed, body.modified, body.changed, body.created}) {
+        AppendNumber(buf_, entry.size);
+        for (const StoredTime* t : {entry.accessed, entry.modified, entry.changed, entry.created}) {
             buf_ += '|';
             const auto seconds = t != nullptr ? UnixSeconds(*t) : std::nullopt;
             AppendSigned(buf_, std::max<std::int64_t>(0, seconds.value_or(0)));
@@ -286,8 +296,10 @@ class BodyfileWriter final : public BufferedWriter {
     void appendName(std::string_view text) {
         for (const char c : text) {
             const auto u = static_cast<unsigned char>(c);
-            if (c == '|' || c == '%' || u < 0x20 || u == 0x7F) {
-                AppendPercentEscape(buf_, u);
+            if (u < 0x20 || u == 0x7F || c == '|' || c == '%') {
+                buf_ += '%';
+                buf_ += kHex[u >> 4];
+                buf_ += kHex[u & 0xF];
             } else {
                 buf_ += c;
             }
@@ -295,14 +307,81 @@ class BodyfileWriter final : public BufferedWriter {
     }
 };
 
-// A self-contained UTF-8 page: one table, a row per record, every text
-// written as AppendHtmlText writes it; no script, no remote resource.
-class HtmlWriter final : public BufferedWriter {
+// Records as body file lines. The name is the location; a database row is
+// placed by its table and entry id instead of an offset; then ", a deleted
+// file" when the file read is one; for a record carved from an image
+// ", partition 1 block 2071, unallocated" and ", in FILE" when a file has
+// that block.
+// atime is the primary time (last access or visit), mtime the secondary when
+// it is UTC, ctime the last check, crtime a database row's creation time; a
+// weekly history file's primary time (when that file was made) goes to
+// crtime instead. Local times (the secondary time of daily and weekly
+// history) have no place there.
+class RecordBodies final : public RecordWriter {
   public:
-    HtmlWriter(std::ostream& out, const ExportTable& table, std::string_view source)
-        : BufferedWriter(out), table_(table), source_(source) {}
+    explicit RecordBodies(std::ostream& out) : lines_(out) {}
+    void end() override { lines_.end(); }
+    void write(const Record& record) override {
+        what_.clear();
+        if (record.status == RecordStatus::Fragment) {
+            what_ = "fragment";
+        } else {
+            what_.append(KindName(record.kind)).append(" ").append(TypeName(record.type));
+            what_.append(" ").append(StatusName(record.status));
+        }
+        const auto fields = RecordFields(record);
+        more_.clear();
+        if (record.table) {
+            more_ += " table ";
+            AppendRecordFieldText(more_, fields[kTableField]);
+            if (record.entryId) {
+                more_ += " entry ";
+                AppendNumber(more_, *record.entryId);
+            }
+        }
+        if (record.sourceDeleted) more_ += ", a deleted file";
+        if (record.partition) {
+            more_ += ", partition ";
+            AppendNumber(more_, *record.partition);
+        }
+        if (record.fsBlock) {
+            more_ += " block ";
+            AppendNumber(more_, *record.fsBlock);
+        }
+        if (record.fsAllocated) more_ += *record.fsAllocated ? ", allocated" : ", unallocated";
+        if (record.inFile) {
+            more_ += ", in ";
+            AppendRecoverableUtf8(more_, *record.inFile);
+        }
+        const bool weekly = record.kind == RecordKind::WeeklyHistory;
+        lines_.line({what_, &fields[kLocationField], record.file,
+                     record.table ? std::nullopt : std::optional(record.offset), more_,
+                     record.cachedSize.value_or(0), weekly ? nullptr : &record.primaryTime,
+                     &record.secondaryTime, &record.lastCheckedTime,
+                     weekly ? &record.primaryTime : &record.creationTime});
+    }
+
+  private:
+    static constexpr std::size_t kLocationField = 6;
+    static constexpr std::size_t kTableField = 22;
+    static_assert(kRecordFieldNames[kLocationField] == "location");
+    static_assert(kRecordFieldNames[kTableField] == "table");
+
+    BodyfileWriter lines_;
+    std::string what_;
+    std::string more_;
+};
+
+// A self-contained UTF-8 page: one table, a row per row, every text written
+// as AppendHtmlText writes it; no script, no remote resource. Its title is
+// "Tessaly WHAT: SOURCE".
+class HtmlWriter final : public BufferedTable {
+  public:
+    HtmlWriter(std::ostream& out, std::span<const std::string_view> names, std::string_view what,
+               std::string_view source)
+        : BufferedTable(out), names_(names), what_(what), source_(source) {}
     void begin() override {
-        const std::string title = std::string(kTitle) + " " + std::string(table_.rowsName) + ": ";
+        const std::string title = std::string(kTitle) + " " + std::string(what_) + ": ";
         buf_ +=
             "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<meta name=\"Generator\" "
             "content=\"";
@@ -321,14 +400,14 @@ class HtmlWriter final : public BufferedWriter {
         buf_ += title;
         AppendHtmlText(buf_, source_);
         buf_ += "</h1>\n<table>\n<thead><tr>";
-        for (const auto name : table_.fieldNames) {
+        for (const auto name : names_) {
             buf_ += "<th>";
             buf_ += name;
             buf_ += "</th>";
         }
         buf_ += "</tr></thead>\n<tbody>\n";
     }
-    void write(std::span<const RecordField> fields, const BodyEntry& /*body*/) override {
+    void row(std::span<const RecordField> fields) override {
         buf_ += "<tr>";
         for (const RecordField& f : fields) {
             buf_ += "<td>";
@@ -345,88 +424,72 @@ class HtmlWriter final : public BufferedWriter {
     void finish() override { buf_ += "</tbody>\n</table>\n</body></html>\n"; }
 
   private:
-    ExportTable table_;
+    std::span<const std::string_view> names_;
+    std::string what_;
     std::string source_;  // the bytes as they are
 };
 
+// The table writer of format `W`.
 template <typename W>
-std::unique_ptr<RowWriter> MakeRows(std::ostream& out, const ExportTable& table,
-                                    std::string_view source, const RecordExportOptions& options) {
-    if constexpr (std::is_constructible_v<W, std::ostream&, const ExportTable&, std::string_view>) {
-        return std::make_unique<W>(out, table, source);
-    } else if constexpr (std::is_constructible_v<W, std::ostream&, const ExportTable&,
-                                                 const RecordExportOptions&>) {
-        return std::make_unique<W>(out, table, options);
+std::unique_ptr<TableWriter> MakeTable(std::ostream& out, std::span<const std::string_view> names,
+                                       std::string_view what, std::string_view source,
+                                       const RecordExportOptions& options) {
+    if constexpr (std::is_same_v<W, HtmlWriter>) {
+        return std::make_unique<W>(out, names, what, source);
+    } else if constexpr (std::is_same_v<W, CsvWriter>) {
+        return std::make_unique<W>(out, names, options);
     } else {
-        return std::make_unique<W>(out, table);
+        return std::make_unique<W>(out, names);
     }
 }
 
-// What the body file says of a record: its kind, type and status (or
-// "fragment"), its location; atime the primary time (last access or visit),
-// mtime the secondary when it is UTC, ctime the last check; a weekly history
-// file's primary time (when that file was made) goes to crtime instead. Local
-// times (the secondary time of daily and weekly history) have no place there.
-BodyEntry RecordBody(const Record& r, const RecordField& location, std::string& what) {
-    what.clear();
-    if (r.status == RecordStatus::Fragment) {
-        what = "fragment";
-    } else {
-        what.append(KindName(r.kind)).append(" ").append(TypeName(r.type));
-        what.append(" ").append(StatusName(r.status));
-    }
-    const bool weekly = r.kind == RecordKind::WeeklyHistory;
-    return {what,
-            &location,
-            r.file,
-            r.offset,
-            r.cachedSize.value_or(0),
-            weekly ? nullptr : &r.primaryTime,
-            &r.secondaryTime,
-            &r.lastCheckedTime,
-            weekly ? &r.primaryTime : nullptr};
-}
-
-constexpr std::size_t kLocationField = 6;
-static_assert(kRecordFieldNames[kLocationField] == "location");
-
-// Records as rows of kRecordTable.
+// The records as rows of a table.
 class RecordRows final : public RecordWriter {
   public:
-    explicit RecordRows(std::unique_ptr<RowWriter> rows) : rows_(std::move(rows)) {}
-    void begin() override { rows_->begin(); }
-    void write(const Record& record) override {
-        const auto fields = RecordFields(record);
-        rows_->write(fields, RecordBody(record, fields[kLocationField], what_));
-    }
-    void end() override { rows_->end(); }
+    explicit RecordRows(std::unique_ptr<TableWriter> table) : table_(std::move(table)) {}
+    void begin() override { table_->begin(); }
+    void write(const Record& record) override { table_->row(RecordFields(record)); }
+    void end() override { table_->end(); }
 
   private:
-    std::unique_ptr<RowWriter> rows_;
-    std::string what_;
+    std::unique_ptr<TableWriter> table_;
 };
 
 template <typename W>
 std::unique_ptr<RecordWriter> Make(std::ostream& out, std::string_view source,
                                    const RecordExportOptions& options) {
-    return std::make_unique<RecordRows>(MakeRows<W>(out, kRecordTable, source, options));
-}
-
-template <typename W>
-constexpr RecordExportFormat Format(std::string_view name, std::string_view extension,
-                                    std::string_view label) {
-    return {name, extension, label, &Make<W>, &MakeRows<W>};
+    if constexpr (std::is_same_v<W, BodyfileWriter>) {
+        return std::make_unique<RecordBodies>(out);
+    } else {
+        return std::make_unique<RecordRows>(
+            MakeTable<W>(out, kRecordFieldNames, "records", source, options));
+    }
 }
 
 constexpr std::array kFormats{
-    Format<TsvWriter>("tsv", "tsv", "Tab-separated values"),
-    Format<CsvWriter>("csv", "csv", "Comma-separated values"),
-    Format<JsonLinesWriter>("jsonl", "jsonl", "JSON Lines"),
-    Format<BodyfileWriter>("bodyfile", "body", "Sleuth Kit body file (mactime)"),
-    Format<HtmlWriter>("html", "html", "HTML report"),
+    RecordExportFormat{"tsv", "tsv", "Tab-separated values", &Make<TsvWriter>},
+    RecordExportFormat{"csv", "csv", "Comma-separated values", &Make<CsvWriter>},
+    RecordExportFormat{"jsonl", "jsonl", "JSON Lines", &Make<JsonLinesWriter>},
+    RecordExportFormat{"bodyfile", "body", "Sleuth Kit body file (mactime)", &Make<BodyfileWriter>},
+    RecordExportFormat{"html", "html", "HTML report", &Make<HtmlWriter>},
 };
 
 }  // namespace
+
+std::unique_ptr<BodyWriter> MakeBodyWriter(std::ostream& out) {
+    return std::make_unique<BodyfileWriter>(out);
+}
+
+std::unique_ptr<TableWriter> MakeTableWriter(std::string_view format, std::ostream& out,
+                                             std::span<const std::string_view> names,
+                                             std::string_view what, std::string_view source,
+                                             const RecordExportOptions& options) {
+    if (format == "tsv") return MakeTable<TsvWriter>(out, names, what, source, options);
+    if (format == "csv") return MakeTable<CsvWriter>(out, names, what, source, options);
+    if (format == "jsonl") return MakeTable<JsonLinesWriter>(out, names, what, source, options);
+    if (format == "html") return MakeTable<HtmlWriter>(out, names, what, source, options);
+    return nullptr;
+}
 
 bool AppendRecordFieldText(std::string& out, const RecordField& f) {
     switch (f.kind) {
@@ -434,6 +497,9 @@ bool AppendRecordFieldText(std::string& out, const RecordField& f) {
             return false;
         case RecordField::Kind::Stored:
             AppendCp1252AsUtf8(out, f.text);
+            return true;
+        case RecordField::Kind::Utf8:
+            AppendValidUtf8(out, f.text);
             return true;
         case RecordField::Kind::Path:
         case RecordField::Kind::Word:
@@ -448,6 +514,19 @@ bool AppendRecordFieldText(std::string& out, const RecordField& f) {
     return false;
 }
 
+RecordField FieldOfPath(std::string_view path) { return {Kind::Path, path, 0, {}}; }
+RecordField FieldOfWord(std::string_view word) { return {Kind::Word, word, 0, {}}; }
+RecordField FieldOfText(std::optional<std::string_view> text, TextEncoding encoding) {
+    if (!text) return {};
+    return {encoding == TextEncoding::Utf8 ? Kind::Utf8 : Kind::Stored, *text, 0, {}};
+}
+RecordField FieldOfNumber(std::optional<std::uint64_t> n) {
+    return n ? RecordField{Kind::Number, {}, *n, {}} : RecordField{};
+}
+RecordField FieldOfTime(const StoredTime& t) {
+    return HasTime(t) ? RecordField{Kind::Time, {}, 0, t} : RecordField{};
+}
+
 std::span<const RecordExportFormat> RecordExportFormats() { return kFormats; }
 
 const RecordExportFormat* FindRecordExportFormat(std::string_view name) {
@@ -457,30 +536,71 @@ const RecordExportFormat* FindRecordExportFormat(std::string_view name) {
     return nullptr;
 }
 
+bool OfferedForExport(const RecordExportFormat& format) { return format.name != "tsv"; }
+
+std::string RecordExportFilter() {
+    std::string filter;
+    for (const RecordExportFormat& format : kFormats) {
+        if (!OfferedForExport(format)) continue;
+        if (!filter.empty()) filter += '|';
+        filter += std::string(format.label) + " (*." + std::string(format.extension) + ")|*." +
+                  std::string(format.extension);
+    }
+    return filter;
+}
+
+const RecordExportFormat& RecordExportFormatForFileName(std::string_view fileName) {
+    for (const RecordExportFormat& format : kFormats) {
+        // A name that is the ending alone (".csv") has no name before it.
+        // Appended: GCC 12 at -O3 takes "." + string for an overlapping copy.
+        const std::string ending = std::string(".").append(format.extension);
+        if (OfferedForExport(format) && fileName.size() > ending.size() &&
+            EndsWithNoCase(fileName, ending)) {
+            return format;
+        }
+    }
+    return *FindRecordExportFormat("csv");
+}
+
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& r) {
     const bool fragment = r.status == RecordStatus::Fragment;
+    const bool row = r.table.has_value();
+    const TextEncoding e = r.encoding;
     return {
-        PathValue(r.file),
-        NumberValue(r.offset),
-        fragment ? RecordField{} : WordValue(TypeName(r.type)),
-        WordValue(StatusName(r.status)),
-        WordValue(AllocationName(r.allocated)),
-        fragment ? RecordField{} : NumberValue(r.blocks),
-        StoredValue(r.location),
-        StoredValue(r.user),
-        StoredValue(r.url),
-        WordValue(KindName(r.kind)),
-        TimeValue(r.primaryTime),
-        TimeValue(r.secondaryTime),
-        TimeValue(r.expiryTime),
-        TimeValue(r.lastCheckedTime),
-        NumberValue(r.hits),
-        StoredValue(r.cacheFolder),
-        StoredValue(r.cacheFile),
-        NumberValue(r.cachedSize),
-        StoredValue(r.headers),
-        StoredValue(r.redirectTo),
-        r.damage.empty() ? RecordField{} : WordValue(r.damage),
+        FieldOfPath(r.file),
+        row ? RecordField{} : FieldOfNumber(r.offset),
+        fragment ? RecordField{} : FieldOfWord(TypeName(r.type)),
+        FieldOfWord(StatusName(r.status)),
+        row ? RecordField{} : FieldOfWord(AllocationName(r.allocated)),
+        fragment || row ? RecordField{} : FieldOfNumber(r.blocks),
+        FieldOfText(r.location, e),
+        FieldOfText(r.user, e),
+        FieldOfText(r.url, e),
+        FieldOfWord(KindName(r.kind)),
+        FieldOfTime(r.primaryTime),
+        FieldOfTime(r.secondaryTime),
+        FieldOfTime(r.expiryTime),
+        FieldOfTime(r.lastCheckedTime),
+        FieldOfNumber(r.hits),
+        FieldOfText(r.cacheFolder, e),
+        FieldOfText(r.cacheFile, e),
+        FieldOfNumber(r.cachedSize),
+        FieldOfText(r.headers, e),
+        FieldOfText(r.redirectTo, e),
+        r.damage.empty() ? RecordField{} : FieldOfWord(r.damage),
+        FieldOfWord(r.sourceDeleted ? "yes" : "no"),
+        FieldOfText(r.table, e),
+        FieldOfText(r.container, e),
+        FieldOfText(r.containerFolder, e),
+        FieldOfNumber(r.entryId),
+        FieldOfTime(r.creationTime),
+        FieldOfTime(r.postCheckTime),
+        FieldOfText(r.cookieName, e),
+        FieldOfText(r.cookieValue, e),
+        FieldOfNumber(r.partition),
+        FieldOfNumber(r.fsBlock),
+        r.fsAllocated ? FieldOfWord(*r.fsAllocated ? "yes" : "no") : RecordField{},
+        r.inFile ? FieldOfPath(*r.inFile) : RecordField{},
     };
 }
 

@@ -24,18 +24,12 @@ class RecordWriter {
     virtual void end() {}
 };
 
-// What the caller may change in how the formats write.
-struct RecordExportOptions {
-    // CSV: write every value exactly, also one that a spreadsheet would run as
-    // a formula; otherwise such a cell gets a leading apostrophe.
-    bool csvRaw = false;
-};
-
 // One field's value as the writers see it.
 struct RecordField {
     enum class Kind : std::uint8_t {
         Null,    // missing
         Stored,  // bytes from the index file: Windows-1252, shown as UTF-8
+        Utf8,    // text from a database, already UTF-8
         Path,    // a path of this system: native bytes
         Word,    // ASCII text of our own
         Number,
@@ -47,39 +41,35 @@ struct RecordField {
     StoredTime time;
 };
 
-// A field of each kind; absent values and unset times (!HasTime) are Null.
-inline RecordField PathValue(std::string_view path) {
-    return {RecordField::Kind::Path, path, 0, {}};
-}
-inline RecordField StoredValue(std::optional<std::string_view> text) {
-    return text ? RecordField{RecordField::Kind::Stored, *text, 0, {}} : RecordField{};
-}
-inline RecordField WordValue(std::string_view word) {
-    return {RecordField::Kind::Word, word, 0, {}};
-}
-inline RecordField NumberValue(std::optional<std::uint64_t> n) {
-    return n ? RecordField{RecordField::Kind::Number, {}, *n, {}} : RecordField{};
-}
-inline RecordField TimeValue(const StoredTime& t) {
-    return HasTime(t) ? RecordField{RecordField::Kind::Time, {}, 0, t} : RecordField{};
-}
+// Fields made from values: a path of this system, a word of our own, a text
+// stored in the file read (Stored or Utf8 by its encoding), a number, a time;
+// Null for a missing value (nullopt, a time without HasTime).
+RecordField FieldOfPath(std::string_view path);
+RecordField FieldOfWord(std::string_view word);
+RecordField FieldOfText(std::optional<std::string_view> text, TextEncoding encoding);
+RecordField FieldOfNumber(std::optional<std::uint64_t> n);
+RecordField FieldOfTime(const StoredTime& time);
 
-// What every format but the body file writes of a kind of row (records,
-// cookies, the files of a cache export): the names of its fields, in order
-// (the JSON keys, the header line of TSV and CSV), and what its rows are
-// called in a page's title ("records": "Tessaly records: SOURCE").
-struct ExportTable {
-    std::span<const std::string_view> fieldNames;
-    std::string_view rowsName;
+// Writes rows of named fields as the formats write records: begin() once
+// (the header), row() per row, each with a field per name, end() once. For
+// tables that are not records: the files a search found, the sources a read
+// hashed.
+class TableWriter {
+  public:
+    virtual ~TableWriter() = default;
+    virtual void begin() {}
+    virtual void row(std::span<const RecordField> fields) = 0;
+    virtual void end() {}
 };
 
 // What the body file writes of a row: one line for the Sleuth Kit's mactime,
-// "0|MSIE WHAT: NAME (FILE offset OFFSET)|0|0|0|0|SIZE|ATIME|MTIME|CTIME|CRTIME".
+// "0|MSIE WHAT: NAME (FILE offset OFFSET MORE)|0|0|0|0|SIZE|ATIME|MTIME|CTIME|CRTIME".
 struct BodyEntry {
-    std::string_view what;      // ASCII words of our own: "cache URL live", "cookie"
-    const RecordField* name{};  // a text, written as its field's kind says; none: nullptr
-    std::string_view file;      // a path of this system
-    std::uint64_t offset = 0;
+    std::string_view what;                // ASCII words of our own: "cache URL live", "cookie"
+    const RecordField* name{};            // written as its field's kind says; none: nullptr
+    std::string_view file;                // a path of this system
+    std::optional<std::uint64_t> offset;  // none: no " offset" is said
+    std::string_view more;                // UTF-8 said after the offset: ", a deleted file"
     std::uint64_t size = 0;
     // mactime's times; nullptr, an unset or a local time: none (0).
     const StoredTime* accessed = nullptr;
@@ -88,15 +78,21 @@ struct BodyEntry {
     const StoredTime* created = nullptr;
 };
 
-// Writes the rows of one table as they come: begin() once, write() per row
-// (its fields in the order of the table's names), end() once; buffered as
-// RecordWriter is.
-class RowWriter {
+// Writes body file lines as they come (records, cookies): line() per row,
+// end() once; buffered as RecordWriter is.
+class BodyWriter {
   public:
-    virtual ~RowWriter() = default;
+    virtual ~BodyWriter() = default;
     virtual void begin() {}
-    virtual void write(std::span<const RecordField> fields, const BodyEntry& body) = 0;
+    virtual void line(const BodyEntry& entry) = 0;
     virtual void end() {}
+};
+
+// What the caller may change in how the formats write.
+struct RecordExportOptions {
+    // CSV: write every value exactly, also one that a spreadsheet would run as
+    // a formula; otherwise such a cell gets a leading apostrophe.
+    bool csvRaw = false;
 };
 
 // One way of exporting records.
@@ -114,10 +110,6 @@ struct RecordExportFormat {
     // for formats that carry a title.
     std::unique_ptr<RecordWriter> (*make)(std::ostream& out, std::string_view source,
                                           const RecordExportOptions& options);
-    // A writer of the rows of `table` in this format (records are one table).
-    std::unique_ptr<RowWriter> (*makeRows)(std::ostream& out, const ExportTable& table,
-                                           std::string_view source,
-                                           const RecordExportOptions& options);
 };
 
 // Every format, the window's and the command line's: tsv, csv, jsonl,
@@ -127,26 +119,49 @@ std::span<const RecordExportFormat> RecordExportFormats();
 // The format called `name`, or nullptr.
 const RecordExportFormat* FindRecordExportFormat(std::string_view name);
 
-// The fields of a record, in the order and with the names every format uses
-// (the JSON keys, the header line of TSV and CSV): the table kRecordTable.
-inline constexpr std::array<std::string_view, 21> kRecordFieldNames{
-    "file",         "offset",
-    "type",         "status",
-    "allocated",    "blocks",
-    "location",     "user",
-    "url",          "kind",
-    "primary_time", "secondary_time",
-    "expiry_time",  "last_checked_time",
-    "hits",         "cache_folder",
-    "cache_file",   "cached_size",
-    "headers",      "redirect_to",
-    "damage"};
+// A writer of rows whose fields are called `names` (which must outlive it)
+// in the table format `format` (tsv, csv, jsonl or html, the titled page
+// saying "Tessaly WHAT: SOURCE"); nullptr for another name.
+std::unique_ptr<TableWriter> MakeTableWriter(std::string_view format, std::ostream& out,
+                                             std::span<const std::string_view> names,
+                                             std::string_view what = {},
+                                             std::string_view source = {},
+                                             const RecordExportOptions& options = {});
+// A writer of the body file ("bodyfile"), for rows that are not records.
+std::unique_ptr<BodyWriter> MakeBodyWriter(std::ostream& out);
+// The formats the window's Export records offers: every format but TSV, which
+// the window writes only to the clipboard (Copy rows).
+bool OfferedForExport(const RecordExportFormat& format);
+// The save dialog's filter for them, in table order:
+// "Comma-separated values (*.csv)|*.csv|JSON Lines (*.jsonl)|*.jsonl|...".
+std::string RecordExportFilter();
+// The format a file of the window's export is written in: the one offered
+// whose ending the name has ("a.JSONL" is JSON Lines; the rule of Save
+// Results, EndsWithNoCase), else CSV.
+const RecordExportFormat& RecordExportFormatForFileName(std::string_view fileName);
 
-inline constexpr ExportTable kRecordTable{kRecordFieldNames, "records"};
+// The fields of a record, in the order and with the names every format uses
+// (the JSON keys, the header line of TSV and CSV). The fields from "table" to
+// "cookie_value" are a WebCache row's; an index file's record has none of
+// them. The last four say where a record carved from a disk image lies.
+// clang-format off
+inline constexpr std::array<std::string_view, 34> kRecordFieldNames{
+    "file", "offset", "type", "status",
+    "allocated", "blocks", "location", "user",
+    "url", "kind", "primary_time", "secondary_time",
+    "expiry_time", "last_checked_time", "hits", "cache_folder",
+    "cache_file", "cached_size", "headers", "redirect_to",
+    "damage", "source_deleted", "table", "container",
+    "container_folder", "entry_id", "creation_time", "post_check_time",
+    "cookie_name", "cookie_value", "partition", "fs_block",
+    "fs_allocated", "in_file"};
+// clang-format on
 
 // The values of kRecordFieldNames for `record`. Unset times (!HasTime) and
 // absent texts are Null; an empty user is an empty text; a record without
-// damage has a Null damage.
+// damage has a Null damage; source_deleted is "yes" or "no"; a database row
+// has a Null offset, blocks and allocated; fs_allocated is "yes", "no" or
+// Null.
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& record);
 
 // A field's value as UTF-8 text (paths as they are), as the plain formats

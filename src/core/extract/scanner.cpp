@@ -65,7 +65,7 @@ class Scanner {
     // file from file offset `base` on (at least up to the end of the file
     // when fewer than kEntryLength follow a position) and zero bytes after
     // them. Returns false when the scan ends here: an "@:host" row ran past
-    // the end of the file.
+    // the end of the file, or the sink asked to stop (stopped()).
     bool test(const unsigned char* buf, std::size_t len, std::uint64_t base, std::size_t from,
               std::size_t to) {
         const unsigned char* const end = buf + to;
@@ -77,8 +77,12 @@ class Scanner {
                 const int k = MatchAt(buf + at, len - at);
                 if (k < 0) continue;
                 const std::size_t rowLength = std::min(kEntryLength, len - at);
-                sink_.row(base + at, {reinterpret_cast<const char*>(buf + at), rowLength});
                 ++rows_;
+                if (!sink_.take(
+                        {base + at, {reinterpret_cast<const char*>(buf + at), rowLength}})) {
+                    stopped_ = true;
+                    return false;
+                }
                 if (static_cast<std::size_t>(k) == kHostPrefix && rowLength < kEntryLength) {
                     return false;
                 }
@@ -88,20 +92,24 @@ class Scanner {
         return true;
     }
 
+    bool stopped() const { return stopped_; }
+    RowSink& sink() const { return sink_; }
+
   private:
     RowSink& sink_;
     std::uint64_t& rows_;
     NextChunkFn next_;
+    bool stopped_ = false;
 };
 
-ScanOutcome Scan(ByteSource& source, RowSink& sink, const std::atomic<bool>* stop,
-                 std::size_t blockSize) {
+}  // namespace
+
+ScanOutcome ScanSource(ByteSource& source, RowSink& sink, std::size_t blockSize) {
     ProgressiveScan scan(source, sink, blockSize);
-    scan.advanceTo(std::numeric_limits<std::uint64_t>::max(), stop);
+    scan.advanceTo(std::numeric_limits<std::uint64_t>::max());
+    sink.finish(scan.outcome());
     return scan.outcome();
 }
-
-}  // namespace
 
 std::string ScanError::ReportText() const {
     return "Error: " + std::to_string(number) + " " + description + " " + source;
@@ -145,8 +153,17 @@ ProgressiveScan::~ProgressiveScan() = default;
 
 const ScanOutcome& ProgressiveScan::outcome() const { return state_->outcome; }
 
-bool ProgressiveScan::advanceTo(std::uint64_t position, const std::atomic<bool>* stop) {
+bool ProgressiveScan::ended() const { return state_->ended; }
+
+bool ProgressiveScan::advanceTo(std::uint64_t position) {
     State& s = *state_;
+    // Whether the sink asked to stop at a row: the scan then ends there.
+    const auto stoppedBySink = [&s] {
+        if (!s.scanner.stopped()) return false;
+        s.outcome.stopped = true;
+        s.ended = true;
+        return true;
+    };
     while (!s.ended && s.next < position) {
         if (!s.atEnd) {
             const std::uint64_t whole = s.len >= kEntryLength ? s.base + s.len - kOverlap : s.base;
@@ -155,10 +172,11 @@ bool ProgressiveScan::advanceTo(std::uint64_t position, const std::atomic<bool>*
                 s.scanner.test(s.buf.data(), s.len, s.base,
                                static_cast<std::size_t>(s.next - s.base),
                                static_cast<std::size_t>(to - s.base));
+                if (stoppedBySink()) break;
                 s.next = to;
                 continue;
             }
-            if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            if (!s.scanner.sink().reached(s.next)) {
                 s.outcome.stopped = true;
                 s.ended = true;
                 break;
@@ -191,31 +209,35 @@ bool ProgressiveScan::advanceTo(std::uint64_t position, const std::atomic<bool>*
         if (!s.scanner.test(s.buf.data(), s.len, s.base, static_cast<std::size_t>(s.next - s.base),
                             static_cast<std::size_t>(to - s.base))) {
             s.ended = true;
+            stoppedBySink();
         }
         s.next = to;
     }
     return s.outcome.ok;
 }
 
-void ContentsRowsSink::row(std::uint64_t position, std::string_view bytes) {
-    rows_.append(bytes, position);
+bool ContentsRowsSink::take(const ScanRow& row) {
+    rows_.append(row.bytes, row.position);
+    return true;
 }
 
 void ScanBytes(std::string_view data, RowSink& sink) {
     BufferSource source(data);
-    Scan(source, sink, nullptr, std::max<std::size_t>(1, std::min(data.size(), kDefaultBlockSize)));
+    ScanSource(source, sink, std::max<std::size_t>(1, std::min(data.size(), kDefaultBlockSize)));
 }
 
-ScanOutcome ScanFile(const std::string& path, RowSink& sink, const std::atomic<bool>* stop,
-                     std::size_t blockSize) {
+ScanOutcome ScanNotOpened(const SystemError& error, RowSink& sink) {
+    ScanOutcome failed;
+    failed.ok = false;
+    failed.error = ScanError::From(error);
+    sink.finish(failed);
+    return failed;
+}
+
+ScanOutcome ScanFile(const std::string& path, RowSink& sink, std::size_t blockSize) {
     const auto source = OpenFileSource(path);
-    if (!source) {
-        ScanOutcome failed;
-        failed.ok = false;
-        failed.error = ScanError::From(source.error());
-        return failed;
-    }
-    return Scan(**source, sink, stop, blockSize);
+    if (!source) return ScanNotOpened(source.error(), sink);
+    return ScanSource(**source, sink, blockSize);
 }
 
 }  // namespace tessaly

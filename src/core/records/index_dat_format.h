@@ -47,6 +47,9 @@ inline constexpr std::size_t kBitmapBlocks = (kDataStart - kBitmapOffset) * 8;
 // Every record begins with a 4-byte signature and a u32 block count.
 inline constexpr std::size_t kRecordSignatureLength = 4;
 inline constexpr std::size_t kRecordBlocks = 4;
+// No record Internet Explorer writes comes near this; a larger block count
+// is damage, and only this much of a record is read.
+inline constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{1} << 20;
 inline constexpr std::string_view kHashSignature = "HASH";
 inline constexpr std::string_view kUrlSignature = "URL ";
 inline constexpr std::string_view kRedirectSignature = "REDR";

@@ -103,13 +103,14 @@ void AppendCivil(std::string& out, std::int64_t year, unsigned month, unsigned d
 }
 
 // ":yyyymmddyyyymmdd:" at the start of `s`: the day numbers of both dates.
+// The two days of "yyyymmddyyyymmdd".
 bool ParseDateRange(std::string_view s, std::int64_t& first, std::int64_t& second) {
-    if (s.size() < 18 || s[0] != ':' || s[17] != ':') return false;
+    if (s.size() != 16) return false;
     std::int64_t parts[6];
     for (int d = 0; d < 2; ++d) {
         std::uint64_t y = 0, m = 0, day = 0;
         for (int i = 0; i < 8; ++i) {
-            const char c = s[static_cast<std::size_t>(1 + 8 * d + i)];
+            const char c = s[static_cast<std::size_t>(8 * d + i)];
             if (c < '0' || c > '9') return false;
             std::uint64_t& field = i < 4 ? y : i < 6 ? m : day;
             field = field * 10 + static_cast<unsigned>(c - '0');
@@ -223,6 +224,12 @@ std::uint32_t FatTimeFromFileTime(std::uint64_t fileTime) {
     return static_cast<std::uint32_t>(time) << 16 | date;
 }
 
+std::optional<RecordKind> HistoryKindOfDays(std::string_view days) {
+    std::int64_t first = 0, last = 0;
+    if (!ParseDateRange(days, first, last)) return std::nullopt;
+    return last - first <= 1 ? RecordKind::DailyHistory : RecordKind::WeeklyHistory;
+}
+
 LocationParts SplitLocation(std::string_view location, std::string_view headers) {
     constexpr std::string_view kVisited = "Visited:";
     constexpr std::string_view kCookie = "Cookie:";
@@ -232,10 +239,10 @@ LocationParts SplitLocation(std::string_view location, std::string_view headers)
     if (StartsWithNoCase(location, kCookie)) {
         return UserAndUrl(location.substr(kCookie.size()), RecordKind::Cookie);
     }
-    std::int64_t first = 0, last = 0;
-    if (ParseDateRange(location, first, last)) {
-        return UserAndUrl(location.substr(18),
-                          last - first <= 1 ? RecordKind::DailyHistory : RecordKind::WeeklyHistory);
+    if (location.size() >= 18 && location[0] == ':' && location[17] == ':') {
+        if (const auto kind = HistoryKindOfDays(location.substr(1, 16))) {
+            return UserAndUrl(location.substr(18), *kind);
+        }
     }
     RecordKind kind = BeginsWithScheme(location) ? RecordKind::Cache : RecordKind::Other;
     for (const auto store : kOtherStores) {
@@ -266,6 +273,8 @@ std::string_view StatusName(RecordStatus status) {
             return "listed";
         case RecordStatus::Recovered:
             return "recovered";
+        case RecordStatus::Carved:
+            return "carved";
         case RecordStatus::Fragment:
             break;
     }

@@ -16,8 +16,10 @@ enum class RecordType : std::uint8_t { Url, Redirect, Leak, None };
 // - Recovered: only the walk over every block found it (a deleted or
 //   orphaned record);
 // - Fragment: not a record but an entry of the raw scan that lies in no
-//   record's blocks.
-enum class RecordStatus : std::uint8_t { Live, Listed, Recovered, Fragment };
+//   record's blocks;
+// - Carved: found by its structure alone, outside every index file read
+//   (in a disk image's unallocated space, a page file, a memory dump).
+enum class RecordStatus : std::uint8_t { Live, Listed, Recovered, Fragment, Carved };
 
 // What the allocation bitmap says of a record's blocks: all in use, none, or
 // some; Unknown when some lie past the blocks the bitmap describes (and the
@@ -32,7 +34,8 @@ enum class Allocation : std::uint8_t { Yes, No, Partly, Unknown };
 //   visit in UTC, secondary = the same visit in the writer's local time;
 // - WeeklyHistory (a longer range): primary = when the history file was made
 //   (UTC), secondary = the last visit in local time;
-// - Other (userdata:, iecompat: and the like): primary = UTC, secondary unset.
+// - Other (userdata:, iecompat: and the like): primary = UTC, secondary unset
+//   (a WebCache row's modified time, UTC, when it has one).
 enum class RecordKind : std::uint8_t { Cache, History, DailyHistory, WeeklyHistory, Cookie, Other };
 
 // How a stored time is encoded.
@@ -67,9 +70,21 @@ bool AppendIsoTime(std::string& out, const StoredTime& time);
 // !HasTime(time) or the time is local.
 std::optional<std::int64_t> UnixSeconds(const StoredTime& time);
 
-// One record of an index file as read. The texts point into the reader's
-// buffers and are valid only during RecordSink::record; they are the bytes
-// as stored (Windows-1252 in practice), never re-encoded.
+// How a record's texts are encoded.
+enum class TextEncoding : std::uint8_t {
+    Cp1252,  // an index file's bytes as stored (Windows-1252 in practice), never re-encoded
+    Utf8,    // a database's UTF-16 text as UTF-8 (a WebCache row)
+};
+
+// One record of an index file, or one row of a WebCache database, as read.
+// The texts point into the reader's buffers and are valid only during
+// RecordSink::record.
+//
+// A database row has a table; it has no offset, block count or allocation
+// (0 and Yes, exported as missing), its status is Live (the table leads to
+// it), and its times are the row's FILETIMEs named as an index file's are:
+// primary = AccessedTime, secondary = ModifiedTime (local for daily and
+// weekly history), expiry = ExpiryTime, last checked = SyncTime.
 struct Record {
     std::string_view file;  // the index file, as the caller named it
     std::uint64_t offset = 0;
@@ -93,6 +108,24 @@ struct Record {
     std::optional<std::string_view> headers;     // the stored HTTP response headers
     std::optional<std::string_view> redirectTo;  // REDR: the location it leads to
     std::string_view damage;                     // what was wrong with the record; empty if nothing
+    bool sourceDeleted = false;                  // the file read is a deleted file inside an image
+    TextEncoding encoding = TextEncoding::Cp1252;
+    // Of a WebCache row only:
+    std::optional<std::string_view> table;      // its table: "Container_1", "LeakFiles", ...
+    std::optional<std::string_view> container;  // the container's name: "Content", "History", ...
+    std::optional<std::string_view>
+        containerFolder;  // the container's folder on the examined system
+    std::optional<std::uint64_t> entryId;
+    StoredTime creationTime;
+    StoredTime postCheckTime;
+    std::optional<std::string_view> cookieName;
+    std::optional<std::string_view> cookieValue;
+    // Carved from a disk image: where the record's first byte lies there
+    // (see ImagePlace); unset otherwise.
+    std::optional<unsigned> partition;
+    std::optional<std::uint64_t> fsBlock;
+    std::optional<bool> fsAllocated;
+    std::optional<std::string_view> inFile;
 };
 
 // The FAT date and time (rounded down to 2 seconds) of a FILETIME, both in
@@ -107,6 +140,12 @@ struct LocationParts {
     RecordKind kind = RecordKind::Cache;
 };
 
+// The history kind of a range of days "yyyymmddyyyymmdd", as a history
+// location (":yyyymmddyyyymmdd: user@url") or container ("MSHist01" and the
+// range) names it: DailyHistory when the two dates are at most a day apart,
+// WeeklyHistory otherwise; nullopt when `days` is no such range.
+std::optional<RecordKind> HistoryKindOfDays(std::string_view days);
+
 // Splits a location: "Visited: user@url" (history), "Cookie:user@url"
 // (cookie), ":yyyymmddyyyymmdd: user@url" (daily history when the two dates
 // are at most a day apart, weekly otherwise). Any other location is the url
@@ -116,8 +155,9 @@ struct LocationParts {
 LocationParts SplitLocation(std::string_view location, std::string_view headers);
 
 // The names the exports use.
-std::string_view TypeName(RecordType type);        // "URL", "REDR", "LEAK", ""
-std::string_view StatusName(RecordStatus status);  // "live", "listed", "recovered", "fragment"
+std::string_view TypeName(RecordType type);  // "URL", "REDR", "LEAK", ""
+// "live", "listed", "recovered", "fragment", "carved"
+std::string_view StatusName(RecordStatus status);
 std::string_view AllocationName(Allocation allocation);  // "yes", "no", "partly", "unknown"
 std::string_view KindName(RecordKind kind);              // "cache", "history", "daily history", ...
 

@@ -128,6 +128,12 @@ std::string ShownTime(const StoredTime& time, bool localZone) {
     return out;
 }
 
+std::string OffsetText(std::uint64_t offset) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "0x%08llx", static_cast<unsigned long long>(offset));
+    return buf;
+}
+
 std::string RecordCellText(const RecordTable& table, std::size_t i, RecordColumn column,
                            bool localZone) {
     auto number = [](std::uint64_t n) { return std::to_string(n); };
@@ -150,12 +156,9 @@ std::string RecordCellText(const RecordTable& table, std::size_t i, RecordColumn
             return std::string(table.user(i));
         case RecordColumn::CacheFile:
             return std::string(table.cacheFile(i));
-        case RecordColumn::Offset: {
-            char buf[24];
-            std::snprintf(buf, sizeof buf, "0x%08llx",
-                          static_cast<unsigned long long>(table.offset(i)));
-            return buf;
-        }
+        case RecordColumn::Offset:
+            if (table.isRow(i)) return {};  // a database row has no offset
+            return OffsetText(table.offset(i));
         case RecordColumn::Hits:
         case RecordColumn::Size:
         case RecordColumn::Damage: {

@@ -41,6 +41,9 @@ std::string_view RecordColumnName(RecordColumn column, RecordKind kind);
 // shows as stored in either case (its zone is unknown). Empty when unset.
 std::string ShownTime(const StoredTime& time, bool localZone);
 
+// How an offset in the file shows: "0x00004000".
+std::string OffsetText(std::uint64_t offset);
+
 // The text of a cell.
 std::string RecordCellText(const RecordTable& table, std::size_t record, RecordColumn column,
                            bool localZone);

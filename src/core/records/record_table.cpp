@@ -39,6 +39,9 @@ void RecordTable::append(const Record& record) {
         clip(record.headers),
         clip(record.redirectTo),
         record.damage.empty() ? std::nullopt : clip(record.damage)};
+    const std::array<std::optional<std::string_view>, kExtraTexts> extraTexts{
+        clip(record.table), clip(record.container), clip(record.containerFolder),
+        clip(record.cookieName), clip(record.cookieValue)};
     Entry e;
     e.offset = record.offset;
     e.blocks = record.blocks;
@@ -61,6 +64,7 @@ void RecordTable::append(const Record& record) {
         e.cachedSize = *record.cachedSize;
         e.flags |= kHasCachedSize;
     }
+    if (record.encoding == TextEncoding::Utf8) e.flags |= kUtf8;
     // The user and the URL are kept as a range of the location when they
     // lie in it (an empty user costs nothing either way).
     std::size_t arenaBytes = 0;
@@ -73,6 +77,22 @@ void RecordTable::append(const Record& record) {
             }
         }
         if (texts[t]) arenaBytes += texts[t]->size();
+    }
+    Extra extra;
+    if (record.table) {
+        extra.hasEntryId = record.entryId.has_value();
+        extra.entryId = record.entryId.value_or(0);
+        const std::array<const StoredTime*, 2> extraTimes{&record.creationTime,
+                                                          &record.postCheckTime};
+        for (std::size_t t = 0; t < extraTimes.size(); ++t) {
+            extra.times[t] = extraTimes[t]->raw;
+            extra.forms[t] = extraTimes[t]->form;
+            extra.local[t] = extraTimes[t]->local;
+        }
+        for (std::size_t t = 0; t < kExtraTexts; ++t) {
+            extra.lengths[t] = LengthOf(extraTexts[t]);
+            if (extraTexts[t]) arenaBytes += extraTexts[t]->size();
+        }
     }
 
     if (entries_.empty() || entries_.back().size() == kEntriesPerChunk) {
@@ -90,9 +110,42 @@ void RecordTable::append(const Record& record) {
             chunk.append(*texts[t]);
         }
     }
-    entries_.back().push_back(e);
+    if (record.table) {
+        for (const auto& t : extraTexts) {
+            if (t) chunk.append(*t);
+        }
+        e.extra = static_cast<std::uint32_t>(extras_.size());
+        extras_.push_back(extra);
+    }
+    try {
+        entries_.back().push_back(e);
+    } catch (...) {
+        if (record.table) extras_.pop_back();
+        throw;
+    }
     ++size_;
     ++kindCounts_[static_cast<std::size_t>(e.kind)];
+}
+
+std::size_t RecordTable::textsEnd(const Entry& e) const {
+    std::size_t pos = e.start;
+    for (std::size_t t = 0; t < kTexts; ++t) {
+        if (e.lengths[t] == kAbsent) continue;
+        if ((t == User || t == Url) && e.inLocation[t - User] != 0) continue;
+        pos += e.lengths[t];
+    }
+    return pos;
+}
+
+std::string_view RecordTable::text(const Entry& e, ExtraText which) const {
+    if (e.extra == kNoExtra) return {};
+    const Extra& x = extras_[e.extra];
+    if (x.lengths[which] == kAbsent) return {};
+    std::size_t pos = textsEnd(e);
+    for (std::size_t t = 0; t < which; ++t) {
+        if (x.lengths[t] != kAbsent) pos += x.lengths[t];
+    }
+    return std::string_view(arena_[e.chunk]).substr(pos, x.lengths[which]);
 }
 
 std::string_view RecordTable::text(const Entry& e, Text which) const {
@@ -123,6 +176,7 @@ Record RecordTable::at(std::size_t i) const {
     };
     Record r;
     r.file = file_;
+    r.sourceDeleted = sourceDeleted_;
     r.offset = e.offset;
     r.type = e.type;
     r.status = e.status;
@@ -143,6 +197,22 @@ Record RecordTable::at(std::size_t i) const {
     r.headers = optional(Headers);
     r.redirectTo = optional(RedirectTo);
     r.damage = text(e, Damage);
+    if (e.flags & kUtf8) r.encoding = TextEncoding::Utf8;
+    if (e.extra != kNoExtra) {
+        const Extra& x = extras_[e.extra];
+        auto extraText = [&](ExtraText t) -> std::optional<std::string_view> {
+            if (x.lengths[t] == kAbsent) return std::nullopt;
+            return text(e, t);
+        };
+        r.table = extraText(Table);
+        r.container = extraText(Container);
+        r.containerFolder = extraText(ContainerFolder);
+        r.cookieName = extraText(CookieName);
+        r.cookieValue = extraText(CookieValue);
+        if (x.hasEntryId) r.entryId = x.entryId;
+        r.creationTime = {x.forms[0], x.times[0], x.local[0]};
+        r.postCheckTime = {x.forms[1], x.times[1], x.local[1]};
+    }
     return r;
 }
 
@@ -164,7 +234,7 @@ std::size_t RecordTable::heldBytes() const {
                         arena_.capacity() * sizeof(arena_[0]);
     for (const auto& chunk : entries_) bytes += chunk.capacity() * sizeof(Entry);
     for (const auto& chunk : arena_) bytes += chunk.capacity();
-    return bytes;
+    return bytes + extras_.size() * sizeof(Extra);
 }
 
 }  // namespace tessaly

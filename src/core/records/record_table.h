@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +16,15 @@ namespace tessaly {
 // The records of one file, kept after the read: the fixed fields in one
 // compact entry per record and every text in one arena, so that a million
 // records cost their texts and little more. The user and the URL, which
-// mostly lie inside the location, are kept as a range of it.
+// mostly lie inside the location, are kept as a range of it. What only a
+// database row has (its table, container, entry id, ...) is kept beside,
+// for the rows that have it.
 class RecordTable {
   public:
     RecordTable() = default;
-    explicit RecordTable(std::string file) : file_(std::move(file)) {}
+    // `sourceDeleted`: the file is a deleted file inside an image.
+    explicit RecordTable(std::string file, bool sourceDeleted = false)
+        : file_(std::move(file)), sourceDeleted_(sourceDeleted) {}
 
     // Copies `record` in; its texts may go once this returns. Throws
     // std::bad_alloc when memory runs short (the table stays as it was).
@@ -44,6 +49,12 @@ class RecordTable {
     std::string_view user(std::size_t i) const { return text(entry(i), User); }
     std::string_view url(std::size_t i) const { return text(entry(i), Url); }
     std::string_view cacheFile(std::size_t i) const { return text(entry(i), CacheFile); }
+    // How record `i`'s texts are encoded.
+    TextEncoding encoding(std::size_t i) const {
+        return (entry(i).flags & kUtf8) != 0 ? TextEncoding::Utf8 : TextEncoding::Cp1252;
+    }
+    // Whether record `i` is a database row (it has a table, and no offset).
+    bool isRow(std::size_t i) const { return entry(i).extra != kNoExtra; }
 
     // The kind most of the records have (ties go to the earlier kind); Cache
     // for an empty table. It names the time columns.
@@ -65,6 +76,16 @@ class RecordTable {
         Damage,
         kTexts
     };
+    // A database row's texts, in the arena after the others, in this order.
+    enum ExtraText : std::size_t {
+        Table,
+        Container,
+        ContainerFolder,
+        CookieName,
+        CookieValue,
+        kExtraTexts
+    };
+    static constexpr std::uint32_t kNoExtra = 0xffffffffu;
     static constexpr std::uint32_t kAbsent = 0xffffffffu;
     // A text that lies inside the location: its start there, with this bit.
     static constexpr std::uint32_t kInLocation = 0x80000000u;
@@ -85,11 +106,22 @@ class RecordTable {
         RecordStatus status = RecordStatus::Live;
         Allocation allocated = Allocation::Yes;
         RecordKind kind = RecordKind::Cache;
-        std::uint8_t flags = 0;  // kHasHits, kHasCachedSize, kLocal << time
+        std::uint8_t flags = 0;          // kHasHits, kHasCachedSize, kLocal << time, kUtf8
+        std::uint32_t extra = kNoExtra;  // a database row's Extra
     };
     static constexpr std::uint8_t kHasHits = 1;
     static constexpr std::uint8_t kHasCachedSize = 2;
     static constexpr std::uint8_t kLocalTime = 4;  // shifted left by the time's index
+    static constexpr std::uint8_t kUtf8 = 64;
+
+    struct Extra {
+        std::uint64_t entryId = 0;
+        std::array<std::uint64_t, 2> times{};  // creation, post check
+        std::array<std::uint32_t, kExtraTexts> lengths{};
+        std::array<TimeForm, 2> forms{};
+        std::array<bool, 2> local{};
+        bool hasEntryId = false;
+    };
 
     // Entries and texts grow in chunks, never by copying all there is, so
     // that a big read needs no twice its size on the way.
@@ -100,11 +132,16 @@ class RecordTable {
         return entries_[i / kEntriesPerChunk][i % kEntriesPerChunk];
     }
     std::string_view text(const Entry& e, Text which) const;
+    std::string_view text(const Entry& e, ExtraText which) const;
+    // Where the texts of `e` that are kept in the arena end there.
+    std::size_t textsEnd(const Entry& e) const;
 
     std::string file_;
+    bool sourceDeleted_ = false;
     std::vector<std::vector<Entry>> entries_;
     std::size_t size_ = 0;
     std::vector<std::string> arena_;
+    std::deque<Extra> extras_;
     std::array<std::size_t, 6> kindCounts_{};  // by RecordKind
 };
 
@@ -112,7 +149,7 @@ class RecordTable {
 class RecordTableSink final : public RecordSink {
   public:
     explicit RecordTableSink(RecordTable& table) : table_(table) {}
-    bool record(const Record& record) override {
+    bool take(const Record& record) override {
         table_.append(record);
         return true;
     }

@@ -10,49 +10,27 @@
 
 #include "core/extract/contents_rows.h"
 #include "core/extract/scanner.h"
+#include "core/io/forward_window.h"
 #include "core/records/index_dat_format.h"
+#include "core/records/record_decode.h"
+#include "core/records/record_readers.h"
 
 namespace tessaly {
 namespace {
 
 namespace fmt = indexdat;
 
-// No record Internet Explorer writes comes near this; a larger block count
-// is damage, and only this much of the record is read.
-constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{1} << 20;
+using fmt::kMaxRecordBytes;
 // The walk reads the file forward in pieces of at least this size; as it is
 // twice the most a record is read, each refill reads at least half of it
 // anew.
 constexpr std::size_t kWindowBytes = std::size_t{2} << 20;
+// The sink hears how far the walk has come at least this often.
+constexpr std::uint64_t kReachStep = 64 * 1024;
 // Hash entries are read in pieces of this size.
 constexpr std::size_t kHashReadBytes = 64 * 1024;
 // Offsets in the file's structures are 32-bit.
 constexpr std::uint64_t kAddressable = std::uint64_t{1} << 32;
-
-std::uint32_t Le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint64_t Le64(const unsigned char* p) {
-    return static_cast<std::uint64_t>(Le32(p)) | static_cast<std::uint64_t>(Le32(p + 4)) << 32;
-}
-
-const unsigned char* Bytes(std::string_view s) {
-    return reinterpret_cast<const unsigned char*>(s.data());
-}
-
-enum class Signature { None, Hash, Url, Redirect, Leak };
-
-Signature SignatureAt(std::string_view bytes) {
-    if (bytes.size() < fmt::kRecordSignatureLength) return Signature::None;
-    const std::string_view s = bytes.substr(0, fmt::kRecordSignatureLength);
-    if (s == fmt::kUrlSignature) return Signature::Url;
-    if (s == fmt::kRedirectSignature) return Signature::Redirect;
-    if (s == fmt::kLeakSignature) return Signature::Leak;
-    if (s == fmt::kHashSignature) return Signature::Hash;
-    return Signature::None;
-}
 
 // One bit per block of the addressable part of the file.
 class BlockBits {
@@ -69,79 +47,33 @@ class BlockBits {
     std::vector<std::uint64_t> words_;
 };
 
-// The file read forward: a view of any stretch, refilled from the source
-// when the stretch is not held. A refill keeps what it holds from the
-// stretch's start on and reads only the rest, so views that move forward
-// read each byte of the file once, however much they overlap.
-class Window {
-  public:
-    Window(ByteSource& source, std::uint64_t end) : source_(source), end_(end) {}
-
-    // The bytes [offset, offset + length), fewer at the end of the file (or
-    // when it has shrunk); empty with error() set when the read failed.
-    std::string_view view(std::uint64_t offset, std::uint64_t length) {
-        if (offset >= end_) return {};
-        length = std::min(length, end_ - offset);
-        if ((offset < base_ || offset + length > base_ + held_) && !refill(offset, length)) {
-            return {};
-        }
-        const std::uint64_t from = offset - base_;
-        return {reinterpret_cast<const char*>(buf_.data() + from),
-                static_cast<std::size_t>(std::min(length, held_ - from))};
-    }
-    // Why the last read failed; number 0 when none did.
-    const SystemError& error() const { return error_; }
-
-  private:
-    bool refill(std::uint64_t offset, std::uint64_t length) {
-        const auto want = static_cast<std::size_t>(
-            std::min(std::max<std::uint64_t>(length, kWindowBytes), end_ - offset));
-        std::size_t kept = 0;
-        if (offset >= base_ && offset < base_ + held_) {
-            kept = static_cast<std::size_t>(base_ + held_ - offset);
-            std::memmove(buf_.data(), buf_.data() + (offset - base_), kept);
-        }
-        if (buf_.size() < want) buf_.resize(want);
-        const Result<std::size_t> got =
-            source_.readAt(offset + kept, {buf_.data() + kept, want - kept});
-        if (!got) {
-            error_ = got.error();
-            base_ = held_ = 0;
-            return false;
-        }
-        base_ = offset;
-        held_ = kept + *got;
-        return true;
-    }
-
-    ByteSource& source_;
-    std::uint64_t end_;
-    std::vector<unsigned char> buf_;
-    std::uint64_t base_ = 0;
-    std::uint64_t held_ = 0;
-    SystemError error_;
-};
-
 class Reader;
 
-// Hands the raw scan's rows that lie in no record to the reader.
-class FragmentSink final : public RowSink {
+// The raw scan in turn with the records: its rows go to the caller's row sink,
+// if any, and those that lie in no record to the reader as fragments.
+class ScanTurns final : public RowSink {
   public:
-    explicit FragmentSink(Reader& reader) : reader_(reader) {}
-    void row(std::uint64_t position, std::string_view bytes) override;
+    ScanTurns(Reader& reader, RowSink* rows) : reader_(reader), rows_(rows) {}
+    bool take(const ScanRow& row) override;
+    bool reached(std::uint64_t position) override { return !rows_ || rows_->reached(position); }
 
   private:
     Reader& reader_;
+    RowSink* rows_;
 };
 
 class Reader {
   public:
-    Reader(ByteSource& source, RecordSink& sink, const RecordsOptions& options)
+    // `rows`, if any, takes every row of the raw scan, read in turn with the
+    // records.
+    Reader(ByteSource& source, RecordSink& sink, const RecordsOptions& options,
+           RowSink* rows = nullptr)
         : source_(source),
           sink_(sink),
           options_(options),
+          rows_(rows),
           end_(source.size()),
-          window_(source, end_),
+          window_(source, end_, kWindowBytes),
           blocks_(end_ > fmt::kDataStart
                       ? (std::min(end_, kAddressable) - fmt::kDataStart + fmt::kBlockSize - 1) /
                             fmt::kBlockSize
@@ -149,40 +81,21 @@ class Reader {
           live_(blocks_),
           listed_(blocks_),
           tables_(blocks_),
-          fragments_(*this) {}
+          turns_(*this, rows) {}
 
     RecordsOutcome run() {
-        if (!readHeader() || !readHashTables() || !readLeakList()) return outcome_;
-        std::unique_ptr<ProgressiveScan> scan;
-        if (options_.fragments) {
-            scan = std::make_unique<ProgressiveScan>(
-                source_, fragments_,
+        if (options_.fragments || rows_) {
+            scan_ = std::make_unique<ProgressiveScan>(
+                source_, turns_,
                 static_cast<std::size_t>(std::min<std::uint64_t>(end_, kDefaultBlockSize)));
         }
-        for (std::uint64_t at = fmt::kDataStart; at < end_ && !outcome_.stopped;) {
-            const std::string_view head = window_.view(at, 8);
-            if (head.empty()) {
-                if (window_.error().number != 0) return fail(window_.error());
-                break;
-            }
-            const Signature signature = SignatureAt(head);
-            if (signature == Signature::None) {
-                at += fmt::kBlockSize;
-                continue;
-            }
-            if (scan && !scan->advanceTo(at)) return fail(ScanFailure(*scan));
-            if (outcome_.stopped) break;  // a fragment before this record was the last
-            const std::uint64_t length = readRecord(at, signature, head);
-            if (window_.error().number != 0) return fail(window_.error());
-            if (outcome_.failure != RecordsOutcome::Failure::None) return outcome_;
-            // At least a block on, even when the file shrank under the read.
-            at += std::max<std::uint64_t>(fmt::kBlockSize, (length + fmt::kBlockSize - 1) /
-                                                               fmt::kBlockSize * fmt::kBlockSize);
+        const bool readToTheEnd = readRecords();
+        // The rows go on to the end of the file, whatever ended the records.
+        recordsDone_ = true;
+        if (rows_ && !scan_->ended()) {
+            scan_->advanceTo(std::numeric_limits<std::uint64_t>::max());
         }
-        if (scan && !outcome_.stopped &&
-            !scan->advanceTo(std::numeric_limits<std::uint64_t>::max())) {
-            return fail(ScanFailure(*scan));
-        }
+        if (!readToTheEnd) return outcome_;
         // Another program may have written to the file meanwhile.
         const Result<std::uint64_t> now = source_.currentSize();
         if (!now) return fail(now.error());
@@ -190,13 +103,20 @@ class Reader {
         return outcome_;
     }
 
+    // The outcome of the raw scan, when there is one.
+    ScanOutcome scanOutcome() const { return scan_ ? scan_->outcome() : ScanOutcome{}; }
+
     void fragment(std::uint64_t position, std::string_view bytes) {
-        if (outcome_.stopped || (position >= spanStart_ && position < spanEnd_)) return;
+        if (!options_.fragments || recordsDone_ || outcome_.stopped ||
+            (position >= spanStart_ && position < spanEnd_)) {
+            return;
+        }
         // An entry inside the text of the fragment before it (the address 13
         // bytes into "Visited: bob@http://...") is part of that fragment.
         if (position < fragmentEnd_) return;
         Record r;
         r.file = options_.file;
+        r.sourceDeleted = options_.sourceDeleted;
         r.offset = position;
         r.type = RecordType::None;
         r.status = RecordStatus::Fragment;
@@ -209,10 +129,66 @@ class Reader {
         r.url = parts.url;
         r.kind = parts.kind;
         ++outcome_.fragments;
-        if (!sink_.record(r)) outcome_.stopped = true;
+        if (!sink_.take(r)) outcome_.stopped = true;
     }
 
   private:
+    // The records, in file order; false when the read ended early: a file
+    // that is no index file, or a read that failed.
+    bool readRecords() {
+        if (!readHeader() || !readHashTables() || !readLeakList()) return false;
+        std::uint64_t reach = fmt::kDataStart;
+        for (std::uint64_t at = fmt::kDataStart; at < end_ && !outcome_.stopped;) {
+            if (at >= reach) {
+                if (!sink_.reached(at)) {
+                    outcome_.stopped = true;
+                    break;
+                }
+                reach = at + kReachStep;
+            }
+            const std::string_view head = window_.view(at, 8);
+            if (head.empty()) {
+                if (window_.error().number == 0) break;
+                fail(window_.error());
+                return false;
+            }
+            const BlockSignature signature = SignatureAt(head);
+            if (signature == BlockSignature::None) {
+                at += fmt::kBlockSize;
+                continue;
+            }
+            if (scan_ && !advanceScan(at)) return outcome_.stopped;
+            if (outcome_.stopped) break;  // a fragment before this record was the last
+            const std::uint64_t length = readRecord(at, signature, head);
+            if (window_.error().number != 0) {
+                fail(window_.error());
+                return false;
+            }
+            if (outcome_.failure != RecordsOutcome::Failure::None) return false;
+            // At least a block on, even when the file shrank under the read.
+            at += std::max<std::uint64_t>(fmt::kBlockSize, (length + fmt::kBlockSize - 1) /
+                                                               fmt::kBlockSize * fmt::kBlockSize);
+        }
+        if (scan_ && !outcome_.stopped) {
+            return advanceScan(std::numeric_limits<std::uint64_t>::max()) || outcome_.stopped;
+        }
+        return true;
+    }
+
+    // The raw scan's turn, up to `position`; false when it failed (the read
+    // fails with it) or its rows stopped it (the records stop with it).
+    bool advanceScan(std::uint64_t position) {
+        if (!scan_->advanceTo(position)) {
+            fail(ScanFailure(*scan_));
+            return false;
+        }
+        if (scan_->outcome().stopped) {
+            outcome_.stopped = true;
+            return false;
+        }
+        return true;
+    }
+
     RecordsOutcome fail(SystemError error) {
         outcome_.failure = RecordsOutcome::Failure::Unreadable;
         outcome_.error = std::move(error);
@@ -343,8 +319,8 @@ class Reader {
             std::array<unsigned char, fmt::kHashHeaderSize> head{};
             std::size_t got = 0;
             if (isBlockStart(table) && !readAt(table, head, got)) return false;
-            if (got < head.size() ||
-                SignatureAt({reinterpret_cast<const char*>(head.data()), got}) != Signature::Hash) {
+            if (got < head.size() || SignatureAt({reinterpret_cast<const char*>(head.data()),
+                                                  got}) != BlockSignature::Hash) {
                 warnChain(kChain, from, table, "where no hash table begins");
                 break;
             }
@@ -406,8 +382,8 @@ class Reader {
             std::array<unsigned char, fmt::kLeakNext + 4> head{};
             std::size_t got = 0;
             if (isBlockStart(at) && !readAt(at, head, got)) return false;
-            if (got < head.size() ||
-                SignatureAt({reinterpret_cast<const char*>(head.data()), got}) != Signature::Leak) {
+            if (got < head.size() || SignatureAt({reinterpret_cast<const char*>(head.data()),
+                                                  got}) != BlockSignature::Leak) {
                 warnChain(kChain, from, at, "where no LEAK record begins");
                 break;
             }
@@ -418,10 +394,7 @@ class Reader {
         return true;
     }
 
-    void note(std::string_view text) {
-        if (!damage_.empty()) damage_ += "; ";
-        damage_ += text;
-    }
+    void note(std::string_view text) { AddNote(damage_, text); }
 
     // What the bitmap says of the `length` bytes of blocks from `offset` on;
     // of blocks past the bitmap's reach it says nothing.
@@ -464,7 +437,8 @@ class Reader {
     std::size_t nextRecordIn(std::uint64_t at, std::string_view bytes, bool trusted,
                              std::size_t from = fmt::kBlockSize) const {
         for (std::size_t b = from; b < bytes.size(); b += fmt::kBlockSize) {
-            if ((!trusted || isMarked(at + b)) && SignatureAt(bytes.substr(b)) != Signature::None) {
+            if ((!trusted || isMarked(at + b)) &&
+                SignatureAt(bytes.substr(b)) != BlockSignature::None) {
                 return b;
             }
         }
@@ -501,39 +475,23 @@ class Reader {
         return bytes;
     }
 
-    // A NUL-terminated string at `offset` of the record `rec`.
-    std::optional<std::string_view> string(std::string_view rec, std::uint32_t offset,
-                                           std::string_view what) {
-        if (offset >= rec.size()) {
-            note(std::string(what) + " offset " + std::to_string(offset) +
-                 " lies outside the record's " + std::to_string(rec.size()) + " bytes");
-            return std::nullopt;
-        }
-        const std::string_view rest = rec.substr(offset);
-        const auto nul = rest.find('\0');
-        if (nul == std::string_view::npos) {
-            note(std::string(what) + " runs past the end of the record");
-            return rest;
-        }
-        return rest.substr(0, nul);
-    }
-
     bool isTrusted(std::uint64_t at) const {
         return live_.test(blockOf(at)) || listed_.test(blockOf(at));
     }
 
     // Reads the record at `at` and hands it to the sink; returns the bytes it
     // takes.
-    std::uint64_t readRecord(std::uint64_t at, Signature signature, std::string_view head) {
+    std::uint64_t readRecord(std::uint64_t at, BlockSignature signature, std::string_view head) {
         damage_.clear();
         const bool knownBlocks = head.size() >= 8;
-        const std::uint32_t blocks = knownBlocks ? Le32(Bytes(head) + fmt::kRecordBlocks) : 0;
-        if (signature == Signature::Hash) {
+        const std::uint32_t blocks = knownBlocks ? Le32(BytesOf(head) + fmt::kRecordBlocks) : 0;
+        if (signature == BlockSignature::Hash) {
             // A table is skipped whole: nothing in it is a record.
             return span(at, blocks, knownBlocks, isMarked(at)).size();
         }
         Record r;
         r.file = options_.file;
+        r.sourceDeleted = options_.sourceDeleted;
         r.offset = at;
         r.blocks = blocks;
         const std::uint64_t b = blockOf(at);
@@ -543,140 +501,30 @@ class Reader {
         const std::string_view rec = span(at, blocks, knownBlocks, isTrusted(at));
         if (window_.error().number != 0) return 0;
         r.allocated = allocation(at, rec.size());
-        if (signature == Signature::Redirect) {
+        if (signature == BlockSignature::Redirect) {
             r.type = RecordType::Redirect;
             readRedirect(rec, r);
         } else {
-            r.type = signature == Signature::Leak ? RecordType::Leak : RecordType::Url;
-            readUrl(rec, r);
+            r.type = signature == BlockSignature::Leak ? RecordType::Leak : RecordType::Url;
+            DecodeUrlRecord(rec, *layout_, folders_, r, damage_);
         }
         if (outcome_.failure != RecordsOutcome::Failure::None) return 0;
         r.damage = damage_;
         ++outcome_.records;
         spanStart_ = at;
         spanEnd_ = at + rec.size();
-        if (!sink_.record(r)) outcome_.stopped = true;
+        if (!sink_.take(r)) outcome_.stopped = true;
         return rec.size();
     }
 
-    void splitLocation(Record& r) {
-        if (!r.location) {
-            r.kind = RecordKind::Cache;
-            return;
-        }
-        const LocationParts parts =
-            SplitLocation(*r.location, r.headers.value_or(std::string_view{}));
-        r.user = parts.user;
-        r.url = parts.url;
-        r.kind = parts.kind;
-    }
-
-    void readUrl(std::string_view rec, Record& r) {
-        const bool leak = r.type == RecordType::Leak;
-        const fmt::UrlLayout& l = leak ? fmt::kLeakLayout : *layout_;
-        const unsigned char* p = Bytes(rec);
-        auto has = [&](std::size_t at, std::size_t size) { return at + size <= rec.size(); };
-        auto u32 = [&](std::size_t at) -> std::optional<std::uint32_t> {
-            if (!has(at, 4)) return std::nullopt;
-            const std::uint32_t v = Le32(p + at);
-            if (leak && v == fmt::kLeakUnset) return std::nullopt;
-            return v;
-        };
-        auto fileTime = [&](std::size_t at) {
-            StoredTime t;
-            if (has(at, 8) && !(leak && (Le32(p + at) == fmt::kLeakUnset ||
-                                         Le32(p + at + 4) == fmt::kLeakUnset))) {
-                t.form = TimeForm::FileTime;
-                t.raw = Le64(p + at);
-            }
-            return t;
-        };
-        auto fatTime = [&](std::size_t at, std::string_view what) {
-            StoredTime t;
-            if (const auto v = u32(at)) {
-                t.form = TimeForm::FatTime;
-                t.raw = *v;
-                if (IsBadFatTime(t)) {
-                    char hex[12];
-                    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(*v));
-                    note(std::string(what) + " " + hex + " is no valid FAT date and time");
-                }
-            }
-            return t;
-        };
-        if (rec.size() < l.fixedSize) {
-            note("it ends after " + std::to_string(rec.size()) + " bytes, inside its fixed fields");
-        }
-        r.secondaryTime = fileTime(l.secondaryTime);
-        r.primaryTime = fileTime(l.primaryTime);
-        r.expiryTime =
-            l.expiryIsFileTime ? fileTime(l.expiryTime) : fatTime(l.expiryTime, "the expiry time");
-        r.lastCheckedTime = fatTime(l.lastCheckedTime, "the last checked time");
-        r.hits = u32(l.hits);
-        if (const auto low = u32(l.cachedSize)) {
-            std::uint64_t size = *low;
-            if (l.cachedSizeIs64) {
-                if (const auto high = u32(l.cachedSize + 4)) size |= std::uint64_t{*high} << 32;
-            }
-            r.cachedSize = size;
-        }
-        if (has(l.cacheFolder, 1) &&
-            !(leak && has(l.cacheFolder, 4) && Le32(p + l.cacheFolder) == fmt::kLeakUnset)) {
-            const std::uint8_t folder = p[l.cacheFolder];
-            if (folder < folders_.size()) {
-                r.cacheFolder = folders_[folder];
-            } else if (folder != fmt::kNoCacheFolder && folder != 0xFF) {
-                note("its cache folder index " + std::to_string(folder) +
-                     " is not in the file's table of " + std::to_string(folders_.size()));
-            }
-        }
-        if (const auto offset = u32(l.locationOffset); offset && *offset != 0) {
-            r.location = string(rec, *offset, "the location");
-        }
-        if (const auto offset = u32(l.fileNameOffset); offset && *offset != 0) {
-            r.cacheFile = string(rec, *offset, "the file name");
-        }
-        const auto dataOffset = u32(l.dataOffset);
-        const auto dataSize = u32(l.dataSize);
-        if (dataOffset && dataSize && *dataOffset != 0 && *dataSize != 0) {
-            if (*dataOffset >= rec.size()) {
-                note("the data offset " + std::to_string(*dataOffset) +
-                     " lies outside the record's " + std::to_string(rec.size()) + " bytes");
-            } else {
-                std::string_view data = rec.substr(*dataOffset);
-                if (*dataSize > data.size()) {
-                    note("the data runs past the end of the record");
-                } else {
-                    data = data.substr(0, *dataSize);
-                }
-                data = UpToNul(data);
-                const bool text =
-                    !data.empty() && std::all_of(data.begin(), data.end(), [](char c) {
-                        const auto u = static_cast<unsigned char>(c);
-                        return u >= 0x20 || u == '\t' || u == '\r' || u == '\n';
-                    });
-                if (text) r.headers = data;
-            }
-        }
-        splitLocation(r);
-        if (r.kind == RecordKind::DailyHistory || r.kind == RecordKind::WeeklyHistory) {
-            r.secondaryTime.local = true;
-        }
-    }
-
     void readRedirect(std::string_view rec, Record& r) {
-        if (rec.size() > fmt::kRedirectLocation) {
-            r.location = string(rec, fmt::kRedirectLocation, "the location");
-        } else {
-            note("it ends before its location");
-        }
-        splitLocation(r);
+        DecodeRedirectLocation(rec, r, damage_);
         if (rec.size() < fmt::kRedirectHash + 4) {
             note("it ends before the hash entry of its target");
             return;
         }
-        followRedirect(Le32(Bytes(rec) + fmt::kRedirectHashEntry),
-                       Le32(Bytes(rec) + fmt::kRedirectHash), r);
+        followRedirect(Le32(BytesOf(rec) + fmt::kRedirectHashEntry),
+                       Le32(BytesOf(rec) + fmt::kRedirectHash), r);
     }
 
     static std::string Hex32(std::uint32_t v) {
@@ -754,17 +602,19 @@ class Reader {
             return t;
         }
         buf.resize(got);
-        const Signature signature = SignatureAt({reinterpret_cast<const char*>(buf.data()), got});
-        if (got < 8 || signature == Signature::None || signature == Signature::Hash) {
+        const BlockSignature signature =
+            SignatureAt({reinterpret_cast<const char*>(buf.data()), got});
+        if (got < 8 || signature == BlockSignature::None || signature == BlockSignature::Hash) {
             t.why = it + " is no URL, REDR or LEAK record";
             return t;
         }
         std::uint64_t locationAt = fmt::kRedirectLocation;
-        if (signature != Signature::Redirect) {
-            const fmt::UrlLayout& l = signature == Signature::Leak ? fmt::kLeakLayout : *layout_;
+        if (signature != BlockSignature::Redirect) {
+            const fmt::UrlLayout& l =
+                signature == BlockSignature::Leak ? fmt::kLeakLayout : *layout_;
             const std::uint32_t stored =
                 got >= l.locationOffset + 4 ? Le32(buf.data() + l.locationOffset) : 0;
-            if (stored == 0 || (signature == Signature::Leak && stored == fmt::kLeakUnset)) {
+            if (stored == 0 || (signature == BlockSignature::Leak && stored == fmt::kLeakUnset)) {
                 t.why = it + " has no location";
                 return t;
             }
@@ -807,11 +657,14 @@ class Reader {
     ByteSource& source_;
     RecordSink& sink_;
     const RecordsOptions& options_;
+    RowSink* rows_;
     std::uint64_t end_;
-    Window window_;
+    ForwardWindow window_;
     std::uint64_t blocks_;
     BlockBits live_, listed_, tables_;
-    FragmentSink fragments_;
+    ScanTurns turns_;
+    std::unique_ptr<ProgressiveScan> scan_;
+    bool recordsDone_ = false;  // the records have ended; the rows may go on
     RecordsOutcome outcome_;
     const fmt::UrlLayout* layout_ = nullptr;
     std::vector<unsigned char> header_;
@@ -825,8 +678,10 @@ class Reader {
     std::uint64_t fragmentEnd_ = 0;  // where the text of the last fragment ends
 };
 
-void FragmentSink::row(std::uint64_t position, std::string_view bytes) {
-    reader_.fragment(position, bytes);
+bool ScanTurns::take(const ScanRow& row) {
+    if (rows_ && !rows_->take(row)) return false;
+    reader_.fragment(row.position, row.bytes);
+    return true;
 }
 
 void AppendEscaped(std::string& out, std::string_view bytes) {
@@ -862,6 +717,12 @@ std::string RecordsOutcome::failureText() const {
         case Failure::HeaderCut:
             return "not readable as an index file (header cut at " + std::to_string(cutAt) +
                    " bytes)";
+        case Failure::NotDatabase:
+            return "not an ESE database";
+        case Failure::DamagedDatabase:
+            return "cannot read the ESE database: " + reason;
+        case Failure::NotInThisBuild:
+            return "an ESE database (WebCache): WebCache reading is not in this build";
     }
     return {};
 }
@@ -880,19 +741,24 @@ std::vector<std::string> RecordsOutcome::fileNotes(std::string_view path) const 
 }
 
 RecordsOutcome ReadRecords(ByteSource& source, RecordSink& sink, const RecordsOptions& options) {
-    return Reader(source, sink, options).run();
+    const RecordsOutcome outcome = Reader(source, sink, options).run();
+    sink.finish(outcome);
+    return outcome;
+}
+
+IndexFileRead ReadIndexFile(ByteSource& source, RowSink& rows, RecordSink& records,
+                            const RecordsOptions& options) {
+    Reader reader(source, records, options, &rows);
+    IndexFileRead read;
+    read.records = reader.run();
+    read.rows = reader.scanOutcome();
+    rows.finish(read.rows);
+    records.finish(read.records);
+    return read;
 }
 
 RecordsOutcome ReadRecordsFile(const std::string& path, RecordSink& sink, RecordsOptions options) {
-    if (options.file.empty()) options.file = path;
-    const auto source = OpenFileSource(path);
-    if (!source) {
-        RecordsOutcome outcome;
-        outcome.failure = RecordsOutcome::Failure::Unreadable;
-        outcome.error = source.error();
-        return outcome;
-    }
-    return ReadRecords(**source, sink, options);
+    return ReadRecordsFileWith({&kIndexFileReader, 1}, path, sink, options);
 }
 
 }  // namespace tessaly

@@ -2,6 +2,7 @@
 
 #include "core/app/ascii_case.h"
 #include "core/app/identity.h"
+#include "core/evidence/name_rules.h"
 #include "platform/folder_walk.h"
 
 namespace tessaly {
@@ -11,6 +12,21 @@ bool QualifiesAsIndexFile(std::string_view name) {
     if (!name.ends_with(".dat")) return false;
     for (std::size_t start = 0; start + kSought.size() <= name.size(); ++start) {
         if (EqualNoCase(name.substr(start, kSought.size()), kSought)) return true;
+    }
+    return false;
+}
+
+bool QualifiesAsWebCacheFile(std::string_view name) {
+    constexpr std::string_view kStart = "webcachev";
+    constexpr std::string_view kEnd = ".dat";
+    return name.size() >= kStart.size() + kEnd.size() &&
+           EqualNoCase(name.substr(0, kStart.size()), kStart) &&
+           EqualNoCase(name.substr(name.size() - kEnd.size()), kEnd);
+}
+
+bool QualifiesForSearch(std::string_view name) {
+    for (const NameRule& rule : NameRules()) {
+        if (rule.takesInFolder(name)) return true;
     }
     return false;
 }
@@ -46,12 +62,12 @@ std::string FormatSizeKB(std::uint64_t bytes) { return FormatHundredths(Hundredt
 
 namespace {
 
-// The walk's rules: index.dat files are sought, hidden folders (a name
-// beginning with '.') are not entered.
+// The walk's rules: index files and WebCache databases are sought, hidden
+// folders (a name beginning with '.') are not entered.
 class IndexFileVisitor final : public FolderVisitor {
   public:
     explicit IndexFileVisitor(WalkSink& sink) : sink_(sink) {}
-    bool wantsFile(std::string_view name) const override { return QualifiesAsIndexFile(name); }
+    bool wantsFile(std::string_view name) const override { return QualifiesForSearch(name); }
     bool entersFolder(std::string_view name) const override { return name.front() != '.'; }
     void enteringFolder(const std::string& base) override { sink_.enteringFolder(base); }
     void fileFound(const std::string& path, std::uint64_t size) override {

@@ -14,6 +14,15 @@ namespace tessaly {
 // ".dat". So Index.dat and oldindex.dat qualify; INDEX.DAT and index.dat.bak do not.
 bool QualifiesAsIndexFile(std::string_view name);
 
+// True when `name` is taken for a WebCache database: it begins with "WebCacheV" and
+// ends in ".dat", both compared without regard to ASCII letter case (WebCacheV01.dat,
+// webcachev24.DAT; not WebCacheV01.jfm).
+bool QualifiesAsWebCacheFile(std::string_view name);
+
+// The name rule of the folder search: an index file's name or a WebCache database's, as
+// NameRules() gives them (the search inside a disk image takes its rules from there too).
+bool QualifiesForSearch(std::string_view name);
+
 // `path` followed by the folder separator unless it already ends in one; "" gives the
 // separator alone.
 std::string AddBackslash(std::string path);
@@ -53,7 +62,8 @@ class WalkSink {
     }
 };
 
-// Walks the folder tree below `root`, depth first: each folder's own qualifying files in
+// Walks the folder tree below `root`, depth first: each folder's own files whose names
+// qualify (QualifiesForSearch) in
 // the order the directory read returns them, then each subfolder in that order, entered
 // fully before the next. Folders whose names begin with '.' are not entered, nor are
 // symbolic links below the root, nor kernel file systems such as /proc and /sys. A folder

@@ -46,7 +46,7 @@ const std::string& AppLog::currentPath() {
     // read shows as a new stamp on the next call.
     const FileStamp now = StampOfFile(settings_.settingsFilePath());
     if (!haveStamp_ || !(now == stamp_)) {
-        path_ = settings_.read("Settings", "AppLog", defaultPath());
+        path_ = settings_.read(settings::kAppLog, defaultPath());
         stamp_ = now;
         haveStamp_ = true;
     }

@@ -239,7 +239,10 @@ bool WriteValue(const std::string& filePath, std::string_view section, std::stri
     section = TrimBlanks(section);
     key = TrimBlanks(key);
     if (!CanHold(section, key, value)) {
-        if (why) *why = "\"" + std::string(key) + "\" cannot be held in the settings file";
+        // Appended rather than "\"" + std::string(key): MinGW's GCC 12 takes that
+        // insert at the front for an overlapping copy (-Wrestrict).
+        if (why)
+            *why = std::string("\"").append(key).append("\" cannot be held in the settings file");
         return false;
     }
 

@@ -5,8 +5,15 @@
 
 #include "core/app/identity.h"
 #include "core/settings/ini_file.h"
+#include "core/ui/texts.h"
 
 namespace tessaly {
+
+std::string CouldNotWriteText(const SettingKey& key, std::string_view value,
+                              const std::string& file) {
+    return std::string(texts::kCouldNotWrite) + std::string(key.key) + "=" + std::string(value) +
+           std::string(texts::kTo) + file;
+}
 
 std::string SettingsFileName(std::string_view title) {
     std::string name(title);
@@ -44,10 +51,10 @@ SaveResult SettingsStore::writeSection(std::string_view section,
 }
 
 std::string SettingsStore::viewerPrefix(std::string_view defaultPrefix) {
-    std::string prefix = read("Paths", "Wendel", "");
+    std::string prefix = read(settings::kWendelPrefix, "");
     if (prefix.empty()) {
-        write("Paths", "Wendel", defaultPrefix);
-        prefix = read("Paths", "Wendel", "");
+        write(settings::kWendelPrefix, defaultPrefix);
+        prefix = read(settings::kWendelPrefix, "");
     }
     return prefix;
 }

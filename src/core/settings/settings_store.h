@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "core/settings/ini_file.h"
+#include "core/settings/setting_keys.h"
 
 namespace tessaly {
 
-// Where the save dialog opens next: the folder of the file saved last.
-inline constexpr std::string_view kSaveFolderSection = "Paths";
-inline constexpr std::string_view kSaveFolderKey = "SaveFolder";
+// "Could not write Offline=1 to PATH": a value the settings file `file` did
+// not take.
+std::string CouldNotWriteText(const SettingKey& key, std::string_view value,
+                              const std::string& file);
 
 // The settings file's name for a program title: every space becomes '_',
 // then ".ini" ("Tessaly" -> "Tessaly.ini", "My Tool" -> "My_Tool.ini").
@@ -39,6 +41,14 @@ class SettingsStore {
     // file then stays as it was.
     bool write(std::string_view section, std::string_view key, std::string_view value,
                std::string* why = nullptr);
+    // The same for a key of the table (settings::).
+    std::string read(const SettingKey& key, std::string_view def,
+                     std::string* unreadable = nullptr) const {
+        return read(key.section, key.key, def, unreadable);
+    }
+    bool write(const SettingKey& key, std::string_view value, std::string* why = nullptr) {
+        return write(key.section, key.key, value, why);
+    }
 
     // Every key of a section in file order, values uncut (ini::ReadSection).
     std::vector<ini::KeyValue> readSection(std::string_view section) const;
@@ -47,7 +57,7 @@ class SettingsStore {
     // the file then stays as it was.
     SaveResult writeSection(std::string_view section, std::span<const ini::KeyValue> keys);
 
-    // The Wendel viewer prefix in Paths/Wendel. When that is empty (or
+    // The Wendel viewer prefix (settings::kWendelPrefix). When that is empty (or
     // missing), `defaultPrefix` is stored first and the stored value read
     // back, so the result is what the file now holds.
     std::string viewerPrefix(std::string_view defaultPrefix);

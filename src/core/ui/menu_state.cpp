@@ -73,7 +73,7 @@ constexpr std::array kRows{
     Row(MenuRowKind::Separator, "mnuMSep"),
     LookUp("mnuWendel", UrlCommand::Wendel),
     Row(MenuRowKind::Separator, "mnuSep"),
-    Row(MenuRowKind::SubmenuBegin, "mnuURLCheckSite", "Check this site with"),
+    Row(MenuRowKind::SubmenuBegin, "mnuURLCheckSite", texts::kCheckSiteMenu),
     Services("mnuURLCheckServices"),
     Row(MenuRowKind::SubmenuEnd, {}),
     Row(MenuRowKind::Separator, "mnuSep0"),
@@ -81,7 +81,7 @@ constexpr std::array kRows{
     Item("mnuSaveResults", "&Save Results", MenuCommand::SaveResults, kKeep, kKeep),
     Row(MenuRowKind::Separator, "mnuSep1"),
     // The files list renames it and leaves its state; nothing renames it back.
-    Item("mnuCopy", "&Copy selected URL", MenuCommand::Copy, kKeep, kOn, texts::kCopyFilesCaption),
+    Item("mnuCopy", texts::kCopyUrlItem, MenuCommand::Copy, kKeep, kOn, texts::kCopyFilesCaption),
     Address("mnuOpen", MenuCommand::Launch, UrlCommand::Launch, kOff, kOn),
     Row(MenuRowKind::Separator, "mnuSep2"),
     Item("mnuProperties", "Show file &properties", MenuCommand::Properties, kOn, kOff),

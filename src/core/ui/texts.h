@@ -46,13 +46,41 @@ inline constexpr std::string_view kIsNotAFolder = " is not a folder.";
 inline constexpr std::string_view kCannotBeSearched = " cannot be searched: ";
 inline constexpr std::string_view kNothingSearched = "\r\n\r\nNothing was searched.";
 
+// The menu bar
+inline constexpr std::string_view kFileMenu = "&File";
+inline constexpr std::string_view kExitItem = "&Exit";
+inline constexpr std::string_view kViewMenu = "&View";
+inline constexpr std::string_view kHelpMenu = "&Help";
+inline constexpr std::string_view kHelpContentsItem = "Contents";
+inline constexpr std::string_view kHomepageItem = "Homepage";
+inline constexpr std::string_view kSupportItem = "Online Support";
+inline constexpr std::string_view kAboutItem = "About";
+
+// The search row
+inline constexpr std::string_view kSearchInLabel = "Search in:";
+inline constexpr std::string_view kBrowseCaption = "...";
+
+// The lists
+inline constexpr std::string_view kLocationHeader = "Location";
+inline constexpr std::string_view kSizeHeader = "Size (KB)";
+inline constexpr std::string_view kContentsHeader = "File contents";
+inline constexpr std::string_view kFindPlaceholder = "Find in the contents (Esc closes)";
+// The lists' menus
+inline constexpr std::string_view kCheckSiteMenu = "Check this site with";
+inline constexpr std::string_view kCopyUrlItem = "&Copy selected URL";
+
 // Tabs
 // What assistive tools say of the tab of the list shown.
 inline constexpr std::string_view kSelectedTab = "Selected: its list is shown";
 inline constexpr std::string_view kFilesTag = " [ Files ]";
 inline constexpr std::string_view kContentsTag = " [ Contents ]";
 inline constexpr std::string_view kRecordsTag = " [ Records ]";
+inline constexpr std::string_view kFilesTab = "Files";
+inline constexpr std::string_view kContentsTab = "Contents";
 inline constexpr std::string_view kRecordsTab = "Records";
+// After a tab's caption: its rows ("Records (1,035)"); %L1 is the count in
+// the user's number format.
+inline constexpr std::string_view kTabCount = " (%L1)";
 
 // Records
 inline constexpr std::string_view kExportRecordsItem = "Export records...";
@@ -66,6 +94,34 @@ inline constexpr std::string_view kAllStatuses = "Any status";
 inline constexpr std::string_view kAllTypes = "Any type";
 inline constexpr std::string_view kOfRecords = " of ";
 inline constexpr std::string_view kRecordsWord = " records";
+// The progress bar of a read (entries and records at once): "Reading: N of
+// M KB", the numbers in the user's format.
+inline constexpr std::string_view kReadProgress = "Reading: ";
+inline constexpr std::string_view kProgressOf = "%L1 of %L2 KB";
+// A record's raw entry that the contents list does not hold.
+inline constexpr std::string_view kNoRawEntry =
+    "No raw entry of the contents list lies in this record (offset ";
+inline constexpr std::string_view kNoRawEntryEnd = ").";
+// The record properties dialog.
+inline constexpr std::string_view kRecordPropertiesTitle = "Record properties";
+inline constexpr std::string_view kFieldHeader = "Field";
+inline constexpr std::string_view kValueHeader = "Value";
+inline constexpr std::string_view kNoValue = "(none)";
+inline constexpr std::string_view kStoredHeaders = "Stored response headers:";
+// The time columns' tooltips.
+inline constexpr std::string_view kWritersLocalTime =
+    "The writer's local time, as stored (its zone is unknown)";
+inline constexpr std::string_view kThisComputersTime = "In this computer's local time (View menu)";
+inline constexpr std::string_view kInUtc = "In UTC";
+// The timeline's texts; %1 is a number.
+inline constexpr std::string_view kTimelineUtc = " UTC";
+inline constexpr std::string_view kTimelineDays = " (%1 days)";
+inline constexpr std::string_view kTimelineRecords = ": %1 records";
+inline constexpr std::string_view kTimelinePerHour = " (UTC, per hour)";
+inline constexpr std::string_view kTimelinePerDay = " (UTC, per day)";
+// A switch of the View menu that could not be written.
+inline constexpr std::string_view kZoneUntilClose =
+    "\r\n\r\nTimes are shown in the new zone until Tessaly closes.";
 
 // Commands on entries
 inline constexpr std::string_view kInvalidUrl = "Invalid URL";
@@ -84,7 +140,37 @@ inline constexpr std::string_view kServicesItem = "Look-up services...";
 inline constexpr std::string_view kOfflineItem = "Work &offline (no look-ups or launches)";
 inline constexpr std::string_view kConfirmItem = "&Ask before each look-up";
 inline constexpr std::string_view kServicesTitle = "Look-up services";
+// A switch of the Tools menu that could not be written: "Could not write
+// Offline=1 to PATH", then why nothing changed.
+inline constexpr std::string_view kCouldNotWrite = "Could not write ";
+inline constexpr std::string_view kTo = " to ";
+inline constexpr std::string_view kSettingStays = "\r\n\r\nThe setting stays as it was.";
+// The services dialog.
+inline constexpr std::string_view kServiceNameHeader = "Name";
+inline constexpr std::string_view kServiceAddressHeader = "Address";
+inline constexpr std::string_view kServiceAddressExample =
+    "https://www.example.com/check?site={host}";
+inline constexpr std::string_view kServiceAddressHint =
+    "In an address, {host} stands for the entry's host name and {url} for its whole address; "
+    "both are percent-encoded. Only http:// and https:// addresses are used.";
+inline constexpr std::string_view kServiceNameLabel = "&Name:";
+inline constexpr std::string_view kServiceAddressLabel = "A&ddress:";
+inline constexpr std::string_view kAddButton = "&Add";
+inline constexpr std::string_view kChangeButton = "C&hange";
+inline constexpr std::string_view kRemoveButton = "&Remove";
+inline constexpr std::string_view kUpButton = "&Up";
+inline constexpr std::string_view kDownButton = "Do&wn";
+inline constexpr std::string_view kRestoreButton = "Restore &defaults";
+inline constexpr std::string_view kDefaultService = "A default service";
+inline constexpr std::string_view kIgnoredServices =
+    "Ignored in the settings file, and kept there as written: ";
+inline constexpr std::string_view kCouldNotSaveServices = "Could not save the look-up services in ";
+inline constexpr std::string_view kSettingsFileUnchanged =
+    "\r\n\r\nThe settings file was not changed.";
 inline constexpr std::string_view kFileSavedAs = "File saved as: ";
+// "Could not save NAME", the system's reason, and that nothing changed.
+inline constexpr std::string_view kCouldNotSave = "Could not save ";
+inline constexpr std::string_view kNothingChanged = "\r\n\r\nNothing was changed.";
 inline constexpr std::string_view kSaveInvalidView =
     "An error has occured whilst processing this request.\r\n\r\nRef: 001\r\n\r\n"
     "Description: Invalid option in function: frmMain at level: mnuSave";
@@ -112,5 +198,61 @@ inline constexpr std::string_view kMinimumHeight = "Minimum height reached";
 // Help
 inline constexpr std::string_view kNoHelpFiles =
     "Help files not present, would you like to visit the knowledgebase?";
+// A file's properties dialog: "index.dat Properties"; %1 is the size in
+// the user's units, %2 its bytes.
+inline constexpr std::string_view kPropertiesTitle = " Properties";
+inline constexpr std::string_view kLocationLabel = "Location:";
+inline constexpr std::string_view kSizeLabel = "Size:";
+inline constexpr std::string_view kSizeValue = "%1 (%2 bytes)";
+inline constexpr std::string_view kCreatedLabel = "Created:";
+inline constexpr std::string_view kModifiedLabel = "Modified:";
+inline constexpr std::string_view kAccessedLabel = "Accessed:";
+inline constexpr std::string_view kOwnerLabel = "Owner:";
+inline constexpr std::string_view kPermissionsLabel = "Permissions:";
+inline constexpr std::string_view kStatusLabel = "Status:";
+inline constexpr std::string_view kFileGone = "The file no longer exists.";
+// The About box.
+inline constexpr std::string_view kAboutTitle = "About ";
+inline constexpr std::string_view kVersionLabel = "Version";
+inline constexpr std::string_view kAuthorLabel = "Author";
+inline constexpr std::string_view kHomepageLabel = "Homepage";
+inline constexpr std::string_view kCopyrightYear = "\u00A9 2026 ";
+inline constexpr std::string_view kAllRightsReserved = ". All rights reserved.";
+inline constexpr std::string_view kCloseButton = "&Close";
+inline constexpr std::string_view kCloseDescription = "Close this dialog";
+
+// What the window writes to the log.
+inline constexpr std::string_view kLogInitializing = "Initializing ";
+inline constexpr std::string_view kLogTop = "Position Top: ";
+inline constexpr std::string_view kLogLeft = "Position Left: ";
+inline constexpr std::string_view kLogHeight = "Height: ";
+inline constexpr std::string_view kLogWidth = "Width: ";
+inline constexpr std::string_view kLogPreparingToClose = "Preparing to close ";
+inline constexpr std::string_view kLogSaving = "Saving ";
+inline constexpr std::string_view kLogSettingsWord = " settings";
+inline constexpr std::string_view kLogSettingsSaved = "Settings saved, preparing to close";
+// "Settings not saved to PATH: REASON; preparing to close"
+inline constexpr std::string_view kLogSettingsNotSaved = "Settings not saved to ";
+inline constexpr std::string_view kLogNotSavedEnd = "; preparing to close";
+inline constexpr std::string_view kLogSearchPath = "Search path: ";
+inline constexpr std::string_view kLogInvalidSearchPath =
+    "Invalid search path, resetting to default";
+inline constexpr std::string_view kLogSavingSearchPath = "Saving Search path";
+inline constexpr std::string_view kLogSaved = " saved";
+inline constexpr std::string_view kLogNotSaved = " not saved: ";
+inline constexpr std::string_view kLogFileFound = "File found: ";
+inline constexpr std::string_view kLogConverting = "Converting [ ";
+inline constexpr std::string_view kLogToDosPath = " ] to DOS compatable path";
+inline constexpr std::string_view kLogDosPath = "DOS Path: ";
+inline constexpr std::string_view kLogNotListed = "Could not list folder ";
+inline constexpr std::string_view kLogRecordsNotRead = "Records not read: ";
+inline constexpr std::string_view kLogRecordsFound = "Records found: ";
+inline constexpr std::string_view kLogRecordsExported = "Records exported (";
+inline constexpr std::string_view kLogServicesSaved = "Look-up services saved in the settings file";
+inline constexpr std::string_view kLogOffline = "Look-ups and launches switched off";
+inline constexpr std::string_view kLogOnline = "Look-ups and launches switched on";
+inline constexpr std::string_view kLogConfirmOn = "Look-ups now ask before opening";
+inline constexpr std::string_view kLogConfirmOff = "Look-ups no longer ask before opening";
+inline constexpr std::string_view kLogSaveFolderNotKept = "Could not remember the save folder in ";
 
 }  // namespace tessaly::texts

@@ -25,6 +25,18 @@ Result<std::size_t> FileSource::readAt(std::uint64_t offset, std::span<unsigned 
     return done;
 }
 
+namespace {
+
+// Seconds and nanoseconds since 1970 as a FILETIME; none before 1601.
+std::optional<std::uint64_t> FileTimeOf(const struct timespec& at) {
+    constexpr std::int64_t kFrom1601 = 11'644'473'600;
+    if (at.tv_sec < -kFrom1601) return std::nullopt;
+    return static_cast<std::uint64_t>(at.tv_sec + kFrom1601) * 10'000'000u +
+           static_cast<std::uint64_t>(at.tv_nsec) / 100;
+}
+
+}  // namespace
+
 Result<std::uint64_t> FileSource::currentSize() {
     struct stat info {};
     if (::fstat(file_, &info) != 0) return SystemError::Last();
@@ -34,8 +46,13 @@ Result<std::uint64_t> FileSource::currentSize() {
 Result<std::unique_ptr<FileSource>> OpenFileSource(const std::string& path) {
     ReadOpened opened = OpenForReading(path);
     if (!opened.file) return SystemError{opened.error, opened.reason};
-    const auto size = static_cast<std::uint64_t>(opened.info.st_size);
-    return std::make_unique<FileSource>(opened.file.release(), size);
+    const struct stat& info = opened.info;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    // POSIX keeps no creation time.
+    const FileFacts facts{static_cast<std::uint64_t>(info.st_ino), std::nullopt,
+                          FileTimeOf(info.st_mtim), FileTimeOf(info.st_atim),
+                          FileTimeOf(info.st_ctim)};
+    return std::make_unique<FileSource>(opened.file.release(), size, facts);
 }
 
 Result<std::unique_ptr<FileSource>> OpenFileSourceBelow(const std::string& folder,

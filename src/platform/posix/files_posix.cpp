@@ -99,6 +99,15 @@ bool RegularFileMatches(const std::string& path) {
     return FolderHoldsMatch(folder, pattern);
 }
 
+Result<PathKind> KindOfPath(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return SystemError::Last();
+    if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+    if (S_ISREG(st.st_mode)) return PathKind::RegularFile;
+    if (S_ISBLK(st.st_mode)) return PathKind::BlockDevice;
+    return PathKind::Other;
+}
+
 bool FolderExists(const std::string& path) { return IsFolder(path); }
 
 std::string ExecutableFolder() {

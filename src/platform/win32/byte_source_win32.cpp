@@ -47,7 +47,19 @@ Result<std::unique_ptr<FileSource>> OpenFileSource(const std::string& path) {
         return SystemError{EINVAL, "Not a regular file"};
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size)) return win32::LastError();
-    return std::make_unique<FileSource>(file.release(), static_cast<std::uint64_t>(size.QuadPart));
+    auto time = [](const FILETIME& t) -> std::optional<std::uint64_t> {
+        const std::uint64_t ticks = std::uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime;
+        if (ticks == 0) return std::nullopt;
+        return ticks;
+    };
+    // The file index's low 48 bits are the MFT entry on NTFS; Windows gives
+    // no metadata change time here.
+    const FileFacts facts{
+        (std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow) & 0xFFFFFFFFFFFFull,
+        time(info.ftCreationTime), time(info.ftLastWriteTime), time(info.ftLastAccessTime),
+        std::nullopt};
+    return std::make_unique<FileSource>(file.release(), static_cast<std::uint64_t>(size.QuadPart),
+                                        facts);
 }
 
 Result<std::unique_ptr<FileSource>> OpenFileSourceBelow(const std::string& folder,

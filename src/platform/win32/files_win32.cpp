@@ -40,6 +40,14 @@ bool RegularFileMatches(const std::string& path) {
 
 bool FolderExists(const std::string& path) { return IsFolder(path); }
 
+Result<PathKind> KindOfPath(const std::string& path) {
+    const DWORD attributes = AttributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return win32::LastError();
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathKind::Folder;
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return PathKind::Other;
+    return PathKind::RegularFile;
+}
+
 bool IsWritableFolder(const std::string& folder) {
     if (!IsFolder(folder)) return false;
     // The read-only attribute means nothing on a folder: only an attempt tells.

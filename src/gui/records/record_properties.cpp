@@ -1,4 +1,4 @@
-#include "gui/record_properties.h"
+#include "gui/records/record_properties.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 
 #include "core/export/record_export.h"
-#include "gui/models.h"
+#include "core/ui/texts.h"
+#include "gui/ui_text.h"
 
 namespace tessaly {
 
@@ -17,13 +18,13 @@ QDialog* ShowRecordProperties(QWidget* parent, const Record& record) {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName("dlgRecordProperties");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Record properties"));
+    dialog->setWindowTitle(UiText(texts::kRecordPropertiesTitle));
     auto* layout = new QVBoxLayout(dialog);
 
     const auto fields = RecordFields(record);
     auto* table = new QTableWidget(static_cast<int>(fields.size()), 2, dialog);
     table->setObjectName("tblRecordFields");
-    table->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Value")});
+    table->setHorizontalHeaderLabels({UiText(texts::kFieldHeader), UiText(texts::kValueHeader)});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->horizontalHeader()->setStretchLastSection(true);
@@ -33,7 +34,7 @@ QDialog* ShowRecordProperties(QWidget* parent, const Record& record) {
         const int row = static_cast<int>(i);
         table->setItem(row, 0, new QTableWidgetItem(UiText(kRecordFieldNames[i])));
         // The headers get the box below; here they keep to one line.
-        QString shown = present ? UiText(value) : QStringLiteral("(none)");
+        QString shown = present ? UiText(value) : UiText(texts::kNoValue);
         shown.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
         shown.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
         table->setItem(row, 1, new QTableWidgetItem(shown));
@@ -41,12 +42,13 @@ QDialog* ShowRecordProperties(QWidget* parent, const Record& record) {
     table->resizeColumnToContents(0);
     layout->addWidget(table, 2);
 
-    layout->addWidget(new QLabel(QStringLiteral("Stored response headers:"), dialog));
+    layout->addWidget(new QLabel(UiText(texts::kStoredHeaders), dialog));
     auto* headers = new QPlainTextEdit(dialog);
     headers->setObjectName("txtRecordHeaders");
     headers->setReadOnly(true);
     headers->setLineWrapMode(QPlainTextEdit::NoWrap);
-    headers->setPlainText(record.headers ? EntryText(*record.headers) : QStringLiteral("(none)"));
+    headers->setPlainText(record.headers ? RecordText(record.encoding, *record.headers)
+                                         : UiText(texts::kNoValue));
     layout->addWidget(headers, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);

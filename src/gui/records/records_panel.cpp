@@ -1,0 +1,185 @@
+#include "gui/records/records_panel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/extract/codepage.h"
+#include "core/ui/texts.h"
+#include "gui/ui_text.h"
+
+namespace tessaly {
+
+RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName("pnlRecords");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+
+    auto* row = new QHBoxLayout;
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName("txtFilterRecords");
+    filter_->setPlaceholderText(UiText(texts::kFilterPlaceholder));
+    filter_->setClearButtonEnabled(true);
+    status_ = new QComboBox(this);
+    status_->setObjectName("cboStatus");
+    status_->addItem(UiText(texts::kAllStatuses));
+    for (RecordStatus s : {RecordStatus::Live, RecordStatus::Listed, RecordStatus::Recovered})
+        status_->addItem(UiText(StatusName(s)), static_cast<int>(s));
+    type_ = new QComboBox(this);
+    type_->setObjectName("cboType");
+    type_->addItem(UiText(texts::kAllTypes));
+    for (RecordType t : {RecordType::Url, RecordType::Redirect, RecordType::Leak})
+        type_->addItem(UiText(TypeName(t)), static_cast<int>(t));
+    row->addWidget(filter_, 1);
+    row->addWidget(status_);
+    row->addWidget(type_);
+    layout->addLayout(row);
+
+    timeline_ = new TimelineBar(this);
+    layout->addWidget(timeline_);
+
+    model_ = new RecordsModel(this);
+    table_ = new ReportList(this);
+    table_->setObjectName("lvwRecords");
+    table_->setModel(model_);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setSortingEnabled(true);
+    // Unsorted (file order) until a header is clicked.
+    table_->header()->setSortIndicatorShown(false);
+    table_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(table_->header(), &QHeaderView::sortIndicatorChanged, this,
+            [this] { table_->header()->setSortIndicatorShown(true); });
+    layout->addWidget(table_, 1);
+
+    // A sort or a filter keeps the records selected that still show, and the
+    // current one in view.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        keptSelection_ = selectedRecords();
+        keptCurrent_ = currentRecord();
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, &RecordsPanel::restoreSelection);
+    connect(filter_, &QLineEdit::textChanged, this, &RecordsPanel::applyFilter);
+    connect(status_, &QComboBox::currentIndexChanged, this, &RecordsPanel::applyFilter);
+    connect(type_, &QComboBox::currentIndexChanged, this, &RecordsPanel::applyFilter);
+    connect(timeline_, &TimelineBar::rangeChanged, this, &RecordsPanel::applyFilter);
+}
+
+void RecordsPanel::setTable(std::shared_ptr<const RecordTable> table, Timeline timeline) {
+    {
+        const QSignalBlocker a(filter_), b(status_), c(type_), d(timeline_);
+        filter_->clear();
+        status_->setCurrentIndex(0);
+        type_->setCurrentIndex(0);
+        timeline_->setTimeline(std::move(timeline));
+    }
+    // Nothing selected is kept into another file's records.
+    table_->selectionModel()->clear();
+    table_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    table_->header()->setSortIndicatorShown(false);
+    model_->setTable(std::move(table));
+    showColumns();
+    emit shownChanged();
+}
+
+void RecordsPanel::showColumns() {
+    for (int c = 0; c < model_->columnCount(); ++c)
+        table_->setColumnHidden(c, !model_->columnUsed(c));
+    // Times fit whole, with their header; the URL gets the most room.
+    const QFontMetrics metrics = table_->fontMetrics();
+    const int time = metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
+    for (RecordColumn c : {RecordColumn::FirstTime, RecordColumn::SecondTime, RecordColumn::Expires,
+                           RecordColumn::LastChecked}) {
+        const int column = static_cast<int>(c);
+        const int header =
+            metrics.horizontalAdvance(
+                model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) +
+            24;
+        table_->setColumnWidth(column, std::max(time, header));
+    }
+    table_->setColumnWidth(static_cast<int>(RecordColumn::Type),
+                           metrics.horizontalAdvance(QStringLiteral("REDR")) + 24);
+    table_->setColumnWidth(static_cast<int>(RecordColumn::Status),
+                           metrics.horizontalAdvance(QStringLiteral("recovered")) + 24);
+    table_->setColumnWidth(static_cast<int>(RecordColumn::Url), 360);
+}
+
+void RecordsPanel::applyFilter() {
+    RecordFilter filter;
+    // The filter matches stored bytes (Windows-1252).
+    const std::optional<std::string> bytes = Utf8ToCp1252(filter_->text().toStdString());
+    filter.text = bytes.value_or(std::string());
+    filter.textUnmatchable = !bytes;
+    if (status_->currentIndex() > 0)
+        filter.status = static_cast<RecordStatus>(status_->currentData().toInt());
+    if (type_->currentIndex() > 0)
+        filter.type = static_cast<RecordType>(type_->currentData().toInt());
+    filter.range = timeline_->range();
+    model_->setFilter(filter);
+    emit shownChanged();
+}
+
+void RecordsPanel::restoreSelection() {
+    std::vector<std::size_t> kept = std::exchange(keptSelection_, {});
+    const std::optional<std::size_t> current = std::exchange(keptCurrent_, std::nullopt);
+    if (kept.empty() || !model_->list().hasTable()) return;
+    // Each kept record's row, then runs of neighbouring rows as one range.
+    const RecordList& list = model_->list();
+    std::vector<std::int32_t> rowOf(list.total(), -1);
+    for (std::size_t row = 0; row < list.shown(); ++row)
+        rowOf[list.recordAt(row)] = static_cast<std::int32_t>(row);
+    std::vector<int> rows;
+    for (const std::size_t record : kept) {
+        if (record < rowOf.size() && rowOf[record] >= 0) rows.push_back(rowOf[record]);
+    }
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    const int last = model_->columnCount() - 1;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+        selection.select(model_->index(rows[i], 0), model_->index(rows[j], last));
+        i = j + 1;
+    }
+    QItemSelectionModel* model = table_->selectionModel();
+    model->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (current && *current < rowOf.size() && rowOf[*current] >= 0) {
+        const QModelIndex index = model_->index(rowOf[*current], 0);
+        model->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        table_->scrollTo(index);
+    }
+}
+
+std::vector<std::size_t> RecordsPanel::selectedRecords() const {
+    std::vector<std::size_t> out;
+    const QItemSelectionModel* selection = table_->selectionModel();
+    if (!selection) return out;
+    QModelIndexList rows = selection->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& index : rows)
+        out.push_back(model_->list().recordAt(static_cast<std::size_t>(index.row())));
+    return out;
+}
+
+std::optional<std::size_t> RecordsPanel::currentRecord() const {
+    const QModelIndex current = table_->currentIndex();
+    const QItemSelectionModel* selection = table_->selectionModel();
+    if (current.isValid() && selection && selection->isRowSelected(current.row())) {
+        return model_->list().recordAt(static_cast<std::size_t>(current.row()));
+    }
+    const auto selected = selectedRecords();
+    if (selected.empty()) return std::nullopt;
+    return selected.front();
+}
+
+QString RecordsPanel::countText() const {
+    return QString::number(model_->list().shown()) + UiText(texts::kOfRecords) +
+           QString::number(model_->total()) + UiText(texts::kRecordsWord);
+}
+
+}  // namespace tessaly

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/records/record_list.h"
+#include "gui/records/records_model.h"
+#include "gui/records/timeline_bar.h"
+#include "gui/widgets.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace tessaly {
+
+// The Records tab: the filter row (text, status, type), the timeline and the
+// list. Every change of the filter shows at once.
+class RecordsPanel final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit RecordsPanel(QWidget* parent = nullptr);
+
+    RecordsModel& model() { return *model_; }
+    ReportList& table() { return *table_; }
+    TimelineBar& timeline() { return *timeline_; }
+    QLineEdit& filterField() { return *filter_; }
+    QComboBox& statusChoice() { return *status_; }
+    QComboBox& typeChoice() { return *type_; }
+
+    // `timeline` is MakeTimeline(*table), made where the table was read.
+    void setTable(std::shared_ptr<const RecordTable> table, Timeline timeline);
+    // The records of the selected rows in their shown order, and of the
+    // current row.
+    std::vector<std::size_t> selectedRecords() const;
+    std::optional<std::size_t> currentRecord() const;
+    // "N of M records".
+    QString countText() const;
+
+  signals:
+    void shownChanged();
+
+  private:
+    void applyFilter();
+    void showColumns();
+    void restoreSelection();
+
+    RecordsModel* model_ = nullptr;
+    ReportList* table_ = nullptr;
+    TimelineBar* timeline_ = nullptr;
+    QLineEdit* filter_ = nullptr;
+    QComboBox* status_ = nullptr;
+    QComboBox* type_ = nullptr;
+    std::vector<std::size_t> keptSelection_;  // across a sort or a filter
+    std::optional<std::size_t> keptCurrent_;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,286 @@
+#include "gui/records/records_tab.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <sstream>
+
+#include "core/actions/lookup_services.h"
+#include "core/export/record_export.h"
+#include "core/settings/app_log.h"
+#include "core/settings/settings_store.h"
+#include "core/ui/menu_state.h"
+#include "core/ui/texts.h"
+#include "gui/background_work.h"
+#include "gui/context_menu.h"
+#include "gui/entry_actions.h"
+#include "gui/records/record_properties.h"
+#include "gui/records/records_panel.h"
+#include "gui/save_file.h"
+#include "gui/ui_text.h"
+#include "gui/widgets.h"
+
+namespace tessaly {
+
+namespace {
+
+std::string Str(std::string_view s) { return std::string(s); }
+
+// The address a record hands to a look-up or a launch: its URL, or its
+// location when it has none.
+std::string_view RecordEntry(const Record& record) {
+    if (record.url && !record.url->empty()) return *record.url;
+    return record.location.value_or(std::string_view());
+}
+
+}  // namespace
+
+RecordsTab::RecordsTab(QWidget& parent, QStatusBar& status, const MainWindowServices& services,
+                       EntryActions& entries, std::function<std::string()> exportFolder)
+    : QObject(&parent),
+      services_(services),
+      entries_(entries),
+      exportFolder_(std::move(exportFolder)) {
+    panel_ = new RecordsPanel(&parent);
+    panel_->table().viewport()->setMouseTracking(true);
+    panel_->table().viewport()->installEventFilter(this);
+    panel_->table().installEventFilter(this);  // the popup keys
+    panel_->setVisible(false);
+    connect(panel_, &RecordsPanel::shownChanged, this, &RecordsTab::showCount);
+    // A double-click opens what the menu's last command opens: the record's
+    // properties.
+    connect(&panel_->table(), &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) {
+                if (index.isValid()) mnuRecordProperties_Click();
+            });
+    count_ = new QLabel(&status);
+    count_->setObjectName("lblRecordCount");
+    status.addPermanentWidget(count_);
+    count_->setVisible(false);
+    buildMenu();
+}
+
+std::size_t RecordsTab::total() const { return panel_->model().total(); }
+
+void RecordsTab::addFileItems(QMenu& file) {
+    auto* exportRecords = file.addAction(UiText(texts::kExportRecordsItem));
+    exportRecords->setObjectName("mnuExportRecords");
+    connect(exportRecords, &QAction::triggered, this, &RecordsTab::mnuExportRecords_Click);
+    connect(&file, &QMenu::aboutToShow, this,
+            [this, exportRecords] { exportRecords->setEnabled(panel_->model().rowCount() > 0); });
+}
+
+void RecordsTab::addViewItems(QMenu& view) {
+    localTime_ = view.addAction(UiText(texts::kLocalTimeItem));
+    localTime_->setObjectName("mnuLocalTime");
+    localTime_->setCheckable(true);
+    connect(localTime_, &QAction::triggered, this, &RecordsTab::mnuLocalTime_Click);
+}
+
+void RecordsTab::load() {
+    const bool local = services_.settings.read(settings::kLocalTime, "0") == "1";
+    if (localTime_) localTime_->setChecked(local);
+    panel_->model().setLocalZone(local);
+}
+
+void RecordsTab::show(const ListControls& shown) {
+    ReportList& table = panel_->table();
+    table.setEnabled(shown.enabled);
+    table.header()->setVisible(shown.headerVisible);
+    panel_->setEnabled(shown.enabled);
+    panel_->setVisible(shown.visible);
+    count_->setVisible(shown.visible);
+}
+
+void RecordsTab::buildMenu() {
+    menu_ = new QMenu(panel_->parentWidget());
+    menu_->setObjectName("mnuRecords");
+    menu_->setToolTipsVisible(true);
+    auto add = [this](QMenu& menu, const char* name, const QString& caption, auto slot) {
+        auto* action = menu.addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    // The same look-ups, copy and launch as the contents list, on the
+    // record's URL, through the same path.
+    addressActions_.push_back(
+        add(*menu_, "mnuRecordWendel", UiText(Caption(UrlCommand::Wendel)), [this] {
+            withCurrentEntry([this](std::string_view entry) { entries_.viewWithWendel(entry); });
+        }));
+    servicesMenu_ = menu_->addMenu(UiText(texts::kCheckSiteMenu));
+    servicesMenu_->setObjectName("mnuRecordURLCheckSite");
+    servicesMenu_->setToolTipsVisible(true);
+    menu_->addSeparator();
+    add(*menu_, "mnuRecordCopy", UiText(texts::kCopyUrlItem), &RecordsTab::mnuRecordCopy_Click);
+    add(*menu_, "mnuCopyRows", UiText(texts::kCopyRowsItem), &RecordsTab::mnuCopyRows_Click);
+    addressActions_.push_back(add(*menu_, "mnuRecordOpen", UiText(Caption(UrlCommand::Launch)),
+                                  &RecordsTab::mnuRecordLaunch_Click));
+    menu_->addSeparator();
+    add(*menu_, "mnuShowRawEntry", UiText(texts::kShowRawEntryItem),
+        &RecordsTab::mnuShowRawEntry_Click);
+    add(*menu_, "mnuRecordExport", UiText(texts::kExportRecordsItem),
+        &RecordsTab::mnuExportRecords_Click);
+    menu_->addSeparator();
+    add(*menu_, "mnuRecordProperties", UiText(texts::kRecordPropertiesItem),
+        &RecordsTab::mnuRecordProperties_Click);
+}
+
+bool RecordsTab::eventFilter(QObject* watched, QEvent* event) {
+    ReportList& view = panel_->table();
+    if (watched == view.viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto& me = *static_cast<QMouseEvent*>(event);
+        if (!view.isEnabled()) return true;
+        if (!IsRightButtonAlone(me)) return false;
+        // A right-click on a row outside the selection selects that row alone;
+        // on a selected row it keeps the selection (Copy rows takes them all).
+        const QModelIndex index = view.indexAt(me.position().toPoint());
+        if (index.isValid() && !view.selectionModel()->isRowSelected(index.row())) {
+            view.selectionModel()->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        } else if (index.isValid()) {
+            view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        }
+        popup(me.globalPosition().toPoint());
+        return true;
+    }
+    if (watched == &view && event->type() == QEvent::KeyPress &&
+        ListKeyOf(*static_cast<QKeyEvent*>(event), false) == ListKey::Popup) {
+        popup(KeyboardPopupPoint(view));
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// The records list's own menu, at a right-click or the menu key.
+void RecordsTab::popup(const QPoint& globalPos) {
+    const ReportList& view = panel_->table();
+    if (!view.isEnabled() || !OpensPopup(true, static_cast<std::size_t>(view.model()->rowCount())))
+        return;
+    const LookupServices& lookups = entries_.lookupServices();
+    servicesMenu_->clear();
+    serviceActions_ = AddLookUpItems(
+        *servicesMenu_, nullptr, lookups.services, [this](const LookupService& service) {
+            withCurrentEntry([&](std::string_view entry) { entries_.lookUpWith(service, entry); });
+        });
+    const std::string refusal = entries_.refusal();
+    for (const auto* actions : {&serviceActions_, &addressActions_}) {
+        for (QAction* action : *actions) {
+            action->setEnabled(true);
+            ApplyOffline(*action, refusal);
+        }
+    }
+    services_.popper.popup(*menu_, globalPos);
+}
+
+void RecordsTab::take(const RecordsRead& records) {
+    // The notes first: setTable shows the count with them.
+    notes_.clear();
+    if (records.table) {
+        for (const std::string& line : records.outcome.fileNotes(records.table->file())) {
+            services_.log.write(line);
+            notes_ += QStringLiteral("; ") + PathText(line);
+        }
+    }
+    panel_->setTable(records.table, records.timeline);
+    const std::size_t count = records.table ? records.table->size() : 0;
+    emit countChanged(count);
+    if (!records.table) return;
+    if (!records.outcome.ok()) {
+        services_.log.write(Str(texts::kLogRecordsNotRead) + records.outcome.failureText());
+    } else if (records.full) {
+        services_.log.write(ListFullReport(count));
+    }
+    services_.log.write(Str(texts::kLogRecordsFound) + std::to_string(count));
+}
+
+void RecordsTab::showCount() { count_->setText(panel_->countText() + notes_); }
+
+void RecordsTab::mnuLocalTime_Click() {
+    const bool local = !panel_->model().localZone();
+    if (!services_.settings.write(settings::kLocalTime, local ? "1" : "0")) {
+        services_.toolkit.messageBox(CouldNotWriteText(settings::kLocalTime, local ? "1" : "0",
+                                                       services_.settings.settingsFilePath()) +
+                                         Str(texts::kZoneUntilClose),
+                                     MsgIcon::Exclamation, MsgButtons::Ok);
+    }
+    panel_->model().setLocalZone(local);
+    if (localTime_) localTime_->setChecked(local);
+}
+
+void RecordsTab::withCurrentEntry(const std::function<void(std::string_view entry)>& run) {
+    const auto record = panel_->currentRecord();
+    if (!record) return;
+    run(RecordEntry(panel_->model().list().table().at(*record)));
+}
+
+void RecordsTab::mnuRecordCopy_Click() {
+    withCurrentEntry([this](std::string_view entry) {
+        services_.toolkit.setClipboardText(EntryText(entry).toStdString());
+    });
+}
+
+void RecordsTab::mnuRecordLaunch_Click() {
+    withCurrentEntry([this](std::string_view entry) { entries_.launch(entry); });
+}
+
+void RecordsTab::mnuCopyRows_Click() {
+    const std::vector<std::size_t> records = panel_->selectedRecords();
+    if (records.empty()) return;
+    const RecordTable& table = panel_->model().list().table();
+    std::ostringstream out;
+    {
+        const std::unique_ptr<RecordWriter> writer =
+            FindRecordExportFormat("tsv")->make(out, table.file(), {});
+        writer->begin();
+        for (const std::size_t i : records) writer->write(table.at(i));
+        writer->end();
+    }
+    services_.toolkit.setClipboardText(out.str());
+}
+
+void RecordsTab::mnuShowRawEntry_Click() {
+    const auto record = panel_->currentRecord();
+    if (!record) return;
+    emit rawEntryWanted(panel_->model().list().table().at(*record));
+}
+
+void RecordsTab::mnuRecordProperties_Click() {
+    const auto record = panel_->currentRecord();
+    if (!record) return;
+    ShowRecordProperties(panel_->window(), panel_->model().list().table().at(*record));
+}
+
+void RecordsTab::mnuExportRecords_Click() {
+    RecordsModel& model = panel_->model();
+    if (model.rowCount() == 0) return;
+    const std::string name = services_.toolkit.saveFileName(Str(texts::kExportRecordsTitle),
+                                                            RecordExportFilter(), exportFolder_());
+    if (name.empty()) return;
+    const RecordExportFormat& chosen = RecordExportFormatForFileName(name);
+    const RecordList& list = model.list();
+    const bool saved = SaveOrSay(
+        services_.toolkit, name,
+        [&](std::ostream& out) {
+            // CSV with its cells defended against a spreadsheet's formulas.
+            const std::unique_ptr<RecordWriter> writer =
+                chosen.make(out, list.table().file(), RecordExportOptions{});
+            writer->begin();
+            for (std::size_t row = 0; row < list.shown(); ++row)
+                writer->write(list.table().at(list.recordAt(row)));
+            writer->end();
+        },
+        list.table().file());  // never over the file the records were read from
+    if (!saved) return;
+    services_.log.write(Str(texts::kLogRecordsExported) + std::to_string(list.shown()) + ", " +
+                        Str(chosen.name) + ") to " + name);
+    services_.toolkit.messageBox(Str(texts::kFileSavedAs) + name, MsgIcon::Information,
+                                 MsgButtons::Ok);
+}
+
+}  // namespace tessaly

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/app/session.h"
+#include "core/records/record.h"
+#include "gui/window_services.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPoint;
+class QStatusBar;
+class QWidget;
+
+namespace tessaly {
+
+class EntryActions;
+class RecordsPanel;
+struct RecordsRead;
+
+// The Records tab: the records of the file read, with their filter row and
+// timeline (the RecordsPanel), the count of rows shown in the status line,
+// its own popup menu and the commands on the selected records. Look-ups and
+// launches go through the entry actions; a raw entry it wants shown goes to
+// the window (rawEntryWanted).
+class RecordsTab final : public QObject {
+    Q_OBJECT
+  public:
+    // `exportFolder` gives the folder the export dialog opens in.
+    RecordsTab(QWidget& parent, QStatusBar& status, const MainWindowServices& services,
+               EntryActions& entries, std::function<std::string()> exportFolder);
+
+    RecordsPanel& panel() const { return *panel_; }
+    QMenu* menu() const { return menu_; }
+    // Every record read, shown or not.
+    std::size_t total() const;
+
+    // File > "Export records..." (on while there are records) and View >
+    // "Show times in local time".
+    void addFileItems(QMenu& file);
+    void addViewItems(QMenu& view);
+    // Takes the time zone switch from the settings.
+    void load();
+    void show(const ListControls& shown);
+    // The records a read delivered (none: an empty list), logged.
+    void take(const RecordsRead& records);
+
+    // The commands act on the records of the selected rows, found through
+    // RecordsPanel::selectedRecords() and currentRecord().
+    void mnuLocalTime_Click();
+    void mnuExportRecords_Click();
+    void mnuCopyRows_Click();
+    void mnuShowRawEntry_Click();
+    void mnuRecordProperties_Click();
+    void mnuRecordCopy_Click();
+    void mnuRecordLaunch_Click();
+
+  signals:
+    // The number of records changed (a read, or none after Back).
+    void countChanged(std::size_t records);
+    void rawEntryWanted(const tessaly::Record& record);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildMenu();
+    void popup(const QPoint& globalPos);
+    void showCount();
+    // The address a look-up or a launch takes from the current record.
+    void withCurrentEntry(const std::function<void(std::string_view entry)>& run);
+
+    MainWindowServices services_;
+    EntryActions& entries_;
+    std::function<std::string()> exportFolder_;
+    RecordsPanel* panel_ = nullptr;
+    QLabel* count_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QMenu* servicesMenu_ = nullptr;
+    std::vector<QAction*> serviceActions_;
+    std::vector<QAction*> addressActions_;
+    QAction* localTime_ = nullptr;
+    // What the last read said of its file as a whole, after the count.
+    QString notes_;
+};
+
+}  // namespace tessaly

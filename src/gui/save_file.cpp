@@ -1,0 +1,45 @@
+#include "gui/save_file.h"
+
+#include "core/app/startup.h"
+#include "core/settings/app_log.h"
+#include "core/settings/settings_store.h"
+#include "core/ui/texts.h"
+#include "platform/files.h"
+#include "platform/safe_save.h"
+#include "platform/toolkit.h"
+
+namespace tessaly {
+
+bool SaveOrSay(Toolkit& toolkit, const std::string& name,
+               const std::function<void(std::ostream&)>& write, const std::string& readFrom) {
+    const SaveResult result = SaveAtomically(name, write, {.readFrom = {readFrom}});
+    if (!result.ok) {
+        toolkit.messageBox(std::string(texts::kCouldNotSave) + name + "\r\n\r\n" + result.reason +
+                               std::string(texts::kNothingChanged),
+                           MsgIcon::Exclamation, MsgButtons::Ok);
+    }
+    return result.ok;
+}
+
+void SaveResults(const MainWindowServices& services, std::string_view title,
+                 const std::string& readFrom,
+                 const std::function<void(std::ostream&, SaveLayout)>& write) {
+    const std::string last = services.settings.read(settings::kSaveFolder, "");
+    const std::string name = services.toolkit.saveFileName(
+        std::string(title), std::string(texts::kSaveFilter),
+        !last.empty() && FolderExists(last) ? last : services.toolkit.documentsFolder());
+    if (name.empty()) return;
+    const SaveLayout layout = LayoutForFileName(name);
+    if (!SaveOrSay(
+            services.toolkit, name, [&](std::ostream& out) { write(out, layout); }, readFrom)) {
+        return;
+    }
+    if (!services.settings.write(settings::kSaveFolder, FolderOf(name))) {
+        services.log.write(std::string(texts::kLogSaveFolderNotKept) +
+                           services.settings.settingsFilePath());
+    }
+    services.toolkit.messageBox(std::string(texts::kFileSavedAs) + name, MsgIcon::Information,
+                                MsgButtons::Ok);
+}
+
+}  // namespace tessaly

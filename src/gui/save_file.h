@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "core/actions/result_writer.h"
+#include "gui/window_services.h"
+
+namespace tessaly {
+
+class Toolkit;
+
+// Saves what `write` writes as the file `name` (SaveAtomically), never over
+// `readFrom`, the file the list was read from. A failure is said with its
+// reason, and that nothing was changed. True when the file was saved.
+bool SaveOrSay(Toolkit& toolkit, const std::string& name,
+               const std::function<void(std::ostream&)>& write, const std::string& readFrom);
+
+// Save Results for a list: the save dialog titled `title`, opened where the
+// user saved last, else in the documents folder (never inside the evidence
+// searched); then `write` writes the list in the layout the file name asks
+// for, never over `readFrom`. The folder saved to is remembered, and the save
+// is said.
+void SaveResults(const MainWindowServices& services, std::string_view title,
+                 const std::string& readFrom,
+                 const std::function<void(std::ostream&, SaveLayout)>& write);
+
+}  // namespace tessaly
