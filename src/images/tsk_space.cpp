@@ -26,8 +26,10 @@ class TskImageSource final : public ByteSource {
         const ssize_t got = tsk_img_read(img_, static_cast<TSK_OFF_T>(offset),
                                          reinterpret_cast<char*>(into.data()), want);
         if (got < 0) {
-            return SystemError{
-                EIO, "cannot read byte " + std::to_string(offset) + " of the image: " + TskError()};
+            return SystemError{EIO, std::string("cannot read byte ")
+                                        .append(std::to_string(offset))
+                                        .append(" of the image: ")
+                                        .append(TskError())};
         }
         return static_cast<std::size_t>(got);
     }
@@ -227,7 +229,9 @@ class TskSpace final : public ImageSpace {
 
     // "disk.E01#p2", or "disk.raw#" for the one file system without a table.
     std::string where(const SpaceVolume& v) const {
-        return tree_.image() + "#" + (v.number != 0 ? "p" + std::to_string(v.number) : "");
+        std::string where = tree_.image() + "#";
+        if (v.number != 0) where.append("p").append(std::to_string(v.number));
+        return where;
     }
 
     // Calls `each(first block, count)` for each run of the file's content
