@@ -23,11 +23,12 @@ JOBS       ?= $(shell nproc)
 SAMPLE     := $(BUILD)/sample/index.dat
 
 # Debian packages the build and the window need (libcli11-dev: the option
-# parser of tessaly-cli, header-only; the Sleuth Kit and libewf read disk
-# images; libesedb-dev reads WebCache databases, and its header includes
-# libbfio's, which Debian does not pull in); the tests need a few more (a
-# headless browser for the exported page, an X server for screenshots, clang
-# and its runtime for the fuzz targets and the clang Release build, the format
+# parser of tessaly-cli, header-only; libmagic-dev: the types of cached files
+# told by their content; the Sleuth Kit and libewf read disk images;
+# libesedb-dev reads WebCache databases, and its header includes libbfio's,
+# which Debian does not pull in); the tests need a few more (a headless
+# browser for the exported page, an X server for screenshots, clang and its
+# runtime for the fuzz targets and the clang Release build, the format
 # libraries' Python bindings and tools as the readers' oracles, gzip for the
 # WebCache samples, mke2fs for the small disk image a test mounts, the Debian
 # tools that check the package, the desktop entry, the metainfo, the manual
@@ -35,7 +36,7 @@ SAMPLE     := $(BUILD)/sample/index.dat
 # check what is read from them: the Sleuth Kit's own, FAT, NTFS, ext4 and
 # partition tools, E01, VHD, VMDK and AFF writers).
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev libssl-dev \
-            libtsk-dev libewf-dev libgtest-dev libgmock-dev fonts-dejavu-core ccache \
+            libmagic-dev libtsk-dev libewf-dev libgtest-dev libgmock-dev fonts-dejavu-core ccache \
             libesedb-dev libbfio-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The Windows cross-build: the compiler, GoogleTest's sources and Wine.

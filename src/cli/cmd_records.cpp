@@ -11,12 +11,12 @@
 #include "cli/doing.h"
 #include "cli/evidence.h"
 #include "cli/output.h"
+#include "cli/table_output.h"
 #include "core/evidence/provenance.h"
 #include "core/export/record_export.h"
 #include "core/records/record_readers.h"
 #include "core/search/index_search.h"
 #include "images/disk_image.h"
-#include "platform/safe_save.h"
 
 namespace tessaly::cli {
 namespace {
@@ -119,21 +119,10 @@ constexpr std::string_view kHelp =
 // could not be read (its warnings say which).
 constexpr std::string_view kPartlyRead = "partly read: see the warnings";
 
-struct RecordsArgs {
-    std::string path;
-    std::string format = "tsv";
-    std::string out;  // empty: standard output
+struct RecordsArgs : TableArgs {
     bool fragments = false;
-    RecordExportOptions options;
     std::string sources;  // empty: no sources manifest
 };
-
-// The names --format takes: every export format's.
-std::vector<std::string> FormatNames() {
-    std::vector<std::string> names;
-    for (const RecordExportFormat& f : RecordExportFormats()) names.emplace_back(f.name);
-    return names;
-}
 
 // Hands the records to the writer. The output begins (a header, a page's
 // head) with the first file read or the first record, so that nothing is
@@ -202,10 +191,6 @@ bool ReadOne(const Source& source, EvidenceTree* tree, bool fragments, Output& o
     err << Shown(err, read.name) << ": " << read.outcome << "\n";
     return false;
 }
-
-// Tells, before each file is read, whether it is the output itself: the
-// refusal, or empty.
-using OutputCheck = std::function<std::string(const std::string& path)>;
 
 // Reads every index file and database below a folder, in walk order. The walk ends at a
 // file that is the output itself, and once the output has failed.
@@ -296,17 +281,14 @@ std::string FirstConflict(const std::string& root, const OutputCheck& check) {
 int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
     RecordsArgs a;
     line.describe(kHelp);
-    line.operand("PATH", a.path);
-    line.choice("--format", a.format, FormatNames());
-    line.value("-o", a.out);
+    DeclareTableArgs(line, a);
     line.flag("--fragments", a.fragments);
-    line.flag("--csv-raw", a.options.csvRaw);
     line.value("--sources", a.sources);
     if (const auto done = line.parse(out, err)) return *done;
     if (!a.sources.empty() && a.sources == a.out) {
         return line.mistake(err, "--sources and -o name the same file");
     }
-    const RecordExportFormat& format = *FindRecordExportFormat(a.format);
+    const RecordExportFormat& format = ParsedTableArgs(a);
     std::string unreadable;
     std::optional<Target> target;
     {
@@ -317,49 +299,31 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
         err << Shown(err, a.path) << ": " << Shown(err, unreadable) << "\n";
         return 1;
     }
-    const bool folder = target->kind == Target::Kind::Folder;
     // The image's segments, or the file or folder named.
     const std::vector<std::string> readFrom = target->readFrom();
 
     // The output must be none of the files read: a single file or an image
     // is checked before anything is written, each file below a folder before
     // it is read.
-    const std::optional<FileIdentity> outputFile =
-        a.out.empty() ? std::nullopt : IdentityOfPath(a.out);
-    const OutputCheck check = [&](const std::string& path) {
-        const std::span<const std::string> read(&path, 1);
-        if (a.out.empty()) return OutputConflict(out, read);
-        return outputFile ? ReadFileConflict(*outputFile, read) : std::string();
-    };
-
-    std::vector<SourceRead> reads;
-    bool allRead = true;
-    std::string conflict;
-    const std::string outName = a.out.empty() ? std::string("standard output") : a.out;
-    // Reads everything into `to`; false when nothing is to be kept: a file
-    // read is the output, or nothing could be read.
-    auto produce = [&](std::ostream& to) {
-        const Doing doing("writing " + outName);
-        TerminalLines escaped(to);
-        std::ostream shown(&escaped);
-        std::ostream& into = IsTerminal(to) ? shown : to;
+    std::vector<SourceRead> sources;
+    auto produce = [&](std::ostream& into, const OutputCheck& check, TableReads& reads) {
         const auto writer = format.make(into, a.path, a.options);
         Output output(*writer, into);
         switch (target->kind) {
             case Target::Kind::Folder: {
                 const Doing searching("searching " + a.path);
-                FolderReader reader(a, output, check, reads, err);
+                FolderReader reader(a, output, check, sources, err);
                 SearchFolderTree(a.path, reader, reader.stop);
-                allRead = reader.allRead;
-                conflict = reader.conflict;
+                reads.allRead = reader.allRead;
+                reads.conflict = reader.conflict;
                 break;
             }
             case Target::Kind::File:
-                conflict = check(a.path);
-                if (conflict.empty()) {
+                reads.conflict = check(a.path);
+                if (reads.conflict.empty()) {
                     RecordsOutcome::Failure failure{};
-                    allRead = ReadOne(PlainFile(a.path), nullptr, a.fragments, output, reads, err,
-                                      &failure);
+                    reads.allRead = ReadOne(PlainFile(a.path), nullptr, a.fragments, output,
+                                            sources, err, &failure);
                     // A file given to read may be a disk image this build cannot read.
                     if (failure == RecordsOutcome::Failure::NotCacheFile && !ReadsDiskImages()) {
                         err << Shown(err, a.path) << ": " << kNoDiskImages << "\n";
@@ -369,26 +333,25 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
             case Target::Kind::Image:
             case Target::Kind::ImageFile:
                 for (const std::string& segment : readFrom) {
-                    if (conflict.empty()) conflict = check(segment);
+                    if (reads.conflict.empty()) reads.conflict = check(segment);
                 }
-                if (!conflict.empty()) break;
+                if (!reads.conflict.empty()) break;
                 if (target->file) {
-                    allRead =
-                        ReadOne(*target->file, target->tree.get(), a.fragments, output, reads, err);
+                    reads.allRead = ReadOne(*target->file, target->tree.get(), a.fragments, output,
+                                            sources, err);
                 } else {
                     const Doing searching("searching " + a.path);
-                    ImageReader reader(a, output, *target->tree, reads, err);
+                    ImageReader reader(a, output, *target->tree, sources, err);
                     SearchEvidenceTree(*target->tree, reader, reader.stop);
-                    allRead = reader.allRead;
+                    reads.allRead = reader.allRead;
                 }
                 break;
         }
-        if (!conflict.empty() || (!output.begun() && !allRead)) return false;
+        if (!reads.conflict.empty() || (!output.begun() && !reads.allRead)) return false;
         if (output.ok()) {
             output.begin();
             writer->end();
         }
-        if (!into) to.setstate(std::ios::badbit);
         return true;
     };
     // The sources manifest, after the read: never onto what was read.
@@ -397,53 +360,15 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
         const Doing doing("writing " + a.sources);
         std::vector<std::string> inputs = readFrom;
         if (!target->tree) {
-            for (const SourceRead& r : reads) inputs.push_back(r.name);
+            for (const SourceRead& r : sources) inputs.push_back(r.name);
         }
-        return WriteSourcesManifest(a.sources, reads, inputs, err);
+        return WriteSourcesManifest(a.sources, sources, inputs, err);
     };
-    // Nothing kept: refused when a file read is the output, else every read
-    // failed and said why.
-    auto nothingKept = [&] {
-        if (conflict.empty()) manifest();
-        if (!conflict.empty()) {
-            err << "Error: cannot write " << Shown(err, outName) << ": " << Shown(err, conflict)
-                << "\n";
-        }
-        return 1;
-    };
-
-    if (a.out.empty()) {
-        // Standard output is not a new file: what went out before the walk
-        // met the output among the files would already be in it.
-        if (folder && WritesToRegularFile(out)) {
-            conflict = FirstConflict(a.path, check);
-            if (!conflict.empty()) return nothingKept();
-        }
-        if (!produce(out)) return nothingKept();
-        out.flush();
-        const bool listed = manifest();
-        if (!out) return 1;  // the caller says why
-        return allRead && listed ? 0 : 1;
-    }
-    // Nothing to keep ends the save with nothing written: OUT stays as it was.
-    struct NothingKept {};
-    SaveResult saved;
-    try {
-        saved = SaveAtomically(a.out,
-                               [&](std::ostream& to) {
-                                   if (!produce(to)) throw NothingKept{};
-                               },
-                               {.readFrom = readFrom});
-    } catch (const NothingKept&) {
-        return nothingKept();
-    }
-    const bool listed = manifest();
-    if (!saved.ok) {
-        err << "Error: cannot write " << Shown(err, a.out) << ": " << Shown(err, saved.reason)
-            << "\n";
-        return 1;
-    }
-    return allRead && listed ? 0 : 1;
+    return WriteTable(a, out, err, produce,
+                      target->kind == Target::Kind::Folder
+                          ? [&](const OutputCheck& check) { return FirstConflict(a.path, check); }
+                          : std::function<std::string(const OutputCheck&)>(),
+                      readFrom, manifest);
 }
 
 }  // namespace tessaly::cli

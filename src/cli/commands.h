@@ -20,10 +20,16 @@ inline constexpr std::string_view kRecordsUsage =
 inline constexpr std::string_view kCarveUsage =
     "carve SOURCE [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--all] [--csv-raw]";
 
+inline constexpr std::string_view kCookiesUsage =
+    "cookies PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--csv-raw]";
+inline constexpr std::string_view kCacheExportUsage = "cache-export SOURCE -o DIR";
+
 int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunFind(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunAddress(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err);
+int RunCookies(CommandLine& line, std::ostream& out, std::ostream& err);
+int RunCacheExport(CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace tessaly::cli

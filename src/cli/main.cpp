@@ -24,9 +24,13 @@ using namespace tessaly::cli;
 
 // Every command, in the order --help lists them (see Command for adding one).
 constexpr std::array kCommands{
-    Command{"extract", kExtractUsage, &RunExtract}, Command{"find", kFindUsage, &RunFind},
-    Command{"address", kAddressUsage, &RunAddress}, Command{"records", kRecordsUsage, &RunRecords},
+    Command{"extract", kExtractUsage, &RunExtract},
+    Command{"find", kFindUsage, &RunFind},
+    Command{"address", kAddressUsage, &RunAddress},
+    Command{"records", kRecordsUsage, &RunRecords},
     Command{"carve", kCarveUsage, &RunCarve},
+    Command{"cookies", kCookiesUsage, &RunCookies},
+    Command{"cache-export", kCacheExportUsage, &RunCacheExport},
 };
 
 // Runs the command line with the standard streams set up; the exit code.

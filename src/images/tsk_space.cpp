@@ -26,8 +26,10 @@ class TskImageSource final : public ByteSource {
         const ssize_t got = tsk_img_read(img_, static_cast<TSK_OFF_T>(offset),
                                          reinterpret_cast<char*>(into.data()), want);
         if (got < 0) {
-            return SystemError{
-                EIO, "cannot read byte " + std::to_string(offset) + " of the image: " + TskError()};
+            return SystemError{EIO, std::string("cannot read byte ")
+                                        .append(std::to_string(offset))
+                                        .append(" of the image: ")
+                                        .append(TskError())};
         }
         return static_cast<std::size_t>(got);
     }

@@ -105,4 +105,14 @@ using SourceError = SystemError;
 // EISDIR, anything else with EINVAL and "Not a regular file").
 Result<std::unique_ptr<FileSource>> OpenFileSource(const std::string& path);
 
+// Opens the regular file that `names` lead to from the folder `folder` as
+// OpenFileSource opens a file, each name one step down (the last the file's),
+// so that it lies below `folder` whatever the names say: a name that is
+// empty, "." or "..", or holds a separator or a NUL fails with EINVAL ("Not a
+// plain name"), and a symbolic link (on Windows, a reparse point) on the way
+// fails with ELOOP ("It is a symbolic link, which is not followed"). Links in
+// `folder` itself are followed.
+Result<std::unique_ptr<FileSource>> OpenFileSourceBelow(const std::string& folder,
+                                                        std::span<const std::string> names);
+
 }  // namespace tessaly

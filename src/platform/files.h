@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -64,6 +66,12 @@ FileStamp StampOfFile(const std::string& path);
 // `maxBytes` bytes (also one that grows past them while it is read): such a
 // file is never read into memory.
 Result<std::string> ReadSmallFile(const std::string& path, std::size_t maxBytes);
+
+// The names of the regular files (not links to them) in the folder that
+// `names` lead to from `folder`, as OpenFileSourceBelow goes down (no names:
+// `folder` itself), in the order the system lists them.
+Result<std::vector<std::string>> ListFilesBelow(const std::string& folder,
+                                                std::span<const std::string> names);
 
 // Appends `bytes` to the file at `path`, creating it when missing. Each write
 // goes to the end even while another program appends too; the open does not

@@ -1,5 +1,5 @@
 // tessaly-sample, the writer of the sample `make run` opens: --help is no
-// file name.
+// file name; --profile writes a folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,6 +25,8 @@ TEST(SampleWriter, OptionsAreNoFileNames) {
         {{"--bogus"}, 2, {}},
         {{}, 2, {}},
         {{"./-dash.dat"}, 0, {"-dash.dat"}},
+        {{"--profile", "user"}, 0, {"user"}},
+        {{"--profile"}, 2, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args.front());

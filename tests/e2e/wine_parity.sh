@@ -1,7 +1,8 @@
 #!/bin/bash
 # tessaly-cli.exe under Wine prints what the Linux tessaly-cli prints: find,
 # extract and records (in every format) on the real samples and on a
-# generated tree, with the same exit status. Paths aside: both outputs have
+# generated tree, cookies (in every format) and cache-export on a generated
+# user's folders, with the same exit status. Paths aside: both outputs have
 # '\' (and its escaped form '\\') turned into '/' before they are compared
 # (in both, so a backslash in the data itself stays a difference only when
 # the programs differ), and a
@@ -78,6 +79,35 @@ while IFS= read -r file; do
   compare "records --fragments $file" plain records --fragments "$file"
 done <<< "$files"
 compare "records tree" sorted records tree
+
+# A user's cache and cookie folders.
+"$writer" --profile profile || exit 1
+for format in tsv csv jsonl bodyfile html; do
+  compare "cookies --format $format profile/Cookies/index.dat" plain \
+    cookies --format "$format" profile/Cookies/index.dat
+done
+compare "cookies profile" sorted cookies profile
+# The same files copied out, the same summary and the same manifest, but for
+# the types told by content, which the Windows build does not tell.
+"$linux" cache-export profile -o export-linux > linux.out 2> linux.err
+linuxStatus=$?
+"$wine" "$windows" cache-export profile -o export-windows > windows.out 2> windows.err
+windowsStatus=$?
+manifest() { normal < "$1/manifest.csv" | cut -d, -f1-9 | LC_ALL=C sort; }
+listing() { (cd "$1" && find . -type f | LC_ALL=C sort); }
+if [ "$linuxStatus" != "$windowsStatus" ] ||
+   [ "$(normal < linux.out | sed 's/export-linux/DIR/')" != \
+     "$(normal < windows.out | sed 's/export-windows/DIR/')" ] ||
+   [ "$(manifest export-linux)" != "$(manifest export-windows)" ] ||
+   [ "$(listing export-linux)" != "$(listing export-windows)" ]; then
+  echo "DIFFERS: cache-export profile (exit $linuxStatus on Linux, $windowsStatus under Wine)"
+  diff <(manifest export-linux) <(manifest export-windows) | head -5
+  head -3 windows.err
+  failures=$((failures + 1))
+else
+  echo "same: cache-export profile"
+fi
+
 compare "extract of a missing file" plain extract tree/absent.dat
 compare "records of a missing file" plain records tree/absent.dat
 

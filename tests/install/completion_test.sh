@@ -84,5 +84,12 @@ if "$cli" --help | grep -q "tessaly-cli carve "; then
     expect_some "tessaly-cli carve index.dat --" --all --format --csv-raw --help
     expect "tessaly-cli carve ev" "evidence evidence two"
 fi
+expect_some "tessaly-cli " cookies cache-export
+expect "tessaly-cli cookies index.dat --format " "bodyfile csv html jsonl tsv"
+expect_some "tessaly-cli cookies index.dat --" --format --csv-raw
+expect "tessaly-cli cookies in" "index.dat"
+expect "tessaly-cli cache-export in" "index.dat"
+expect "tessaly-cli cache-export index.dat -o ev" "evidence evidence two"
+expect "tessaly-cli cache-export index.dat -o in" ""
 
 finish "all completion cases passed"

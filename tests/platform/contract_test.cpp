@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -18,8 +19,10 @@
 #include <vector>
 
 #include "platform/byte_source.h"
+#include "platform/content_type.h"
 #include "platform/digest.h"
 #include "platform/dos_path.h"
+#include "platform/export_folder.h"
 #include "platform/files.h"
 #include "platform/folder_walk.h"
 #include "platform/safe_save.h"
@@ -401,6 +404,106 @@ TEST(PlatformDigest, Md5AndSha256OfKnownInputs) {
             EXPECT_EQ(digest.finish(), c.expected);
         }
     }
+}
+
+// A file reached below a folder by plain names, one step each: never by a
+// name that leaves the folder, never through a link; the listing shows the
+// regular files alone.
+TEST(PlatformFiles, BelowAFolderByPlainNamesOnly) {
+    Folder root;
+    root.write("cache/A1B2/page.htm", "<html>");
+    root.write("cache/cookie.txt", "c");
+    root.write("outside/secret.txt", "secret");
+    const std::string cache = root.file("cache");
+    const std::vector<std::string> page{"A1B2", "page.htm"};
+    auto opened = OpenFileSourceBelow(cache, page);
+    ASSERT_TRUE(opened.ok()) << opened.error().description;
+    EXPECT_EQ((*opened)->size(), 6u);
+
+    const bool links = MakeLink(root.file("outside"), root.file("cache/linked"), true) &&
+                       MakeLink(root.file("outside/secret.txt"), root.file("cache/s.txt"), false);
+    struct Case {
+        std::vector<std::string> names;
+        int number;
+    };
+    std::vector<Case> cases{{{"..", "outside", "secret.txt"}, EINVAL},
+                            {{"A1B2/page.htm"}, EINVAL},
+                            {{""}, EINVAL},
+                            {{"A1B2", "absent.htm"}, ENOENT},
+                            {{"A1B2"}, EISDIR}};
+    if (links) {
+        cases.push_back({{"linked", "secret.txt"}, ELOOP});
+        cases.push_back({{"s.txt"}, ELOOP});
+    }
+    for (const Case& c : cases) {
+        const auto failed = OpenFileSourceBelow(cache, c.names);
+        ASSERT_FALSE(failed.ok()) << c.names.front();
+        EXPECT_EQ(failed.error().number, c.number) << c.names.front();
+    }
+
+    auto listed = ListFilesBelow(cache, {});
+    ASSERT_TRUE(listed.ok()) << listed.error().description;
+    EXPECT_EQ(*listed, std::vector<std::string>{"cookie.txt"});
+    const std::vector<std::string> folder{"A1B2"};
+    listed = ListFilesBelow(cache, folder);
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(*listed, std::vector<std::string>{"page.htm"});
+}
+
+// Files copied out are new files made by plain names inside the export
+// folder: a taken name, a planted link (dangling or not) and a folder name
+// taken by a file or link all fail, and nothing they name changes.
+TEST(PlatformExport, MakesOnlyNewFilesAndNeverFollowsALink) {
+    Folder root;
+    root.write("target.txt", "keep");
+    auto out = ExportFolder::Open(root.file("out"));
+    ASSERT_TRUE(out.ok()) << out.error().description;
+    auto file = (*out)->create("page.htm");
+    ASSERT_TRUE(file.ok()) << file.error().description;
+    ASSERT_TRUE((*file)->write(std::string_view("<html>")).ok());
+    const UnixTime modified{1'363'000'000, 500'000'000};
+    ASSERT_TRUE((*file)->setTimes(UnixTime{1'363'100'000, 0}, modified).ok());
+    ASSERT_TRUE((*file)->finish().ok());
+    EXPECT_EQ(root.read("out/page.htm"), "<html>");
+    const auto written = fs::last_write_time(fs::u8path(root.file("out/page.htm")));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(written).time_since_epoch());
+    EXPECT_EQ(seconds.count(), modified.seconds);
+
+    EXPECT_EQ((*out)->create("page.htm").error().number, EEXIST);
+    for (const std::string bad : {"..", "a/b", ""}) {
+        EXPECT_EQ((*out)->create(bad).error().number, EINVAL) << bad;
+        EXPECT_EQ((*out)->subfolder(bad).error().number, EINVAL) << bad;
+    }
+    auto site = (*out)->subfolder("www.example.com");
+    ASSERT_TRUE(site.ok()) << site.error().description;
+    EXPECT_TRUE((*out)->subfolder("www.example.com").ok());  // made before: opened
+    EXPECT_EQ((*out)->subfolder("page.htm").error().number, EEXIST);
+
+    if (MakeLink(root.file("target.txt"), root.file("out/planted.htm"), false) &&
+        MakeLink(root.file("made-through-link.txt"), root.file("out/dangling.htm"), false) &&
+        MakeLink(root.path(), root.file("out/outside"), true)) {
+        EXPECT_EQ((*out)->create("planted.htm").error().number, EEXIST);
+        EXPECT_EQ((*out)->create("dangling.htm").error().number, EEXIST);
+        EXPECT_EQ((*out)->subfolder("outside").error().number, EEXIST);
+        EXPECT_EQ(root.read("target.txt"), "keep");
+        EXPECT_FALSE(fs::exists(fs::u8path(root.file("made-through-link.txt"))));
+    }
+    ASSERT_TRUE((*out)->remove("page.htm").ok());
+    EXPECT_FALSE(fs::exists(fs::u8path(root.file("out/page.htm"))));
+}
+
+TEST(PlatformFiles, ContentTypeByTheBytesAlone) {
+    const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00", 19);
+    const auto type =
+        SniffContentType({reinterpret_cast<const unsigned char*>(gif.data()), gif.size()});
+#ifdef _WIN32
+    ASSERT_FALSE(type.ok());
+    EXPECT_EQ(type.error().description, "type sniffing is unavailable in this build");
+#else
+    ASSERT_TRUE(type.ok()) << type.error().description;
+    EXPECT_EQ(*type, "image/gif");
+#endif
 }
 
 }  // namespace

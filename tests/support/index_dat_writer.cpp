@@ -21,8 +21,7 @@ constexpr std::size_t kHashSlots =
 constexpr std::uint32_t kFreeHashSlot = 3;  // with the same offset: an unused entry
 constexpr std::uint32_t kDeletedHash = 1;
 constexpr std::uint64_t kThirtyDays = 30ull * 86400 * 10'000'000;
-constexpr std::array<std::string_view, 4> kCacheFolders{"1AB2C3D4", "E5F6G7H8", "Q9R8S7T6",
-                                                        "XK2M4N6P"};
+constexpr const auto& kCacheFolders = kIndexDatCacheFolders;
 
 // splitmix64: small, fast and the same everywhere.
 class Random {
@@ -76,8 +75,9 @@ void AppendRecord(std::string& out, const IndexDatEntry& e, const fmt::UrlLayout
     }
     const std::uint32_t lastChecked = FatTimeFromFileTime(e.lastAccessed);
     const std::uint8_t folder =
-        e.fileName.empty() ? fmt::kNoCacheFolder
-                           : static_cast<std::uint8_t>(e.location.size() % kCacheFolders.size());
+        e.cacheFolder        ? *e.cacheFolder
+        : e.fileName.empty() ? fmt::kNoCacheFolder
+                             : static_cast<std::uint8_t>(e.location.size() % kCacheFolders.size());
     if (e.record == IndexDatRecord::Leak && e.minimalLeak) {
         const std::size_t size = RoundUp(l.fixedSize + e.fileName.size() + 1, kBlock);
         out.append(size, '\0');

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaly::test {
@@ -30,13 +33,20 @@ enum class IndexDatDamage {
     BadExpiry,             // the expiry time is no valid FAT date (month 15)
 };
 
+// The cache folders every written index file's header names, in order.
+inline constexpr std::array<std::string_view, 4> kIndexDatCacheFolders{"1AB2C3D4", "E5F6G7H8",
+                                                                       "Q9R8S7T6", "XK2M4N6P"};
+
 // One record of an MSIE cache, history or cookie index.
 struct IndexDatEntry {
     // The record's location string, written NUL-terminated, e.g.
     // "Visited: user@http://host/path" or "Cookie:user@host/".
     std::string location;
     IndexDatRecord record = IndexDatRecord::Url;
-    std::string fileName;            // cached file's name (URL and LEAK records), may be empty
+    std::string fileName;  // cached file's name (URL and LEAK records), may be empty
+    // The index of its cache folder in kIndexDatCacheFolders (kNoCacheFolder:
+    // none); unset: one picked from the location when it has a file name.
+    std::optional<std::uint8_t> cacheFolder;
     std::string headers;             // response headers kept with a cached file, may be empty
     std::uint64_t lastModified = 0;  // FILETIME (the secondary time)
     std::uint64_t lastAccessed = 0;  // FILETIME (the primary time); the expiry (30 days

@@ -36,7 +36,7 @@ void AppendSigned(std::string& out, std::int64_t n) {
 }
 
 // The buffer every writer fills and hands to its stream in large pieces;
-// `Base` is RecordWriter (the body file) or TableWriter (the others).
+// `Base` is BodyWriter (the body file) or TableWriter (the others).
 template <class Base>
 class Buffered : public Base {
   public:
@@ -259,75 +259,31 @@ class JsonLinesWriter final : public BufferedTable {
 
 // The Sleuth Kit's body format 3.x, for mactime:
 // MD5|name|inode|mode|UID|GID|size|atime|mtime|ctime|crtime, times in whole
-// seconds since 1970 UTC (0 for none). The name says what the record is and
-// where it lies (a file offset, or a database row's table and entry id;
-// then ", a deleted file" when the file read is one; for a record carved
-// from an image ", partition 1 block 2071, unallocated" and ", in FILE" when
-// a file has that block); '|', '%' and control bytes in it are written %7C,
-// %25, %0A and so on.
-// atime is the primary time (last access or visit), mtime the secondary when
-// it is UTC, ctime the last check, crtime a database row's creation time; a
-// weekly history file's primary time (when that file was made) goes to
-// crtime instead. Local times (the secondary time of daily and weekly
-// history) have no place here.
-class BodyfileWriter final : public BufferedWriter {
+// seconds since 1970 UTC (0 for none). The name is "MSIE WHAT: NAME (FILE
+// offset N MORE)"; '|', '%' and control bytes in it are written %7C, %25,
+// %0A and so on.
+class BodyfileWriter final : public Buffered<BodyWriter> {
   public:
-    using BufferedWriter::BufferedWriter;
-    void write(const Record& record) override {
+    using Buffered<BodyWriter>::Buffered;
+    void line(const BodyEntry& entry) override {
         buf_ += "0|MSIE ";
-        if (record.status == RecordStatus::Fragment) {
-            buf_ += "fragment";
-        } else {
-            buf_ += KindName(record.kind);
-            buf_ += ' ';
-            buf_ += TypeName(record.type);
-            buf_ += ' ';
-            buf_ += StatusName(record.status);
-        }
+        buf_ += entry.what;
         buf_ += ": ";
-        const auto fields = RecordFields(record);
         scratch_.clear();
-        AppendRecordFieldText(scratch_, fields[kLocationField]);
+        if (entry.name != nullptr) AppendFieldValue(scratch_, *entry.name);
         appendName(scratch_);
         buf_ += " (";
         scratch_.clear();
-        AppendRecoverableUtf8(scratch_, record.file);
+        AppendRecoverableUtf8(scratch_, entry.file);
         appendName(scratch_);
-        if (record.table) {
-            buf_ += " table ";
-            scratch_.clear();
-            AppendRecordFieldText(scratch_, fields[kTableField]);
-            appendName(scratch_);
-            if (record.entryId) {
-                buf_ += " entry ";
-                AppendNumber(buf_, *record.entryId);
-            }
-        } else {
+        if (entry.offset) {
             buf_ += " offset ";
-            AppendNumber(buf_, record.offset);
+            AppendNumber(buf_, *entry.offset);
         }
-        if (record.sourceDeleted) buf_ += ", a deleted file";
-        if (record.partition) {
-            buf_ += ", partition ";
-            AppendNumber(buf_, *record.partition);
-        }
-        if (record.fsBlock) {
-            buf_ += " block ";
-            AppendNumber(buf_, *record.fsBlock);
-        }
-        if (record.fsAllocated) buf_ += *record.fsAllocated ? ", allocated" : ", unallocated";
-        if (record.inFile) {
-            buf_ += ", in ";
-            scratch_.clear();
-            AppendRecoverableUtf8(scratch_, *record.inFile);
-            appendName(scratch_);
-        }
+        appendName(entry.more);
         buf_ += ")|0|0|0|0|";
-        AppendNumber(buf_, record.cachedSize.value_or(0));
-        const bool weekly = record.kind == RecordKind::WeeklyHistory;
-        for (const StoredTime* t :
-             {weekly ? nullptr : &record.primaryTime, &record.secondaryTime,
-              &record.lastCheckedTime, weekly ? &record.primaryTime : &record.creationTime}) {
+        AppendNumber(buf_, entry.size);
+        for (const StoredTime* t : {entry.accessed, entry.modified, entry.changed, entry.created}) {
             buf_ += '|';
             const auto seconds = t != nullptr ? UnixSeconds(*t) : std::nullopt;
             AppendSigned(buf_, std::max<std::int64_t>(0, seconds.value_or(0)));
@@ -337,21 +293,83 @@ class BodyfileWriter final : public BufferedWriter {
     }
 
   private:
-    static constexpr std::size_t kLocationField = 6;
-    static constexpr std::size_t kTableField = 22;
-    static_assert(kRecordFieldNames[kLocationField] == "location");
-    static_assert(kRecordFieldNames[kTableField] == "table");
-
     void appendName(std::string_view text) {
         for (const char c : text) {
             const auto u = static_cast<unsigned char>(c);
-            if (c == '|' || c == '%' || u < 0x20 || u == 0x7F) {
-                AppendPercentEscape(buf_, u);
+            if (u < 0x20 || u == 0x7F || c == '|' || c == '%') {
+                buf_ += '%';
+                buf_ += kHex[u >> 4];
+                buf_ += kHex[u & 0xF];
             } else {
                 buf_ += c;
             }
         }
     }
+};
+
+// Records as body file lines. The name is the location; a database row is
+// placed by its table and entry id instead of an offset; then ", a deleted
+// file" when the file read is one; for a record carved from an image
+// ", partition 1 block 2071, unallocated" and ", in FILE" when a file has
+// that block.
+// atime is the primary time (last access or visit), mtime the secondary when
+// it is UTC, ctime the last check, crtime a database row's creation time; a
+// weekly history file's primary time (when that file was made) goes to
+// crtime instead. Local times (the secondary time of daily and weekly
+// history) have no place there.
+class RecordBodies final : public RecordWriter {
+  public:
+    explicit RecordBodies(std::ostream& out) : lines_(out) {}
+    void end() override { lines_.end(); }
+    void write(const Record& record) override {
+        what_.clear();
+        if (record.status == RecordStatus::Fragment) {
+            what_ = "fragment";
+        } else {
+            what_.append(KindName(record.kind)).append(" ").append(TypeName(record.type));
+            what_.append(" ").append(StatusName(record.status));
+        }
+        const auto fields = RecordFields(record);
+        more_.clear();
+        if (record.table) {
+            more_ += " table ";
+            AppendRecordFieldText(more_, fields[kTableField]);
+            if (record.entryId) {
+                more_ += " entry ";
+                AppendNumber(more_, *record.entryId);
+            }
+        }
+        if (record.sourceDeleted) more_ += ", a deleted file";
+        if (record.partition) {
+            more_ += ", partition ";
+            AppendNumber(more_, *record.partition);
+        }
+        if (record.fsBlock) {
+            more_ += " block ";
+            AppendNumber(more_, *record.fsBlock);
+        }
+        if (record.fsAllocated) more_ += *record.fsAllocated ? ", allocated" : ", unallocated";
+        if (record.inFile) {
+            more_ += ", in ";
+            AppendRecoverableUtf8(more_, *record.inFile);
+        }
+        const bool weekly = record.kind == RecordKind::WeeklyHistory;
+        lines_.line({what_, &fields[kLocationField], record.file,
+                     record.table ? std::nullopt : std::optional(record.offset), more_,
+                     record.cachedSize.value_or(0), weekly ? nullptr : &record.primaryTime,
+                     &record.secondaryTime, &record.lastCheckedTime,
+                     weekly ? &record.primaryTime : &record.creationTime});
+    }
+
+  private:
+    static constexpr std::size_t kLocationField = 6;
+    static constexpr std::size_t kTableField = 22;
+    static_assert(kRecordFieldNames[kLocationField] == "location");
+    static_assert(kRecordFieldNames[kTableField] == "table");
+
+    BodyfileWriter lines_;
+    std::string what_;
+    std::string more_;
 };
 
 // A self-contained UTF-8 page: one table, a row per row, every text written
@@ -441,7 +459,7 @@ template <typename W>
 std::unique_ptr<RecordWriter> Make(std::ostream& out, std::string_view source,
                                    const RecordExportOptions& options) {
     if constexpr (std::is_same_v<W, BodyfileWriter>) {
-        return std::make_unique<W>(out);
+        return std::make_unique<RecordBodies>(out);
     } else {
         return std::make_unique<RecordRows>(
             MakeTable<W>(out, kRecordFieldNames, "records", source, options));
@@ -457,6 +475,10 @@ constexpr std::array kFormats{
 };
 
 }  // namespace
+
+std::unique_ptr<BodyWriter> MakeBodyWriter(std::ostream& out) {
+    return std::make_unique<BodyfileWriter>(out);
+}
 
 std::unique_ptr<TableWriter> MakeTableWriter(std::string_view format, std::ostream& out,
                                              std::span<const std::string_view> names,

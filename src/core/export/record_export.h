@@ -62,6 +62,32 @@ class TableWriter {
     virtual void end() {}
 };
 
+// What the body file writes of a row: one line for the Sleuth Kit's mactime,
+// "0|MSIE WHAT: NAME (FILE offset OFFSET MORE)|0|0|0|0|SIZE|ATIME|MTIME|CTIME|CRTIME".
+struct BodyEntry {
+    std::string_view what;                // ASCII words of our own: "cache URL live", "cookie"
+    const RecordField* name{};            // written as its field's kind says; none: nullptr
+    std::string_view file;                // a path of this system
+    std::optional<std::uint64_t> offset;  // none: no " offset" is said
+    std::string_view more;                // UTF-8 said after the offset: ", a deleted file"
+    std::uint64_t size = 0;
+    // mactime's times; nullptr, an unset or a local time: none (0).
+    const StoredTime* accessed = nullptr;
+    const StoredTime* modified = nullptr;
+    const StoredTime* changed = nullptr;
+    const StoredTime* created = nullptr;
+};
+
+// Writes body file lines as they come (records, cookies): line() per row,
+// end() once; buffered as RecordWriter is.
+class BodyWriter {
+  public:
+    virtual ~BodyWriter() = default;
+    virtual void begin() {}
+    virtual void line(const BodyEntry& entry) = 0;
+    virtual void end() {}
+};
+
 // What the caller may change in how the formats write.
 struct RecordExportOptions {
     // CSV: write every value exactly, also one that a spreadsheet would run as
@@ -101,6 +127,8 @@ std::unique_ptr<TableWriter> MakeTableWriter(std::string_view format, std::ostre
                                              std::string_view what = {},
                                              std::string_view source = {},
                                              const RecordExportOptions& options = {});
+// A writer of the body file ("bodyfile"), for rows that are not records.
+std::unique_ptr<BodyWriter> MakeBodyWriter(std::ostream& out);
 // The formats the window's Export records offers: every format but TSV, which
 // the window writes only to the clipboard (Copy rows).
 bool OfferedForExport(const RecordExportFormat& format);

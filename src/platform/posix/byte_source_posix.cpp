@@ -55,4 +55,16 @@ Result<std::unique_ptr<FileSource>> OpenFileSource(const std::string& path) {
     return std::make_unique<FileSource>(opened.file.release(), size, facts);
 }
 
+Result<std::unique_ptr<FileSource>> OpenFileSourceBelow(const std::string& folder,
+                                                        std::span<const std::string> names) {
+    if (names.empty() || !IsPlainName(names.back())) return SystemError{EINVAL, "Not a plain name"};
+    SystemError error;
+    const FileHandle below = OpenFolderBelow(folder, names.first(names.size() - 1), error);
+    if (!below) return error;
+    ReadOpened opened = OpenForReadingAt(below.get(), names.back());
+    if (!opened.file) return SystemError{opened.error, opened.reason};
+    const auto size = static_cast<std::uint64_t>(opened.info.st_size);
+    return std::make_unique<FileSource>(opened.file.release(), size);
+}
+
 }  // namespace tessaly

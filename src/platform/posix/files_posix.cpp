@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/open_file.h"
 
 namespace tessaly {
 namespace {
@@ -222,6 +223,33 @@ Result<void> AppendToFile(const std::string& path, std::string_view bytes) {
     }
     ::close(fd);
     return status;
+}
+
+Result<std::vector<std::string>> ListFilesBelow(const std::string& folder,
+                                                std::span<const std::string> names) {
+    SystemError error;
+    FileHandle below = OpenFolderBelow(folder, names, error);
+    if (!below) return error;
+    DIR* listing = ::fdopendir(below.get());
+    if (listing == nullptr) return SystemError::Last();
+    const int fd = below.release();  // closedir closes it
+    struct Closer {
+        DIR* listing;
+        ~Closer() { ::closedir(listing); }
+    } closer{listing};
+    std::vector<std::string> files;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (entry == nullptr) {
+            if (errno != 0) return SystemError::Last();
+            return files;
+        }
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+            files.emplace_back(entry->d_name);
+        }
+    }
 }
 
 }  // namespace tessaly

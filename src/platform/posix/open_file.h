@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include "platform/result.h"
 
 namespace tessaly {
 
@@ -57,5 +61,25 @@ struct ReadOpened {
 // anything else (a FIFO, a device, a socket) with EINVAL and the reason
 // "Not a regular file".
 [[nodiscard]] ReadOpened OpenForReading(const std::string& path);
+
+// Opens the file `name` in the folder open as `folder` as OpenForReading
+// does, except that a symbolic link is not followed: it fails with ELOOP and
+// the reason "It is a symbolic link, which is not followed".
+[[nodiscard]] ReadOpened OpenForReadingAt(int folder, const std::string& name);
+
+// Opens the folder `names` lead to from the folder `base` (a path, links on
+// its way followed): each name one folder down, none a symbolic link (ELOOP
+// as above), none empty, "." or ".." or holding a '/' (EINVAL, "Not a plain
+// name"). No names: `base` itself. Returns the descriptor, or -1 with
+// `error` set.
+[[nodiscard]] FileHandle OpenFolderBelow(const std::string& base,
+                                         std::span<const std::string> names, SystemError& error);
+
+// True when `name` is one name of a folder: not empty, not "." or "..", no
+// '/' and no NUL in it.
+bool IsPlainName(std::string_view name);
+
+// The error of a name that is a symbolic link when none is followed.
+SystemError LinkNotFollowed();
 
 }  // namespace tessaly

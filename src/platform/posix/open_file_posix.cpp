@@ -43,7 +43,14 @@ int OpenPath(const std::string& path, int flags, mode_t mode) {
     return ::openat(base, name.empty() ? "." : name.c_str(), flags, mode);
 }
 
-ReadOpened OpenForReading(const std::string& path) {
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// Opens with `open(flags)`, without updating the access time where the
+// system allows it, and accepts only a regular file.
+template <typename Open>
+ReadOpened OpenRegular(Open open) {
     ReadOpened opened;
     auto fail = [&opened](int error, std::string reason) {
         opened.file.reset();
@@ -51,14 +58,13 @@ ReadOpened OpenForReading(const std::string& path) {
         opened.reason = std::move(reason);
         return std::move(opened);
     };
-    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     int fd = -1;
 #ifdef O_NOATIME
-    fd = OpenPath(path, kFlags | O_NOATIME);
+    fd = open(kReadFlags | O_NOATIME);
     // Only the owner (or a privileged user) may keep the access time as it is.
-    if (fd < 0 && errno == EPERM) fd = OpenPath(path, kFlags);
+    if (fd < 0 && errno == EPERM) fd = open(kReadFlags);
 #else
-    fd = OpenPath(path, kFlags);
+    fd = open(kReadFlags);
 #endif
     if (fd < 0) return fail(errno, std::generic_category().message(errno));
     opened.file.reset(fd);
@@ -68,6 +74,60 @@ ReadOpened OpenForReading(const std::string& path) {
     if (S_ISDIR(opened.info.st_mode)) return fail(EISDIR, std::generic_category().message(EISDIR));
     if (!S_ISREG(opened.info.st_mode)) return fail(EINVAL, "Not a regular file");
     return opened;
+}
+
+}  // namespace
+
+ReadOpened OpenForReading(const std::string& path) {
+    return OpenRegular([&](int flags) { return OpenPath(path, flags); });
+}
+
+SystemError LinkNotFollowed() { return {ELOOP, "It is a symbolic link, which is not followed"}; }
+
+ReadOpened OpenForReadingAt(int folder, const std::string& name) {
+    ReadOpened opened =
+        OpenRegular([&](int flags) { return ::openat(folder, name.c_str(), flags | O_NOFOLLOW); });
+    if (opened.error == ELOOP) {
+        const SystemError link = LinkNotFollowed();
+        opened.reason = link.description;
+    }
+    return opened;
+}
+
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+FileHandle OpenFolderBelow(const std::string& base, std::span<const std::string> names,
+                           SystemError& error) {
+    constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    FileHandle folder(OpenPath(base, kFolderFlags));
+    if (!folder) {
+        error = SystemError::Last();
+        return folder;
+    }
+    for (const std::string& name : names) {
+        if (!IsPlainName(name)) {
+            error = {EINVAL, "Not a plain name"};
+            return {};
+        }
+        const int next = ::openat(folder.get(), name.c_str(), kFolderFlags | O_NOFOLLOW);
+        if (next < 0) {
+            error = SystemError::Last();
+            // A link to a folder fails as no folder (ENOTDIR).
+            struct stat st {};
+            if (errno == ELOOP ||
+                (errno == ENOTDIR &&
+                 ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISLNK(st.st_mode))) {
+                error = LinkNotFollowed();
+            }
+            return {};
+        }
+        folder.reset(next);
+    }
+    return folder;
 }
 
 }  // namespace tessaly

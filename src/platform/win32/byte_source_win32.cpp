@@ -62,4 +62,12 @@ Result<std::unique_ptr<FileSource>> OpenFileSource(const std::string& path) {
                                         facts);
 }
 
+Result<std::unique_ptr<FileSource>> OpenFileSourceBelow(const std::string& folder,
+                                                        std::span<const std::string> names) {
+    if (names.empty()) return SystemError{EINVAL, "Not a plain name"};
+    const auto path = win32::PathBelow(folder, names);
+    if (!path) return path.error();
+    return OpenFileSource(*path);
+}
+
 }  // namespace tessaly

@@ -155,4 +155,23 @@ Result<void> AppendToFile(const std::string& path, std::string_view bytes) {
     return {};
 }
 
+Result<std::vector<std::string>> ListFilesBelow(const std::string& folder,
+                                                std::span<const std::string> names) {
+    const auto path = win32::PathBelow(folder, names);
+    if (!path) return path.error();
+    WIN32_FIND_DATAW data{};
+    const HANDLE find = ::FindFirstFileExW(win32::LongPath(*path + "\\*").c_str(), FindExInfoBasic,
+                                           &data, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return win32::LastError();
+    std::vector<std::string> files;
+    do {
+        constexpr DWORD kNotFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+        if ((data.dwFileAttributes & kNotFile) == 0) files.push_back(win32::Narrow(data.cFileName));
+    } while (::FindNextFileW(find, &data));
+    const DWORD code = ::GetLastError();
+    ::FindClose(find);
+    if (code != ERROR_NO_MORE_FILES) return win32::FromCode(code);
+    return files;
+}
+
 }  // namespace tessaly

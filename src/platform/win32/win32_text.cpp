@@ -102,4 +102,27 @@ Handle OpenShared(std::string_view utf8, DWORD flags) {
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr));
 }
 
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
+
+Result<std::string> PathBelow(const std::string& folder, std::span<const std::string> names) {
+    std::string path = folder;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!IsPlainName(names[i])) return SystemError{EINVAL, "Not a plain name"};
+        if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+        path += names[i];
+        const DWORD attributes = ::GetFileAttributesW(LongPath(path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            return SystemError{ELOOP, "It is a symbolic link, which is not followed"};
+        }
+        if (i + 1 < names.size() && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            return SystemError::FromNumber(ENOTDIR);
+        }
+    }
+    return path;
+}
+
 }  // namespace tessaly::win32

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,15 @@ class Handle {
   private:
     HANDLE handle_;
 };
+
+// True when `name` is one name of a folder: not empty, not "." or "..", and
+// without '/', '\\', ':' (a stream) or NUL.
+bool IsPlainName(std::string_view name);
+
+// The path that `names` lead to from `folder`, each name one step down, none
+// a reparse point (a link or a junction, ELOOP) and each but the last a
+// folder; EINVAL ("Not a plain name") for a name IsPlainName refuses.
+Result<std::string> PathBelow(const std::string& folder, std::span<const std::string> names);
 
 // Opens an existing file for reading only, as every evidence file is opened:
 // other programs may go on reading, writing and deleting it (a browser that
