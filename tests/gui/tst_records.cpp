@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
 #include <filesystem>
@@ -408,6 +409,32 @@ void TestRecords::timelineRangeFiltersTheList() {
     l.panel().filterField().setText(QStringLiteral("echo"));
     QCOMPARE(l.urls(), QStringList{"http://echo.example/e"});
     l.panel().filterField().clear();
+    // The range is written out with its count, and the button clears it.
+    QLabel& range = l.panel().rangeLabel();
+    QCOMPARE(range.text(), QStringLiteral("2013-03-10 01:00 to 04:00 UTC: 3 records"));
+    QVERIFY(l.panel().clearRangeButton().isEnabled());
+    l.panel().clearRangeButton().click();
+    QCOMPARE(l.model().rowCount(), 5);
+    QVERIFY(!timeline.range());
+    QVERIFY(!l.panel().clearRangeButton().isEnabled());
+    // From the keyboard: the cursor to the third hour, Shift+Right twice
+    // stretches the range, Escape clears it, Space chooses one hour.
+    timeline.setFocus();
+    QTest::keyClick(&timeline, Qt::Key_Home);
+    QTest::keyClick(&timeline, Qt::Key_Right);
+    QTest::keyClick(&timeline, Qt::Key_Right);
+    QVERIFY(!timeline.range());
+    QTest::keyClick(&timeline, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&timeline, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(range.text(), QStringLiteral("2013-03-10 02:00 to 05:00 UTC: 3 records"));
+    QCOMPARE(l.urls(), (QStringList{"http://echo.example/e", "http://bravo.example/B",
+                                    "http://charlie.example/c"}));
+    QTest::keyClick(&timeline, Qt::Key_Escape);
+    QCOMPARE(l.model().rowCount(), 5);
+    QTest::keyClick(&timeline, Qt::Key_End);
+    QTest::keyClick(&timeline, Qt::Key_Space);
+    QCOMPARE(range.text(), QStringLiteral("2013-03-10 23:00 to 2013-03-11 00:00 UTC: 0 records"));
+    QCOMPARE(l.model().rowCount(), 0);
     // A click without a drag clears the range.
     QTest::mouseClick(&timeline, Qt::LeftButton, {}, QPoint(300, 20));
     QCOMPARE(l.model().rowCount(), 5);

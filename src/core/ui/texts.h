@@ -112,6 +112,7 @@ inline constexpr std::string_view kAllStatuses = "Any status";
 inline constexpr std::string_view kAllTypes = "Any type";
 inline constexpr std::string_view kOfRecords = " of ";
 inline constexpr std::string_view kRecordsWord = " records";
+inline constexpr std::string_view kRecordWord = " record";
 // The progress bar of a read (entries and records at once): "Reading: N of
 // M KB", the numbers in the user's format.
 inline constexpr std::string_view kReadProgress = "Reading: ";
@@ -137,8 +138,13 @@ inline constexpr std::string_view kInUtc = "In UTC";
 inline constexpr std::string_view kTimelineZone = " %1";
 inline constexpr std::string_view kTimelineDays = " (%1 days)";
 inline constexpr std::string_view kTimelineRecords = ": %1 records";
-inline constexpr std::string_view kTimelinePerHour = " (%1, per hour)";
-inline constexpr std::string_view kTimelinePerDay = " (%1, per day)";
+inline constexpr std::string_view kTimelinePerHour = " (%1, per hour, square-root scale)";
+inline constexpr std::string_view kTimelinePerDay = " (%1, per day, square-root scale)";
+// The chosen range: "2015-08-25 11:00 to 12:00 UTC: 17 records".
+inline constexpr std::string_view kTimelineRangeTo = " to ";
+inline constexpr std::string_view kTimelineClear = "Clear range";
+inline constexpr std::string_view kTimelineHint =
+    "Drag across the timeline, or use the arrow keys with Shift, to choose a time range";
 // A switch of the View menu that could not be written.
 inline constexpr std::string_view kZoneUntilClose =
     "\r\n\r\nTimes are shown in the new zone until Tessaly closes.";

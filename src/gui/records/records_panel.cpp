@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -43,6 +45,19 @@ RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
 
     timeline_ = new TimelineBar(this);
     layout->addWidget(timeline_);
+    // The chosen range written out, and a button that clears it.
+    auto* rangeRow = new QHBoxLayout;
+    range_ = new QLabel(this);
+    range_->setObjectName("lblTimelineRange");
+    range_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    clearRange_ = new QToolButton(this);
+    clearRange_->setObjectName("btnClearRange");
+    clearRange_->setText(UiText(texts::kTimelineClear));
+    rangeRow->addWidget(range_, 1);
+    rangeRow->addWidget(clearRange_);
+    layout->addLayout(rangeRow);
+    connect(clearRange_, &QToolButton::clicked, timeline_, &TimelineBar::clearRange);
+    showRange();
 
     model_ = new RecordsModel(this);
     table_ = new ReportList(this);
@@ -85,6 +100,7 @@ void RecordsPanel::setTable(std::shared_ptr<const RecordTable> table, Timeline t
     table_->header()->setSortIndicator(-1, Qt::AscendingOrder);
     table_->header()->setSortIndicatorShown(false);
     model_->setTable(std::move(table));
+    showRange();
     showColumns();
     emit shownChanged();
 }
@@ -92,7 +108,15 @@ void RecordsPanel::setTable(std::shared_ptr<const RecordTable> table, Timeline t
 void RecordsPanel::setLocalZone(bool local) {
     model_->setLocalZone(local);
     timeline_->setZone(model_->zoneShown());
+    showRange();
     showColumns();  // the headers' widths follow their names
+}
+
+void RecordsPanel::showRange() {
+    const QString text = timeline_->rangeText();
+    range_->setText(text.isEmpty() ? UiText(texts::kTimelineHint) : text);
+    range_->setEnabled(!text.isEmpty());
+    clearRange_->setEnabled(!text.isEmpty());
 }
 
 void RecordsPanel::showColumns() {
@@ -128,6 +152,7 @@ void RecordsPanel::applyFilter() {
     if (type_->currentIndex() > 0)
         filter.type = static_cast<RecordType>(type_->currentData().toInt());
     filter.range = timeline_->range();
+    showRange();
     model_->setFilter(filter);
     emit shownChanged();
 }
