@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/app/startup.h"
 #include "core/export/record_export.h"
 #include "core/ui/texts.h"
 #include "gui/contents/contents_model.h"
@@ -28,6 +29,7 @@
 #include "gui/records/timeline_bar.h"
 #include "support/fakes.h"
 #include "support/index_dat_writer.h"
+#include "support/temp_dir.h"
 #include "support/webcache_samples.h"
 
 using namespace tessaly;
@@ -124,6 +126,7 @@ class TestRecords : public QObject {
     void exportWritesTheShownRowsInOrder_data();
     void exportWritesTheShownRowsInOrder();
     void exportNeverReplacesTheFileRead();
+    void exportAsksShownOrAllAndOpensAwayFromTheEvidence();
     void propertiesListEveryFieldAndTheHeaders();
     void findBarFiltersTheRawRows();
     void findBarTakesRowsThatComeWhileItFilters();
@@ -463,6 +466,7 @@ void TestRecords::exportWritesTheShownRowsInOrder() {
     l.panel().filterField().setText(QStringLiteral("a.example"));
     const std::string target = l.h.dir.file(name.toStdString());
     l.h.toolkit.saveNames = {target};
+    l.h.toolkit.answers = {MsgAnswer::Yes};  // the rows shown
     l.h.window().records().mnuExportRecords_Click();
     QCOMPARE(l.h.toolkit.prompts.back().text, "File saved as: " + target);
     const std::string written = l.read(target);
@@ -484,6 +488,51 @@ void TestRecords::exportNeverReplacesTheFileRead() {
     QVERIFY(l.h.toolkit.prompts.back().text.rfind("Could not save " + l.path, 0) == 0);
     QVERIFY(l.h.toolkit.prompts.back().text.find("Nothing was changed.") != std::string::npos);
     QCOMPARE(l.read(l.path), before);
+}
+
+void TestRecords::exportAsksShownOrAllAndOpensAwayFromTheEvidence() {
+    Loaded l;
+    TempDir out;
+    const std::string proposed =
+        FileNameOf(l.h.dir.path()) + " index records.csv";  // from the evidence's folder and name
+    l.panel().filterField().setText(QStringLiteral("a.example"));
+    // Cancel: no dialog, nothing written.
+    l.h.toolkit.answers = {MsgAnswer::Cancel};
+    l.h.window().records().mnuExportRecords_Click();
+    QCOMPARE(l.h.toolkit.prompts.back().text,
+             std::string("The filter shows 2 of 5 records.\r\n\r\nExport only the 2 records "
+                         "shown? (No exports all 5 records.)"));
+    QVERIFY(l.h.toolkit.saveCalls.empty());
+    // No: every record, in file order; nothing exported before, so the
+    // documents folder.
+    l.h.toolkit.answers = {MsgAnswer::No};
+    l.h.toolkit.saveNames = {out.file("all.csv")};
+    l.h.window().records().mnuExportRecords_Click();
+    QCOMPARE(l.h.toolkit.saveCalls.back().initialFolder, l.h.toolkit.documents + "/" + proposed);
+    const std::string all = l.read(out.file("all.csv"));
+    std::size_t at = 0;
+    for (const char* url : {"delta", "alpha", "echo", "bravo", "charlie"}) {
+        at = all.find(std::string(url) + ".example", at);
+        QVERIFY2(at != std::string::npos, url);
+    }
+    // The next export opens where the last went; one saved beside the
+    // evidence is not followed there.
+    l.h.toolkit.answers = {MsgAnswer::Yes};
+    l.h.toolkit.saveNames = {l.h.dir.file("shown.csv")};
+    l.h.window().records().mnuExportRecords_Click();
+    QCOMPARE(l.h.toolkit.saveCalls.back().initialFolder, out.path() + "/" + proposed);
+    QVERIFY(l.read(l.h.dir.file("shown.csv")).find("echo.example") == std::string::npos);
+    l.h.toolkit.answers = {MsgAnswer::Yes};
+    l.h.toolkit.saveNames = {""};
+    l.h.window().records().mnuExportRecords_Click();
+    QCOMPARE(l.h.toolkit.saveCalls.back().initialFolder, l.h.toolkit.documents + "/" + proposed);
+    // Every record showing: no question.
+    l.panel().filterField().clear();
+    const std::size_t asked = l.h.toolkit.prompts.size();
+    l.h.toolkit.saveNames = {""};
+    l.h.window().records().mnuExportRecords_Click();
+    QCOMPARE(l.h.toolkit.prompts.size(), asked);
+    QVERIFY(l.h.toolkit.unexpected.empty());
 }
 
 void TestRecords::propertiesListEveryFieldAndTheHeaders() {

@@ -103,6 +103,14 @@ inline constexpr std::string_view kTabCount = " (%L1)";
 // Records
 inline constexpr std::string_view kExportRecordsItem = "Export records...";
 inline constexpr std::string_view kExportRecordsTitle = "Export records";
+// The name the export proposes ends so: "History.IE5 index records.csv".
+inline constexpr std::string_view kExportFileNameEnd = "records.csv";
+// "The filter shows 84,400 of 207,000 records.\r\n\r\nExport only the 84,400
+// records shown? (No exports all 207,000 records.)"
+inline constexpr std::string_view kExportFilterShows = "The filter shows ";
+inline constexpr std::string_view kExportOnlyShown = " records.\r\n\r\nExport only the ";
+inline constexpr std::string_view kExportShownOrAll = " records shown? (No exports all ";
+inline constexpr std::string_view kExportAllRecords = " records.)";
 inline constexpr std::string_view kLocalTimeItem = "Show times in &local time";
 inline constexpr std::string_view kCopyRowsItem = "Copy rows";
 inline constexpr std::string_view kShowRawEntryItem = "Show raw entry";
