@@ -22,6 +22,7 @@
 
 #include "core/app/startup.h"
 #include "core/export/record_export.h"
+#include "core/ui/count_text.h"
 #include "core/ui/texts.h"
 #include "gui/contents/contents_model.h"
 #include "gui/files/files_model.h"
@@ -127,6 +128,7 @@ class TestRecords : public QObject {
     void exportWritesTheShownRowsInOrder();
     void exportNeverReplacesTheFileRead();
     void exportAsksShownOrAllAndOpensAwayFromTheEvidence();
+    void aFileThatIsNotAnIndexFileSaysSoOnTheRecordsTab();
     void propertiesListEveryFieldAndTheHeaders();
     void findBarFiltersTheRawRows();
     void findBarTakesRowsThatComeWhileItFilters();
@@ -478,6 +480,18 @@ void TestRecords::exportWritesTheShownRowsInOrder() {
     for (const char* other : {"bravo.example", "charlie.example", "echo.example"})
         QVERIFY(written.find(other) == std::string::npos);
     QVERIFY(l.h.toolkit.saveCalls.back().filter.find("*.jsonl") != std::string::npos);
+    // The report says what it holds, from what and how.
+    if (name.endsWith(".html")) {
+        for (const std::string& line :
+             {"<tr><th>Source file</th><td>" + l.path + "</td></tr>",
+              "<tr><th>Size</th><td>" + GroupedCount(std::filesystem::file_size(l.path)) +
+                  " bytes</td></tr>",
+              std::string("<tr><th>Filter</th><td>text &quot;a.example&quot;</td></tr>"),
+              std::string("<tr><th>Records</th><td>2 of 5 records</td></tr>"),
+              std::string("<tr><th>Program</th><td>Tessaly ")}) {
+            QVERIFY2(written.find(line) != std::string::npos, line.c_str());
+        }
+    }
 }
 
 void TestRecords::exportNeverReplacesTheFileRead() {
@@ -533,6 +547,18 @@ void TestRecords::exportAsksShownOrAllAndOpensAwayFromTheEvidence() {
     l.h.window().records().mnuExportRecords_Click();
     QCOMPARE(l.h.toolkit.prompts.size(), asked);
     QVERIFY(l.h.toolkit.unexpected.empty());
+}
+
+void TestRecords::aFileThatIsNotAnIndexFileSaysSoOnTheRecordsTab() {
+    Harness h;
+    h.dir.write("notes.dat", std::string("hello, this is no cache file\n") + std::string(64, 'x'));
+    h.toolkit.answers = {MsgAnswer::Ok};
+    QVERIFY(h.startUpShown(h.dir.file("notes.dat")));
+    h.window().lblRecords_Click();
+    const QString text = Child<QLabel>(h.window(), "lblRecordCount")->text();
+    QVERIFY2(text.startsWith(QStringLiteral(
+                 "0 of 0 records; not an MSIE cache file (signature \"hello, this is no ca")),
+             qPrintable(text));
 }
 
 void TestRecords::propertiesListEveryFieldAndTheHeaders() {
@@ -733,10 +759,10 @@ void TestRecords::webCacheDatabaseIsFoundAndFillsTheRecordsTab() {
     const std::string state = "Warning: " + path +
                               ": database state: dirty shutdown (read as it lies, without "
                               "replaying its logs)";
-    QVERIFY(
-        Child<QLabel>(h.window(), "lblRecordCount")
-            ->text()
-            .startsWith(QStringLiteral("7586 of 7586 records; ") + QString::fromStdString(state)));
+    QVERIFY(Child<QLabel>(h.window(), "lblRecordCount")
+                ->text()
+                .startsWith(QStringLiteral("7,586 of 7,586 records; ") +
+                            QString::fromStdString(state)));
     QVERIFY(Contains(h.logLines(), state));
     QVERIFY(Contains(h.logLines(), "Records found: 7586"));
     RecordsModel& model = h.window().records().panel().model();

@@ -2,8 +2,10 @@
 
 #include "core/app/identity.h"
 #include "core/app/startup.h"
+#include "core/extract/codepage.h"
 #include "core/ui/count_text.h"
 #include "core/ui/texts.h"
+#include "core/ui/timeline_text.h"
 
 namespace tessaly {
 
@@ -67,6 +69,45 @@ std::optional<std::string> ExportRowsQuestion(std::uint64_t shown, std::uint64_t
            std::string(texts::kExportOnlyShown) + GroupedCount(shown) +
            std::string(texts::kExportShownOrAll) + GroupedCount(total) +
            std::string(texts::kExportAllRecords);
+}
+
+std::string RecordFilterText(const RecordFilter& filter, std::optional<std::int64_t> zoneShown) {
+    std::vector<std::string> parts;
+    if (!filter.text.empty() || filter.textUnmatchable) {
+        std::string text = "text \"";
+        AppendCp1252AsUtf8(text, filter.text);
+        parts.push_back(text + "\"");
+    }
+    if (filter.status) parts.push_back("status " + std::string(StatusName(*filter.status)));
+    if (filter.type) parts.push_back("type " + std::string(TypeName(*filter.type)));
+    if (filter.range) {
+        parts.push_back(TimelineMomentText(filter.range->first, zoneShown) +
+                        std::string(texts::kTimelineRangeTo) +
+                        TimelineMomentText(filter.range->second, zoneShown) + " " +
+                        ZoneName(zoneShown));
+    }
+    if (parts.empty()) return "none";
+    std::string out = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) out += ", " + parts[i];
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> RecordReportHeader(
+    const RecordReportFacts& facts) {
+    std::vector<std::pair<std::string, std::string>> out;
+    out.emplace_back("Source file", facts.source);
+    out.emplace_back("Size", facts.size ? GroupedCount(*facts.size) + " bytes" : "unknown");
+    out.emplace_back("Exported", TimelineMomentText(facts.exportedAt, std::nullopt) + " UTC");
+    // The report writes every time in UTC whatever the window showed.
+    std::string zone =
+        "UTC (times ending in Z); a time without a zone is the recording "
+        "machine's local time, as stored";
+    if (facts.zoneShown) zone += "; the window showed " + ZoneName(facts.zoneShown);
+    out.emplace_back("Time zone", zone);
+    out.emplace_back("Filter", facts.filter);
+    out.emplace_back("Records", RecordsCountText(facts.written, facts.total));
+    out.emplace_back("Program", std::string(kTitle) + " " + VersionText());
+    return out;
 }
 
 }  // namespace tessaly

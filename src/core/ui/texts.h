@@ -96,9 +96,9 @@ inline constexpr std::string_view kRecordsTag = " [ Records ]";
 inline constexpr std::string_view kFilesTab = "Files";
 inline constexpr std::string_view kContentsTab = "Contents";
 inline constexpr std::string_view kRecordsTab = "Records";
-// After a tab's caption: its rows ("Records (1,035)"); %L1 is the count in
-// the user's number format.
-inline constexpr std::string_view kTabCount = " (%L1)";
+// After a tab's caption: its rows ("Records (1,035)"); %1 is the count as
+// GroupedCount writes it, as every count of the window.
+inline constexpr std::string_view kTabCount = " (%1)";
 
 // Records
 inline constexpr std::string_view kExportRecordsItem = "Export records...";

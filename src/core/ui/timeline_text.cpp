@@ -14,8 +14,9 @@ namespace {
 // Seconds from 1601-01-01 (where FILETIME counts from) to 1970-01-01.
 constexpr std::int64_t kFileTimeEpoch = 11644473600;
 
-// "2015-08-25 11:00" for UTC seconds shifted by the zone.
-std::string MinuteText(std::int64_t utcSeconds, std::optional<std::int64_t> zoneShown) {
+}  // namespace
+
+std::string TimelineMomentText(std::int64_t utcSeconds, std::optional<std::int64_t> zoneShown) {
     const std::int64_t shown = utcSeconds + zoneShown.value_or(0);
     std::string out;
     if (shown < -kFileTimeEpoch) return out;
@@ -26,8 +27,6 @@ std::string MinuteText(std::int64_t utcSeconds, std::optional<std::int64_t> zone
     if (out.size() > 10) out[10] = ' ';
     return out;
 }
-
-}  // namespace
 
 int TimelineBarHeight(std::uint32_t count, std::uint32_t highest, int pixels) {
     if (count == 0 || highest == 0 || pixels <= 0) return 0;
@@ -52,10 +51,10 @@ std::string TimelineRangeText(const Timeline& timeline, std::size_t first, std::
     const std::size_t end = timeline.counts.size() - 1;
     const std::size_t from = std::min({first, last, end});
     const std::size_t to = std::min(std::max(first, last), end);
-    const std::string begins =
-        MinuteText(timeline.start + static_cast<std::int64_t>(from) * timeline.step, zoneShown);
-    std::string ends =
-        MinuteText(timeline.start + static_cast<std::int64_t>(to + 1) * timeline.step, zoneShown);
+    const std::string begins = TimelineMomentText(
+        timeline.start + static_cast<std::int64_t>(from) * timeline.step, zoneShown);
+    std::string ends = TimelineMomentText(
+        timeline.start + static_cast<std::int64_t>(to + 1) * timeline.step, zoneShown);
     // The same day is written once: "11:00 to 12:00".
     if (begins.size() == 16 && ends.size() == 16 && begins.compare(0, 10, ends, 0, 10) == 0)
         ends.erase(0, 11);

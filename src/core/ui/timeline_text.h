@@ -19,6 +19,10 @@ int TimelineBarHeight(std::uint32_t count, std::uint32_t highest, int pixels);
 // order, clamped to the timeline).
 std::uint64_t TimelineRecords(const Timeline& timeline, std::size_t first, std::size_t last);
 
+// A moment in the zone shown (nullopt for UTC, else seconds ahead of UTC),
+// to the minute: "2015-08-25 11:00".
+std::string TimelineMomentText(std::int64_t utcSeconds, std::optional<std::int64_t> zoneShown);
+
 // The bars `first` to `last` written out with their record count, in the
 // zone shown (nullopt for UTC, else seconds ahead of UTC): "2015-08-25 11:00
 // to 12:00 UTC: 17 records"; the end's date is written when it differs from

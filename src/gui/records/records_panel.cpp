@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/extract/codepage.h"
+#include "core/ui/count_text.h"
 #include "core/ui/texts.h"
 #include "gui/ui_text.h"
 
@@ -212,8 +213,7 @@ std::optional<std::size_t> RecordsPanel::currentRecord() const {
 }
 
 QString RecordsPanel::countText() const {
-    return QString::number(model_->list().shown()) + UiText(texts::kOfRecords) +
-           QString::number(model_->total()) + UiText(texts::kRecordsWord);
+    return UiText(RecordsCountText(model_->list().shown(), model_->total()));
 }
 
 }  // namespace tessaly

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStatusBar>
+#include <ctime>
 #include <sstream>
 
 #include "core/actions/lookup_services.h"
@@ -202,6 +203,10 @@ void RecordsTab::popup(const QPoint& globalPos) {
 void RecordsTab::take(const RecordsRead& records) {
     // The notes first: setTable shows the count with them.
     notes_.clear();
+    // A file that is not an index file, or not readable: the Records tab says
+    // so with the reason, not just "0 of 0 records".
+    if (!records.outcome.ok())
+        notes_ += QStringLiteral("; ") + PathText(records.outcome.failureText());
     if (records.table) {
         for (const std::string& line : records.outcome.fileNotes(records.table->file())) {
             services_.log.write(line);
@@ -319,12 +324,24 @@ void RecordsTab::mnuExportRecords_Click() {
     if (name.empty()) return;
     const RecordExportFormat& chosen = RecordExportFormatForFileName(name);
     const std::size_t rows = all ? list.total() : list.shown();
+    // The HTML report says what it holds, from what, when and how.
+    RecordExportOptions options;
+    RecordReportFacts facts;
+    facts.source = evidence;
+    if (const FileStamp stamp = StampOfFile(evidence); stamp.error == 0)
+        facts.size = static_cast<std::uint64_t>(stamp.size);
+    facts.exportedAt = static_cast<std::int64_t>(std::time(nullptr));
+    facts.zoneShown = model.zoneShown();
+    facts.filter = all ? std::string("none") : RecordFilterText(list.filter(), facts.zoneShown);
+    facts.written = rows;
+    facts.total = list.total();
+    options.header = RecordReportHeader(facts);
     const bool saved = SaveOrSay(
         services_.toolkit, name,
         [&](std::ostream& out) {
             // CSV with its cells defended against a spreadsheet's formulas.
             const std::unique_ptr<RecordWriter> writer =
-                chosen.make(out, list.table().file(), RecordExportOptions{});
+                chosen.make(out, list.table().file(), options);
             writer->begin();
             // Every record in file order, or the rows shown in their order.
             for (std::size_t row = 0; row < rows; ++row)

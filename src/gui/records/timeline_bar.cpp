@@ -8,6 +8,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "core/ui/count_text.h"
 #include "core/ui/texts.h"
 #include "core/ui/timeline_text.h"
 #include "gui/ui_text.h"
@@ -96,7 +97,7 @@ QString TimelineBar::barText(std::size_t bar) const {
             : at(start).toString(QStringLiteral("yyyy-MM-dd")) +
                   (timeline_.step > 86400 ? UiText(texts::kTimelineDays).arg(timeline_.step / 86400)
                                           : QString());
-    return when + UiText(texts::kTimelineRecords).arg(timeline_.counts[bar]);
+    return when + UiText(texts::kTimelineRecords).arg(UiText(GroupedCount(timeline_.counts[bar])));
 }
 
 QFont TimelineBar::smallFont() const {
