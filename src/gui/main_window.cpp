@@ -156,8 +156,7 @@ void MainWindow::buildWidgets() {
     tabs_ = new TabStrip(*central, [this](ListKind list) { showTab(list); });
     files_ = new FilesTab(*central, services_);
     contents_ = new ContentsTab(*central, services_, *entries_);
-    records_ = new RecordsTab(*central, *statusBar(), services_, *entries_,
-                              [this] { return search_->field().path(); });
+    records_ = new RecordsTab(*central, *statusBar(), services_, *entries_);
     for (ReportList* list : {&files_->list(), &contents_->list(), &records_->panel().table()})
         tabs_->resetHoverOver(*list->viewport());
     connect(files_, &FilesTab::readRequested, this, [this](const std::string& path) {

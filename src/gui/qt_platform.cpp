@@ -71,6 +71,9 @@ MsgAnswer QtToolkit::messageBox(const std::string& text, MsgIcon icon, MsgButton
         case MsgButtons::YesNo:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             break;
+        case MsgButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
     }
     switch (box.exec()) {
         case QMessageBox::Ok:

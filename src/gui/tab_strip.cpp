@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "core/ui/count_text.h"
 #include "core/ui/texts.h"
 #include "gui/ui_text.h"
 #include "gui/widgets.h"
@@ -71,8 +72,8 @@ TabStrip::TabStrip(QWidget& parent, std::function<void(ListKind)> clicked)
 
 void TabStrip::setCount(ListKind list, std::size_t rows) {
     const QString caption = CaptionOf(list);
-    tabs_[Index(list)].label->setText(rows > 0 ? caption + UiText(texts::kTabCount).arg(rows)
-                                               : caption);
+    tabs_[Index(list)].label->setText(
+        rows > 0 ? caption + UiText(texts::kTabCount).arg(UiText(GroupedCount(rows))) : caption);
 }
 
 int TabStrip::widestCaption() const {
@@ -81,8 +82,8 @@ int TabStrip::widestCaption() const {
         const ClickLabel& label = *tabs_[i].label;
         QFont bold = label.font();
         bold.setBold(true);
-        const QString caption =
-            CaptionOf(static_cast<ListKind>(i)) + UiText(texts::kTabCount).arg(1'000'000);
+        const QString caption = CaptionOf(static_cast<ListKind>(i)) +
+                                UiText(texts::kTabCount).arg(UiText(GroupedCount(1'000'000)));
         // The label's margins around its text, as it draws them.
         const int margins = label.sizeHint().width() - TextWidth(label, label.text());
         widest = std::max(widest, TextWidth(label, caption, &bold) + std::max(margins, 0));

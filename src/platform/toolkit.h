@@ -5,7 +5,7 @@
 namespace tessaly {
 
 enum class MsgIcon { None, Information, Exclamation, Question, Critical };
-enum class MsgButtons { Ok, OkCancel, YesNo };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 
 // The prompts and dialogs the program shows. The window gets one of these;
@@ -19,7 +19,8 @@ class Toolkit {
     virtual MsgAnswer messageBox(const std::string& text, MsgIcon icon, MsgButtons buttons) = 0;
 
     // The save dialog. `filter` is description|pattern pairs joined by '|'.
-    // Returns the chosen full file name, or "" on cancel.
+    // `initialFolder` is the folder it opens in, or a file name there that
+    // it proposes. Returns the chosen full file name, or "" on cancel.
     virtual std::string saveFileName(const std::string& title, const std::string& filter,
                                      const std::string& initialFolder) = 0;
 

@@ -21,5 +21,18 @@ TEST(CountText, FindBarCountGroupsThousandsAndSaysRowOrRows) {
     for (const auto& c : cases) EXPECT_EQ(FindBarCountText(c.shown, c.rows), c.text);
 }
 
+TEST(CountText, RecordsCountGroupsThousandsAndSaysRecordOrRecords) {
+    const struct {
+        std::uint64_t shown, total;
+        const char* text;
+    } cases[] = {
+        {0, 0, "0 of 0 records"},
+        {1, 1, "1 of 1 record"},
+        {3, 5, "3 of 5 records"},
+        {84400, 207000, "84,400 of 207,000 records"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RecordsCountText(c.shown, c.total), c.text);
+}
+
 }  // namespace
 }  // namespace tessaly

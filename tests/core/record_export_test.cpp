@@ -320,7 +320,8 @@ TEST(RecordExport, HtmlPageIsSelfContainedAndEscaped) {
               std::string::npos);
     EXPECT_NE(page.find("<td>/ev/dir<span class=\"esc\">\\xff</span>/index.dat</td>"),
               std::string::npos);
-    EXPECT_NE(page.find("<th>redirect_to</th>"), std::string::npos);
+    EXPECT_NE(page.find("<th>redirect_<wbr>to</th>"), std::string::npos);
+    EXPECT_EQ(page.find("class=\"about\""), std::string::npos);  // no header block asked for
     EXPECT_TRUE(page.ends_with("</tbody>\n</table>\n</body></html>\n"));
     for (const char* remote : {"<script", "src=", "href=", "<link", "@import", "url("}) {
         EXPECT_EQ(page.find(remote), std::string::npos) << remote;
@@ -333,9 +334,53 @@ TEST(RecordExport, HtmlPageIsSelfContainedAndEscaped) {
     writer->begin();
     writer->write(r);
     writer->end();
-    EXPECT_NE(out.str().find("<td>&lt;img src=x onerror=alert(1)&gt;&amp;amp;</td>"),
+    EXPECT_NE(out.str().find("<td>&lt;img src=<wbr>x onerror=<wbr>alert(1)&gt;&amp;<wbr>amp;</td>"),
               std::string::npos);
     EXPECT_NE(out.str().find("<h1>Tessaly records: &lt;b&gt;</h1>"), std::string::npos);
+}
+
+// A long path or URL gets a line-break chance after each separator, and a
+// long run without one every 32 characters; short texts, escapes and UTF-8
+// (the stored Windows-1252 euro sign written as UTF-8)
+// sequences are never split.
+TEST(RecordExport, HtmlWrapsLongTextsAtSeparators) {
+    const std::string esc = "<span class=\"esc\">";
+    const struct {
+        std::string url, cell;
+    } cases[] = {
+        {"http://h/a?b=1", "http://h/a?b=1"},
+        {"http://www.example.com/a/b?x=1&y=2",
+         "http:/<wbr>/<wbr>www.example.com/<wbr>a/<wbr>b?<wbr>x=<wbr>1&amp;<wbr>y=<wbr>2"},
+        {std::string(40, 'A'), std::string(32, 'A') + "<wbr>" + std::string(8, 'A')},
+        {"http://example.com/\x01/\x80/tail",
+         "http:/<wbr>/<wbr>example.com/" + esc + "\\x01</span>/" + kEuro + "/<wbr>tail"},
+        {"one two three four five six seven", "one two three four five six seven"},
+    };
+    for (const auto& c : cases) {
+        Record r = Redirect();
+        r.url = c.url;
+        EXPECT_NE(Row("html", r).find("<td>" + c.cell + "</td>"), std::string::npos)
+            << Row("html", r);
+    }
+}
+
+// The window's report carries a block about itself above the table, its
+// values escaped as every text.
+TEST(RecordExport, HtmlReportHeaderBlockIsWrittenWhenGiven) {
+    RecordExportOptions options;
+    options.header = {{"Source file", "/ev/<x>/index.dat"}, {"Records", "2 of 5 records"}};
+    std::ostringstream out;
+    const auto writer = FindRecordExportFormat("html")->make(out, "/ev/<x>/index.dat", options);
+    writer->begin();
+    writer->write(Redirect());
+    writer->end();
+    const std::string page = out.str();
+    const auto block = page.find(
+        "<table class=\"about\">\n<tr><th>Source file</th><td>/ev/"
+        "&lt;x&gt;/index.dat</td></tr>\n<tr><th>Records</th><td>2 of 5 "
+        "records</td></tr>\n</table>\n<table>\n<thead>");
+    EXPECT_NE(block, std::string::npos) << page;
+    EXPECT_LT(page.find("</h1>"), block);
 }
 
 // A path that is not UTF-8 comes out as UTF-8 in every format, its stray
@@ -425,8 +470,8 @@ TEST(RecordExport, CsvCellsAreDefendedAgainstFormulasUnlessRaw) {
         const std::string cell = ",1," + c.defended + ",,http://go/,";
         const std::string raw = ",1," + c.raw + ",,http://go/,";
         EXPECT_NE(Row("csv", r).find(cell), std::string::npos) << Row("csv", r);
-        EXPECT_NE(Row("csv", r, {.csvRaw = true}).find(raw), std::string::npos)
-            << Row("csv", r, {.csvRaw = true});
+        EXPECT_NE(Row("csv", r, {.csvRaw = true, .header = {}}).find(raw), std::string::npos)
+            << Row("csv", r, {.csvRaw = true, .header = {}});
     }
     Record r = Redirect();
     r.file = "-rf/index.dat";

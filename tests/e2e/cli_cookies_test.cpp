@@ -146,7 +146,9 @@ TEST_F(CliCookies, EveryFormat) {
                   {"0|MSIE cookie: SID at www.example.com/ (" + file +
                        " offset 0)|0|0|0|0|0|0|0|0|1362900542\n",
                    "0|MSIE cookie: prefs at www.example.com/shop/ (" + file}},
-             Case{"html", {"<title>Tessaly cookies: ", "<th>flag_names</th>", "<td>a1b2c3</td>"}},
+             // A header may break after its underscore.
+             Case{"html",
+                  {"<title>Tessaly cookies: ", "<th>flag_<wbr>names</th>", "<td>a1b2c3</td>"}},
          }) {
         const auto run = RunCli({"cookies", file, "--format", c.format});
         EXPECT_EQ(run.exitCode, 0) << c.format << run.err;

@@ -50,6 +50,7 @@ class TestMainWindow : public QObject {
 
   private slots:
     void startUpWithoutPathLogsOnlyTheStart();
+    void filesListSortsByAnyColumnWithWalkOrderFirst();
     void startUpWithMissingPathNamesTheFile_data();
     void startUpWithAFolderSearchesIt();
     void startUpWithMissingPathNamesTheFile();
@@ -404,6 +405,50 @@ void SearchInto(Harness& h, const std::string& folder) {
 }
 
 }  // namespace
+
+void TestMainWindow::filesListSortsByAnyColumnWithWalkOrderFirst() {
+    Harness h;
+    h.dir.write("t/b/index.dat", "bbbbbbbbbbbb");
+    h.dir.write("t/A/index.dat", "a");
+    h.dir.write("t/c/index.dat", "cccccc");
+    h.dir.write("t/d/index.dat", "dddddd");
+    h.window().startUp("");
+    h.window().show();
+    SearchInto(h, "t");
+    auto* files = Child<ReportList>(h.window(), "lvwFiles");
+    FilesModel& model = h.window().files().model();
+    QCOMPARE(model.rowCount(), 4);
+    const auto shown = [&] {
+        std::vector<std::string> out;
+        for (int row = 0; row < model.rowCount(); ++row) out.push_back(model.row(row).location);
+        return out;
+    };
+    // Walk order first, as found.
+    std::vector<std::string> walk;
+    for (const IndexFileRow& r : model.rows()) walk.push_back(r.location);
+    QCOMPARE(shown(), walk);
+    QVERIFY(!files->header()->isSortIndicatorShown());
+    // By size, a click on its header; the equal sizes keep walk order.
+    files->selectRow(0);
+    const std::string selected = model.row(0).location;
+    QTest::mouseClick(files->header()->viewport(), Qt::LeftButton, {},
+                      QPoint(files->header()->sectionViewportPosition(1) + 5, 5));
+    QVERIFY(files->header()->isSortIndicatorShown());
+    const std::string c = h.dir.file("t/c/index.dat"), d = h.dir.file("t/d/index.dat");
+    const bool cFirst =
+        std::find(walk.begin(), walk.end(), c) < std::find(walk.begin(), walk.end(), d);
+    std::vector<std::string> bySize = {h.dir.file("t/A/index.dat"), cFirst ? c : d, cFirst ? d : c,
+                                       h.dir.file("t/b/index.dat")};
+    QCOMPARE(shown(), bySize);
+    // The selection follows its file.
+    QCOMPARE(model.row(files->selectionModel()->selectedRows().front().row()).location, selected);
+    // By location, letter case ignored, and back.
+    model.sort(0, Qt::DescendingOrder);
+    QCOMPARE(shown(), (std::vector<std::string>{d, c, h.dir.file("t/b/index.dat"),
+                                                h.dir.file("t/A/index.dat")}));
+    model.sort(-1);
+    QCOMPARE(shown(), walk);
+}
 
 void TestMainWindow::filesListPopupStates() {
     Harness h;

@@ -13,13 +13,16 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "core/app/startup.h"
 #include "core/export/record_export.h"
+#include "core/ui/count_text.h"
 #include "core/ui/texts.h"
 #include "gui/contents/contents_model.h"
 #include "gui/files/files_model.h"
@@ -27,6 +30,7 @@
 #include "gui/records/timeline_bar.h"
 #include "support/fakes.h"
 #include "support/index_dat_writer.h"
+#include "support/temp_dir.h"
 #include "support/webcache_samples.h"
 
 using namespace tessaly;
@@ -123,6 +127,8 @@ class TestRecords : public QObject {
     void exportWritesTheShownRowsInOrder_data();
     void exportWritesTheShownRowsInOrder();
     void exportNeverReplacesTheFileRead();
+    void exportAsksShownOrAllAndOpensAwayFromTheEvidence();
+    void aFileThatIsNotAnIndexFileSaysSoOnTheRecordsTab();
     void propertiesListEveryFieldAndTheHeaders();
     void findBarFiltersTheRawRows();
     void findBarTakesRowsThatComeWhileItFilters();
@@ -408,6 +414,32 @@ void TestRecords::timelineRangeFiltersTheList() {
     l.panel().filterField().setText(QStringLiteral("echo"));
     QCOMPARE(l.urls(), QStringList{"http://echo.example/e"});
     l.panel().filterField().clear();
+    // The range is written out with its count, and the button clears it.
+    QLabel& range = l.panel().rangeLabel();
+    QCOMPARE(range.text(), QStringLiteral("2013-03-10 01:00 to 04:00 UTC: 3 records"));
+    QVERIFY(l.panel().clearRangeButton().isEnabled());
+    l.panel().clearRangeButton().click();
+    QCOMPARE(l.model().rowCount(), 5);
+    QVERIFY(!timeline.range());
+    QVERIFY(!l.panel().clearRangeButton().isEnabled());
+    // From the keyboard: the cursor to the third hour, Shift+Right twice
+    // stretches the range, Escape clears it, Space chooses one hour.
+    timeline.setFocus();
+    QTest::keyClick(&timeline, Qt::Key_Home);
+    QTest::keyClick(&timeline, Qt::Key_Right);
+    QTest::keyClick(&timeline, Qt::Key_Right);
+    QVERIFY(!timeline.range());
+    QTest::keyClick(&timeline, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&timeline, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(range.text(), QStringLiteral("2013-03-10 02:00 to 05:00 UTC: 3 records"));
+    QCOMPARE(l.urls(), (QStringList{"http://echo.example/e", "http://bravo.example/B",
+                                    "http://charlie.example/c"}));
+    QTest::keyClick(&timeline, Qt::Key_Escape);
+    QCOMPARE(l.model().rowCount(), 5);
+    QTest::keyClick(&timeline, Qt::Key_End);
+    QTest::keyClick(&timeline, Qt::Key_Space);
+    QCOMPARE(range.text(), QStringLiteral("2013-03-10 23:00 to 2013-03-11 00:00 UTC: 0 records"));
+    QCOMPARE(l.model().rowCount(), 0);
     // A click without a drag clears the range.
     QTest::mouseClick(&timeline, Qt::LeftButton, {}, QPoint(300, 20));
     QCOMPARE(l.model().rowCount(), 5);
@@ -436,6 +468,7 @@ void TestRecords::exportWritesTheShownRowsInOrder() {
     l.panel().filterField().setText(QStringLiteral("a.example"));
     const std::string target = l.h.dir.file(name.toStdString());
     l.h.toolkit.saveNames = {target};
+    l.h.toolkit.answers = {MsgAnswer::Yes};  // the rows shown
     l.h.window().records().mnuExportRecords_Click();
     QCOMPARE(l.h.toolkit.prompts.back().text, "File saved as: " + target);
     const std::string written = l.read(target);
@@ -447,6 +480,18 @@ void TestRecords::exportWritesTheShownRowsInOrder() {
     for (const char* other : {"bravo.example", "charlie.example", "echo.example"})
         QVERIFY(written.find(other) == std::string::npos);
     QVERIFY(l.h.toolkit.saveCalls.back().filter.find("*.jsonl") != std::string::npos);
+    // The report says what it holds, from what and how.
+    if (name.endsWith(".html")) {
+        for (const std::string& line :
+             {"<tr><th>Source file</th><td>" + l.path + "</td></tr>",
+              "<tr><th>Size</th><td>" + GroupedCount(std::filesystem::file_size(l.path)) +
+                  " bytes</td></tr>",
+              std::string("<tr><th>Filter</th><td>text &quot;a.example&quot;</td></tr>"),
+              std::string("<tr><th>Records</th><td>2 of 5 records</td></tr>"),
+              std::string("<tr><th>Program</th><td>Tessaly ")}) {
+            QVERIFY2(written.find(line) != std::string::npos, line.c_str());
+        }
+    }
 }
 
 void TestRecords::exportNeverReplacesTheFileRead() {
@@ -457,6 +502,63 @@ void TestRecords::exportNeverReplacesTheFileRead() {
     QVERIFY(l.h.toolkit.prompts.back().text.rfind("Could not save " + l.path, 0) == 0);
     QVERIFY(l.h.toolkit.prompts.back().text.find("Nothing was changed.") != std::string::npos);
     QCOMPARE(l.read(l.path), before);
+}
+
+void TestRecords::exportAsksShownOrAllAndOpensAwayFromTheEvidence() {
+    Loaded l;
+    TempDir out;
+    const std::string proposed =
+        FileNameOf(l.h.dir.path()) + " index records.csv";  // from the evidence's folder and name
+    l.panel().filterField().setText(QStringLiteral("a.example"));
+    // Cancel: no dialog, nothing written.
+    l.h.toolkit.answers = {MsgAnswer::Cancel};
+    l.h.window().records().mnuExportRecords_Click();
+    QCOMPARE(l.h.toolkit.prompts.back().text,
+             std::string("The filter shows 2 of 5 records.\r\n\r\nExport only the 2 records "
+                         "shown? (No exports all 5 records.)"));
+    QVERIFY(l.h.toolkit.saveCalls.empty());
+    // No: every record, in file order; nothing exported before, so the
+    // documents folder.
+    l.h.toolkit.answers = {MsgAnswer::No};
+    l.h.toolkit.saveNames = {out.file("all.csv")};
+    l.h.window().records().mnuExportRecords_Click();
+    QCOMPARE(l.h.toolkit.saveCalls.back().initialFolder, l.h.toolkit.documents + "/" + proposed);
+    const std::string all = l.read(out.file("all.csv"));
+    std::size_t at = 0;
+    for (const char* url : {"delta", "alpha", "echo", "bravo", "charlie"}) {
+        at = all.find(std::string(url) + ".example", at);
+        QVERIFY2(at != std::string::npos, url);
+    }
+    // The next export opens where the last went; one saved beside the
+    // evidence is not followed there.
+    l.h.toolkit.answers = {MsgAnswer::Yes};
+    l.h.toolkit.saveNames = {l.h.dir.file("shown.csv")};
+    l.h.window().records().mnuExportRecords_Click();
+    QCOMPARE(l.h.toolkit.saveCalls.back().initialFolder, out.path() + "/" + proposed);
+    QVERIFY(l.read(l.h.dir.file("shown.csv")).find("echo.example") == std::string::npos);
+    l.h.toolkit.answers = {MsgAnswer::Yes};
+    l.h.toolkit.saveNames = {""};
+    l.h.window().records().mnuExportRecords_Click();
+    QCOMPARE(l.h.toolkit.saveCalls.back().initialFolder, l.h.toolkit.documents + "/" + proposed);
+    // Every record showing: no question.
+    l.panel().filterField().clear();
+    const std::size_t asked = l.h.toolkit.prompts.size();
+    l.h.toolkit.saveNames = {""};
+    l.h.window().records().mnuExportRecords_Click();
+    QCOMPARE(l.h.toolkit.prompts.size(), asked);
+    QVERIFY(l.h.toolkit.unexpected.empty());
+}
+
+void TestRecords::aFileThatIsNotAnIndexFileSaysSoOnTheRecordsTab() {
+    Harness h;
+    h.dir.write("notes.dat", std::string("hello, this is no cache file\n") + std::string(64, 'x'));
+    h.toolkit.answers = {MsgAnswer::Ok};
+    QVERIFY(h.startUpShown(h.dir.file("notes.dat")));
+    h.window().lblRecords_Click();
+    const QString text = Child<QLabel>(h.window(), "lblRecordCount")->text();
+    QVERIFY2(text.startsWith(QStringLiteral(
+                 "0 of 0 records; not an MSIE cache file (signature \"hello, this is no ca")),
+             qPrintable(text));
 }
 
 void TestRecords::propertiesListEveryFieldAndTheHeaders() {
@@ -657,10 +759,10 @@ void TestRecords::webCacheDatabaseIsFoundAndFillsTheRecordsTab() {
     const std::string state = "Warning: " + path +
                               ": database state: dirty shutdown (read as it lies, without "
                               "replaying its logs)";
-    QVERIFY(
-        Child<QLabel>(h.window(), "lblRecordCount")
-            ->text()
-            .startsWith(QStringLiteral("7586 of 7586 records; ") + QString::fromStdString(state)));
+    QVERIFY(Child<QLabel>(h.window(), "lblRecordCount")
+                ->text()
+                .startsWith(QStringLiteral("7,586 of 7,586 records; ") +
+                            QString::fromStdString(state)));
     QVERIFY(Contains(h.logLines(), state));
     QVERIFY(Contains(h.logLines(), "Records found: 7586"));
     RecordsModel& model = h.window().records().panel().model();

@@ -297,9 +297,7 @@ class BodyfileWriter final : public Buffered<BodyWriter> {
         for (const char c : text) {
             const auto u = static_cast<unsigned char>(c);
             if (u < 0x20 || u == 0x7F || c == '|' || c == '%') {
-                buf_ += '%';
-                buf_ += kHex[u >> 4];
-                buf_ += kHex[u & 0xF];
+                AppendPercentEscape(buf_, u);
             } else {
                 buf_ += c;
             }
@@ -372,14 +370,65 @@ class RecordBodies final : public RecordWriter {
     std::string more_;
 };
 
-// A self-contained UTF-8 page: one table, a row per row, every text written
-// as AppendHtmlText writes it; no script, no remote resource. Its title is
-// "Tessaly WHAT: SOURCE".
+// `text` as AppendHtmlText writes it, with a line-break chance (<wbr>) after
+// each separator of a long path, URL or header ('/', '\\', '?', '&', '=',
+// ';', '_') and within long runs that have none, so that a column wraps there
+// instead of widening the page. <wbr> adds no character: a copied URL stays
+// whole. Texts of at most `shortest` bytes are written without.
+void AppendWrappableHtmlText(std::string& out, std::string_view text, std::size_t shortest = 24) {
+    constexpr std::size_t kRun = 32;  // the longest piece without a chance
+    if (text.size() <= shortest) {
+        AppendHtmlText(out, text);
+        return;
+    }
+    const auto plain = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u > 0x20 && u < 0x7F;
+    };
+    std::size_t from = 0, sinceChance = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        sinceChance = c == ' ' ? 0 : sinceChance + 1;
+        const bool separator =
+            c == '/' || c == '\\' || c == '?' || c == '&' || c == '=' || c == ';' || c == '_';
+        // A chance only between two printable ASCII characters, never inside
+        // a UTF-8 sequence or an escape.
+        const bool between = plain(c) && i + 1 < text.size() && plain(text[i + 1]);
+        if (between && (separator || sinceChance >= kRun)) {
+            AppendHtmlText(out, text.substr(from, i + 1 - from));
+            out += "<wbr>";
+            from = i + 1;
+            sinceChance = 0;
+        }
+    }
+    AppendHtmlText(out, text.substr(from));
+}
+
+// A field whose values are a few characters at most: a number or a word.
+bool IsShortField(std::string_view name) {
+    for (const std::string_view shortField :
+         {"offset", "type", "status", "allocated", "blocks", "kind", "hits", "cached_size",
+          "source_deleted", "entry_id", "partition", "fs_block", "fs_allocated"}) {
+        if (name == shortField) return true;
+    }
+    return false;
+}
+
+// A self-contained UTF-8 page: an optional block about it, one table, a row
+// per row, every text written as AppendHtmlText writes it; no script, no
+// remote resource. Its title is "Tessaly WHAT: SOURCE". Columns take the
+// width of their content; long texts wrap at their separators; printed, the
+// header row repeats on every page and no row is cut in two.
 class HtmlWriter final : public BufferedTable {
   public:
     HtmlWriter(std::ostream& out, std::span<const std::string_view> names, std::string_view what,
-               std::string_view source)
-        : BufferedTable(out), names_(names), what_(what), source_(source) {}
+               std::string_view source,
+               std::vector<std::pair<std::string, std::string>> header = {})
+        : BufferedTable(out),
+          names_(names),
+          what_(what),
+          source_(source),
+          header_(std::move(header)) {}
     void begin() override {
         const std::string title = std::string(kTitle) + " " + std::string(what_) + ": ";
         buf_ +=
@@ -392,17 +441,49 @@ class HtmlWriter final : public BufferedTable {
         buf_ += title;
         AppendHtmlText(buf_, source_, HtmlMarks::Plain);
         buf_ +=
-            "</title>\n<style>body{font-family:sans-serif}table{border-collapse:collapse}"
+            "</title>\n<style>body{font-family:sans-serif;font-size:10pt}"
+            "h1{font-size:14pt;overflow-wrap:anywhere}"
+            "table{border-collapse:collapse}"
             "th,td{border:1px solid #bbb;padding:2px 4px;vertical-align:top;text-align:left}"
-            "td{white-space:pre-wrap;word-break:break-all}th{background:#eee}";
+            "td{white-space:pre-wrap;overflow-wrap:break-word}th{background:#eee}"
+            "table.about{margin-bottom:1em}table.about th{white-space:nowrap}"
+            "table.about td{overflow-wrap:anywhere}"
+            "@page{size:A4 landscape;margin:10mm}"
+            // Printed, the table fits the page's width: a cell may then
+            // break anywhere, not only at the chances given.
+            "@media print{body{font-size:7pt}h1{font-size:11pt}table{width:100%}"
+            "td,th{overflow-wrap:anywhere;padding:1px 2px}thead{display:table-header-group}"
+            "tr{break-inside:avoid}th{background:#eee;-webkit-print-color-adjust:exact;"
+            "print-color-adjust:exact}}";
+        // Short values (numbers, words) never wrap, so that a printed page
+        // gives its width to the long texts.
+        std::string narrow;
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (!IsShortField(names_[i])) continue;
+            if (!narrow.empty()) narrow += ',';
+            narrow += "td:nth-child(" + std::to_string(i + 1) + ")";
+        }
+        if (!narrow.empty()) buf_ += narrow + "{white-space:nowrap;overflow-wrap:normal}";
         buf_ += kHtmlEscapeStyle;
         buf_ += "</style>\n</head><body>\n<h1>";
         buf_ += title;
         AppendHtmlText(buf_, source_);
-        buf_ += "</h1>\n<table>\n<thead><tr>";
+        buf_ += "</h1>\n";
+        if (!header_.empty()) {
+            buf_ += "<table class=\"about\">\n";
+            for (const auto& [label, value] : header_) {
+                buf_ += "<tr><th>";
+                AppendHtmlText(buf_, label);
+                buf_ += "</th><td>";
+                AppendHtmlText(buf_, value);
+                buf_ += "</td></tr>\n";
+            }
+            buf_ += "</table>\n";
+        }
+        buf_ += "<table>\n<thead><tr>";
         for (const auto name : names_) {
             buf_ += "<th>";
-            buf_ += name;
+            AppendWrappableHtmlText(buf_, name, 0);  // "last_checked_time" may wrap too
             buf_ += "</th>";
         }
         buf_ += "</tr></thead>\n<tbody>\n";
@@ -413,7 +494,7 @@ class HtmlWriter final : public BufferedTable {
             buf_ += "<td>";
             scratch_.clear();
             AppendRecordFieldText(scratch_, f);
-            AppendHtmlText(buf_, scratch_);
+            AppendWrappableHtmlText(buf_, scratch_);
             buf_ += "</td>";
         }
         buf_ += "</tr>\n";
@@ -427,6 +508,7 @@ class HtmlWriter final : public BufferedTable {
     std::span<const std::string_view> names_;
     std::string what_;
     std::string source_;  // the bytes as they are
+    std::vector<std::pair<std::string, std::string>> header_;
 };
 
 // The table writer of format `W`.
@@ -435,7 +517,7 @@ std::unique_ptr<TableWriter> MakeTable(std::ostream& out, std::span<const std::s
                                        std::string_view what, std::string_view source,
                                        const RecordExportOptions& options) {
     if constexpr (std::is_same_v<W, HtmlWriter>) {
-        return std::make_unique<W>(out, names, what, source);
+        return std::make_unique<W>(out, names, what, source, options.header);
     } else if constexpr (std::is_same_v<W, CsvWriter>) {
         return std::make_unique<W>(out, names, options);
     } else {

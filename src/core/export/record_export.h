@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/records/record.h"
 
@@ -93,6 +95,9 @@ struct RecordExportOptions {
     // CSV: write every value exactly, also one that a spreadsheet would run as
     // a formula; otherwise such a cell gets a leading apostrophe.
     bool csvRaw = false;
+    // HTML: a block above the table, label and value per line (a report's
+    // source, size, export time, zone, filter, counts and program).
+    std::vector<std::pair<std::string, std::string>> header;
 };
 
 // One way of exporting records.

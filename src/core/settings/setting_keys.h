@@ -27,6 +27,8 @@ inline constexpr SettingKey kFilesLocationWidth{"Position", "f1"};
 inline constexpr SettingKey kFilesSizeWidth{"Position", "f2"};
 // Where the save dialog opens next: the folder of the file saved last.
 inline constexpr SettingKey kSaveFolder{"Paths", "SaveFolder"};
+// Where Export records opens next: the folder exported to last.
+inline constexpr SettingKey kExportFolder{"Paths", "ExportFolder"};
 // The Wendel viewer's address, up to the entry.
 inline constexpr SettingKey kWendelPrefix{"Paths", "Wendel"};
 // The records' times in this computer's zone (1) or in UTC.

@@ -15,4 +15,9 @@ std::string FindBarCountText(std::uint64_t shown, std::uint64_t rows) {
            std::string(rows == 1 ? texts::kRowWord : texts::kRowsWord);
 }
 
+std::string RecordsCountText(std::uint64_t shown, std::uint64_t total) {
+    return GroupedCount(shown) + std::string(texts::kOfRecords) + GroupedCount(total) +
+           std::string(total == 1 ? texts::kRecordWord : texts::kRecordsWord);
+}
+
 }  // namespace tessaly

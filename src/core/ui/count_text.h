@@ -12,4 +12,8 @@ std::string GroupedCount(std::uint64_t value);
 // "17 of 200,000 rows" ("1 of 1 row").
 std::string FindBarCountText(std::uint64_t shown, std::uint64_t rows);
 
+// How many records of a file show: "84,400 of 207,000 records" ("1 of 1
+// record").
+std::string RecordsCountText(std::uint64_t shown, std::uint64_t total);
+
 }  // namespace tessaly

@@ -96,13 +96,21 @@ inline constexpr std::string_view kRecordsTag = " [ Records ]";
 inline constexpr std::string_view kFilesTab = "Files";
 inline constexpr std::string_view kContentsTab = "Contents";
 inline constexpr std::string_view kRecordsTab = "Records";
-// After a tab's caption: its rows ("Records (1,035)"); %L1 is the count in
-// the user's number format.
-inline constexpr std::string_view kTabCount = " (%L1)";
+// After a tab's caption: its rows ("Records (1,035)"); %1 is the count as
+// GroupedCount writes it, as every count of the window.
+inline constexpr std::string_view kTabCount = " (%1)";
 
 // Records
 inline constexpr std::string_view kExportRecordsItem = "Export records...";
 inline constexpr std::string_view kExportRecordsTitle = "Export records";
+// The name the export proposes ends so: "History.IE5 index records.csv".
+inline constexpr std::string_view kExportFileNameEnd = "records.csv";
+// "The filter shows 84,400 of 207,000 records.\r\n\r\nExport only the 84,400
+// records shown? (No exports all 207,000 records.)"
+inline constexpr std::string_view kExportFilterShows = "The filter shows ";
+inline constexpr std::string_view kExportOnlyShown = " records.\r\n\r\nExport only the ";
+inline constexpr std::string_view kExportShownOrAll = " records shown? (No exports all ";
+inline constexpr std::string_view kExportAllRecords = " records.)";
 inline constexpr std::string_view kLocalTimeItem = "Show times in &local time";
 inline constexpr std::string_view kCopyRowsItem = "Copy rows";
 inline constexpr std::string_view kShowRawEntryItem = "Show raw entry";
@@ -112,6 +120,7 @@ inline constexpr std::string_view kAllStatuses = "Any status";
 inline constexpr std::string_view kAllTypes = "Any type";
 inline constexpr std::string_view kOfRecords = " of ";
 inline constexpr std::string_view kRecordsWord = " records";
+inline constexpr std::string_view kRecordWord = " record";
 // The progress bar of a read (entries and records at once): "Reading: N of
 // M KB", the numbers in the user's format.
 inline constexpr std::string_view kReadProgress = "Reading: ";
@@ -137,8 +146,13 @@ inline constexpr std::string_view kInUtc = "In UTC";
 inline constexpr std::string_view kTimelineZone = " %1";
 inline constexpr std::string_view kTimelineDays = " (%1 days)";
 inline constexpr std::string_view kTimelineRecords = ": %1 records";
-inline constexpr std::string_view kTimelinePerHour = " (%1, per hour)";
-inline constexpr std::string_view kTimelinePerDay = " (%1, per day)";
+inline constexpr std::string_view kTimelinePerHour = " (%1, per hour, square-root scale)";
+inline constexpr std::string_view kTimelinePerDay = " (%1, per day, square-root scale)";
+// The chosen range: "2015-08-25 11:00 to 12:00 UTC: 17 records".
+inline constexpr std::string_view kTimelineRangeTo = " to ";
+inline constexpr std::string_view kTimelineClear = "Clear range";
+inline constexpr std::string_view kTimelineHint =
+    "Drag across the timeline, or use the arrow keys with Shift, to choose a time range";
 // A switch of the View menu that could not be written.
 inline constexpr std::string_view kZoneUntilClose =
     "\r\n\r\nTimes are shown in the new zone until Tessaly closes.";

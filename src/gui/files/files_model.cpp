@@ -16,7 +16,7 @@ int FilesModel::columnCount(const QModelIndex& parent) const { return parent.isV
 
 QVariant FilesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    const auto& r = rows_[static_cast<std::size_t>(index.row())];
+    const auto& r = row(index.row());
     const bool size = index.column() == 1;
     switch (role) {
         case Qt::DisplayRole:
@@ -45,13 +45,58 @@ void FilesModel::appendRows(std::vector<IndexFileRow> rows) {
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
     rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
                  std::make_move_iterator(rows.end()));
+    if (sortColumn_ >= 0) {
+        // Shown at the end for a moment, then in their sorted places.
+        for (std::size_t i = order_.size(); i < rows_.size(); ++i)
+            order_.push_back(static_cast<std::uint32_t>(i));
+    }
     endInsertRows();
+    if (sortColumn_ >= 0) resort();
+}
+
+const IndexFileRow& FilesModel::row(int i) const {
+    const auto at = static_cast<std::size_t>(i);
+    return rows_[order_.empty() ? at : order_[at]];
+}
+
+void FilesModel::sort(int column, Qt::SortOrder order) {
+    sortColumn_ = column >= 0 && column < 2 ? column : -1;
+    sortOrder_ = order;
+    resort();
+}
+
+void FilesModel::resort() {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Each persistent index (selection, current row) follows its file.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::uint32_t> records;
+    records.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& index : before) {
+        const auto at = static_cast<std::size_t>(index.row());
+        records.push_back(order_.empty() ? static_cast<std::uint32_t>(at) : order_[at]);
+    }
+    if (sortColumn_ < 0) {
+        order_.clear();
+    } else {
+        order_ = SortedFileRows(rows_, sortColumn_ == 0 ? FilesColumn::Location : FilesColumn::Size,
+                                sortOrder_ == Qt::DescendingOrder);
+    }
+    std::vector<int> shownAt(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        shownAt[order_.empty() ? i : order_[i]] = static_cast<int>(i);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.push_back(index(shownAt[records[static_cast<std::size_t>(i)]], before[i].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void FilesModel::clear() {
     beginResetModel();
     rows_.clear();
     rows_.shrink_to_fit();
+    order_.clear();
     endResetModel();
 }
 

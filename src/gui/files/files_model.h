@@ -3,11 +3,14 @@
 #include <QAbstractTableModel>
 #include <vector>
 
+#include "core/search/files_order.h"
 #include "core/search/index_file_row.h"
 
 namespace tessaly {
 
-// The files list: location and size text, in discovery order.
+// The files list: location and size text, in discovery (walk) order until a
+// column is sorted; rows that tie in the sorted column keep walk order, and
+// rows found later take their sorted places.
 class FilesModel final : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -17,16 +20,26 @@ class FilesModel final : public QAbstractTableModel {
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // By a column (0 location, 1 size); a column below 0 is walk order again.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // One insert for the whole batch, so a big walk never stalls the list.
     // When memory runs short (std::bad_alloc) the list stays as it was.
     void appendRows(std::vector<IndexFileRow> rows);
     void clear();
-    const IndexFileRow& row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
+    // The row shown at `i`.
+    const IndexFileRow& row(int i) const;
+    // Every row in walk order (what Save Results writes).
     const std::vector<IndexFileRow>& rows() const { return rows_; }
 
   private:
+    // order_ from the sort column; the views' rows follow their records.
+    void resort();
+
     std::vector<IndexFileRow> rows_;
+    std::vector<std::uint32_t> order_;  // shown row -> rows_; empty in walk order
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 
 }  // namespace tessaly

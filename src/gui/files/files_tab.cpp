@@ -20,6 +20,13 @@ FilesTab::FilesTab(QWidget& parent, const MainWindowServices& services)
     list_ = new ReportList(&parent);
     list_->setObjectName("lvwFiles");
     list_->setModel(model_);
+    // Walk order until a header is clicked; then by that column, walk order
+    // beneath.
+    list_->setSortingEnabled(true);
+    list_->header()->setSortIndicatorShown(false);
+    list_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(list_->header(), &QHeaderView::sortIndicatorChanged, this,
+            [this] { list_->header()->setSortIndicatorShown(true); });
     list_->viewport()->setMouseTracking(true);
     list_->viewport()->installEventFilter(this);
     list_->installEventFilter(this);  // the popup and Enter keys

@@ -4,12 +4,15 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/extract/codepage.h"
+#include "core/ui/count_text.h"
 #include "core/ui/texts.h"
 #include "gui/ui_text.h"
 
@@ -43,6 +46,19 @@ RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
 
     timeline_ = new TimelineBar(this);
     layout->addWidget(timeline_);
+    // The chosen range written out, and a button that clears it.
+    auto* rangeRow = new QHBoxLayout;
+    range_ = new QLabel(this);
+    range_->setObjectName("lblTimelineRange");
+    range_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    clearRange_ = new QToolButton(this);
+    clearRange_->setObjectName("btnClearRange");
+    clearRange_->setText(UiText(texts::kTimelineClear));
+    rangeRow->addWidget(range_, 1);
+    rangeRow->addWidget(clearRange_);
+    layout->addLayout(rangeRow);
+    connect(clearRange_, &QToolButton::clicked, timeline_, &TimelineBar::clearRange);
+    showRange();
 
     model_ = new RecordsModel(this);
     table_ = new ReportList(this);
@@ -85,6 +101,7 @@ void RecordsPanel::setTable(std::shared_ptr<const RecordTable> table, Timeline t
     table_->header()->setSortIndicator(-1, Qt::AscendingOrder);
     table_->header()->setSortIndicatorShown(false);
     model_->setTable(std::move(table));
+    showRange();
     showColumns();
     emit shownChanged();
 }
@@ -92,7 +109,15 @@ void RecordsPanel::setTable(std::shared_ptr<const RecordTable> table, Timeline t
 void RecordsPanel::setLocalZone(bool local) {
     model_->setLocalZone(local);
     timeline_->setZone(model_->zoneShown());
+    showRange();
     showColumns();  // the headers' widths follow their names
+}
+
+void RecordsPanel::showRange() {
+    const QString text = timeline_->rangeText();
+    range_->setText(text.isEmpty() ? UiText(texts::kTimelineHint) : text);
+    range_->setEnabled(!text.isEmpty());
+    clearRange_->setEnabled(!text.isEmpty());
 }
 
 void RecordsPanel::showColumns() {
@@ -128,6 +153,7 @@ void RecordsPanel::applyFilter() {
     if (type_->currentIndex() > 0)
         filter.type = static_cast<RecordType>(type_->currentData().toInt());
     filter.range = timeline_->range();
+    showRange();
     model_->setFilter(filter);
     emit shownChanged();
 }
@@ -187,8 +213,7 @@ std::optional<std::size_t> RecordsPanel::currentRecord() const {
 }
 
 QString RecordsPanel::countText() const {
-    return QString::number(model_->list().shown()) + UiText(texts::kOfRecords) +
-           QString::number(model_->total()) + UiText(texts::kRecordsWord);
+    return UiText(RecordsCountText(model_->list().shown(), model_->total()));
 }
 
 }  // namespace tessaly

@@ -12,7 +12,9 @@
 #include "gui/widgets.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace tessaly {
 
@@ -29,6 +31,8 @@ class RecordsPanel final : public QWidget {
     QLineEdit& filterField() { return *filter_; }
     QComboBox& statusChoice() { return *status_; }
     QComboBox& typeChoice() { return *type_; }
+    QLabel& rangeLabel() { return *range_; }
+    QToolButton& clearRangeButton() { return *clearRange_; }
 
     // `timeline` is MakeTimeline(*table), made where the table was read.
     void setTable(std::shared_ptr<const RecordTable> table, Timeline timeline);
@@ -47,6 +51,7 @@ class RecordsPanel final : public QWidget {
 
   private:
     void applyFilter();
+    void showRange();
     void showColumns();
     void restoreSelection();
 
@@ -56,6 +61,8 @@ class RecordsPanel final : public QWidget {
     QLineEdit* filter_ = nullptr;
     QComboBox* status_ = nullptr;
     QComboBox* type_ = nullptr;
+    QLabel* range_ = nullptr;
+    QToolButton* clearRange_ = nullptr;
     std::vector<std::size_t> keptSelection_;  // across a sort or a filter
     std::optional<std::size_t> keptCurrent_;
 };

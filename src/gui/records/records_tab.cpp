@@ -9,9 +9,13 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStatusBar>
+#include <ctime>
 #include <sstream>
 
 #include "core/actions/lookup_services.h"
+#include "core/app/identity.h"
+#include "core/app/startup.h"
+#include "core/export/export_choice.h"
 #include "core/export/record_export.h"
 #include "core/records/raw_entry.h"
 #include "core/records/record_list.h"
@@ -27,6 +31,7 @@
 #include "gui/save_file.h"
 #include "gui/ui_text.h"
 #include "gui/widgets.h"
+#include "platform/files.h"
 
 namespace tessaly {
 
@@ -44,11 +49,8 @@ std::string_view RecordEntry(const Record& record) {
 }  // namespace
 
 RecordsTab::RecordsTab(QWidget& parent, QStatusBar& status, const MainWindowServices& services,
-                       EntryActions& entries, std::function<std::string()> exportFolder)
-    : QObject(&parent),
-      services_(services),
-      entries_(entries),
-      exportFolder_(std::move(exportFolder)) {
+                       EntryActions& entries)
+    : QObject(&parent), services_(services), entries_(entries) {
     panel_ = new RecordsPanel(&parent);
     panel_->table().viewport()->setMouseTracking(true);
     panel_->table().viewport()->installEventFilter(this);
@@ -201,6 +203,10 @@ void RecordsTab::popup(const QPoint& globalPos) {
 void RecordsTab::take(const RecordsRead& records) {
     // The notes first: setTable shows the count with them.
     notes_.clear();
+    // A file that is not an index file, or not readable: the Records tab says
+    // so with the reason, not just "0 of 0 records".
+    if (!records.outcome.ok())
+        notes_ += QStringLiteral("; ") + PathText(records.outcome.failureText());
     if (records.table) {
         for (const std::string& line : records.outcome.fileNotes(records.table->file())) {
             services_.log.write(line);
@@ -296,25 +302,59 @@ void RecordsTab::mnuRecordProperties_Click() {
 void RecordsTab::mnuExportRecords_Click() {
     RecordsModel& model = panel_->model();
     if (model.rowCount() == 0) return;
+    const RecordList& list = model.list();
+    // A filter that hides rows: the rows shown, or every record?
+    bool all = false;
+    if (const auto question = ExportRowsQuestion(list.shown(), list.total())) {
+        const MsgAnswer answer =
+            services_.toolkit.messageBox(*question, MsgIcon::Question, MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::Cancel) return;
+        all = answer == MsgAnswer::No;
+    }
+    const std::string& evidence = list.table().file();
+    const std::string last = services_.settings.read(settings::kExportFolder, "");
+    const std::string folder = RecordExportFolder(last, !last.empty() && FolderExists(last),
+                                                  evidence, services_.toolkit.documentsFolder());
+    const std::string proposed =
+        folder.empty() ? RecordExportFileName(evidence)
+                       : (folder.back() == kSeparator ? folder : folder + kSeparator) +
+                             RecordExportFileName(evidence);
     const std::string name = services_.toolkit.saveFileName(Str(texts::kExportRecordsTitle),
-                                                            RecordExportFilter(), exportFolder_());
+                                                            RecordExportFilter(), proposed);
     if (name.empty()) return;
     const RecordExportFormat& chosen = RecordExportFormatForFileName(name);
-    const RecordList& list = model.list();
+    const std::size_t rows = all ? list.total() : list.shown();
+    // The HTML report says what it holds, from what, when and how.
+    RecordExportOptions options;
+    RecordReportFacts facts;
+    facts.source = evidence;
+    if (const FileStamp stamp = StampOfFile(evidence); stamp.error == 0)
+        facts.size = static_cast<std::uint64_t>(stamp.size);
+    facts.exportedAt = static_cast<std::int64_t>(std::time(nullptr));
+    facts.zoneShown = model.zoneShown();
+    facts.filter = all ? std::string("none") : RecordFilterText(list.filter(), facts.zoneShown);
+    facts.written = rows;
+    facts.total = list.total();
+    options.header = RecordReportHeader(facts);
     const bool saved = SaveOrSay(
         services_.toolkit, name,
         [&](std::ostream& out) {
             // CSV with its cells defended against a spreadsheet's formulas.
             const std::unique_ptr<RecordWriter> writer =
-                chosen.make(out, list.table().file(), RecordExportOptions{});
+                chosen.make(out, list.table().file(), options);
             writer->begin();
-            for (std::size_t row = 0; row < list.shown(); ++row)
-                writer->write(list.table().at(list.recordAt(row)));
+            // Every record in file order, or the rows shown in their order.
+            for (std::size_t row = 0; row < rows; ++row)
+                writer->write(list.table().at(all ? row : list.recordAt(row)));
             writer->end();
         },
         list.table().file());  // never over the file the records were read from
     if (!saved) return;
-    services_.log.write(Str(texts::kLogRecordsExported) + std::to_string(list.shown()) + ", " +
+    if (!services_.settings.write(settings::kExportFolder, FolderOf(name))) {
+        services_.log.write(Str(texts::kLogSaveFolderNotKept) +
+                            services_.settings.settingsFilePath());
+    }
+    services_.log.write(Str(texts::kLogRecordsExported) + std::to_string(rows) + ", " +
                         Str(chosen.name) + ") to " + name);
     services_.toolkit.messageBox(Str(texts::kFileSavedAs) + name, MsgIcon::Information,
                                  MsgButtons::Ok);

@@ -32,9 +32,8 @@ struct RecordsRead;
 class RecordsTab final : public QObject {
     Q_OBJECT
   public:
-    // `exportFolder` gives the folder the export dialog opens in.
     RecordsTab(QWidget& parent, QStatusBar& status, const MainWindowServices& services,
-               EntryActions& entries, std::function<std::string()> exportFolder);
+               EntryActions& entries);
 
     RecordsPanel& panel() const { return *panel_; }
     QMenu* menu() const { return menu_; }
@@ -77,7 +76,6 @@ class RecordsTab final : public QObject {
 
     MainWindowServices services_;
     EntryActions& entries_;
-    std::function<std::string()> exportFolder_;
     RecordsPanel* panel_ = nullptr;
     QLabel* count_ = nullptr;
     QMenu* menu_ = nullptr;

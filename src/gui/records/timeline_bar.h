@@ -10,9 +10,11 @@
 
 namespace tessaly {
 
-// Records per hour or day as bars. Hovering a bar shows its time and count;
-// dragging across bars chooses a time range; a click that does not drag
-// clears it.
+// Records per hour or day as bars on a square-root scale. Hovering a bar
+// shows its time and count; dragging across bars chooses a time range; a
+// click that does not drag clears it. From the keyboard: Left, Right, Home,
+// End, Page Up and Page Down move the cursor bar, with Shift they stretch the
+// range to it, Space or Enter chooses the cursor bar alone, Escape clears.
 class TimelineBar final : public QWidget {
     Q_OBJECT
   public:
@@ -28,6 +30,10 @@ class TimelineBar final : public QWidget {
     // a click would.
     void chooseBars(std::size_t first, std::size_t last);
     void clearRange();
+    // The chosen range written out with its record count, in the zone shown;
+    // empty when none is chosen.
+    QString rangeText() const;
+    std::size_t cursorBar() const { return cursor_; }
     QSize sizeHint() const override;
 
   signals:
@@ -38,8 +44,13 @@ class TimelineBar final : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Where the bars are drawn: inside the border, below the dates.
+    QRect plot() const;
+    QFont smallFont() const;
+    void moveCursor(std::size_t bar, bool stretch);
     std::optional<std::size_t> barAt(int x) const;
     QString barText(std::size_t bar) const;
 
@@ -51,6 +62,8 @@ class TimelineBar final : public QWidget {
     std::optional<std::size_t> pressBar_;
     bool dragged_ = false;
     std::optional<std::pair<std::size_t, std::size_t>> chosen_;
+    std::size_t cursor_ = 0;
+    std::size_t anchor_ = 0;  // where a Shift+arrow range starts
 };
 
 }  // namespace tessaly

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/search/index_file_row.h"
+
+namespace tessaly {
+
+// The files list's columns, as it shows them.
+enum class FilesColumn { Location, Size };
+
+// The rows' positions (indexes into `rows`, which are in walk order) sorted
+// by `column`: locations with letter case ignored (then byte for byte), sizes
+// by their bytes. Rows that tie keep walk order, in either direction, so
+// walk order stays the first order beneath any sort.
+std::vector<std::uint32_t> SortedFileRows(std::span<const IndexFileRow> rows, FilesColumn column,
+                                          bool descending);
+
+}  // namespace tessaly

@@ -1,0 +1,67 @@
+#include "core/ui/timeline_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/records/record.h"
+#include "core/ui/count_text.h"
+#include "core/ui/texts.h"
+
+namespace tessaly {
+
+namespace {
+
+// Seconds from 1601-01-01 (where FILETIME counts from) to 1970-01-01.
+constexpr std::int64_t kFileTimeEpoch = 11644473600;
+
+}  // namespace
+
+std::string TimelineMomentText(std::int64_t utcSeconds, std::optional<std::int64_t> zoneShown) {
+    const std::int64_t shown = utcSeconds + zoneShown.value_or(0);
+    std::string out;
+    if (shown < -kFileTimeEpoch) return out;
+    const StoredTime time{TimeForm::FileTime,
+                          static_cast<std::uint64_t>(shown + kFileTimeEpoch) * 10'000'000u};
+    AppendIsoTime(out, time);
+    out.resize(std::min<std::size_t>(out.size(), 16));
+    if (out.size() > 10) out[10] = ' ';
+    return out;
+}
+
+int TimelineBarHeight(std::uint32_t count, std::uint32_t highest, int pixels) {
+    if (count == 0 || highest == 0 || pixels <= 0) return 0;
+    const double share = std::sqrt(static_cast<double>(std::min(count, highest))) /
+                         std::sqrt(static_cast<double>(highest));
+    return std::clamp(static_cast<int>(std::lround(share * pixels)), 1, pixels);
+}
+
+std::uint64_t TimelineRecords(const Timeline& timeline, std::size_t first, std::size_t last) {
+    if (timeline.counts.empty()) return 0;
+    const std::size_t end = timeline.counts.size() - 1;
+    const std::size_t from = std::min({first, last, end});
+    const std::size_t to = std::min(std::max(first, last), end);
+    std::uint64_t sum = 0;
+    for (std::size_t bar = from; bar <= to; ++bar) sum += timeline.counts[bar];
+    return sum;
+}
+
+std::string TimelineRangeText(const Timeline& timeline, std::size_t first, std::size_t last,
+                              std::optional<std::int64_t> zoneShown) {
+    if (timeline.counts.empty()) return {};
+    const std::size_t end = timeline.counts.size() - 1;
+    const std::size_t from = std::min({first, last, end});
+    const std::size_t to = std::min(std::max(first, last), end);
+    const std::string begins = TimelineMomentText(
+        timeline.start + static_cast<std::int64_t>(from) * timeline.step, zoneShown);
+    std::string ends = TimelineMomentText(
+        timeline.start + static_cast<std::int64_t>(to + 1) * timeline.step, zoneShown);
+    // The same day is written once: "11:00 to 12:00".
+    if (begins.size() == 16 && ends.size() == 16 && begins.compare(0, 10, ends, 0, 10) == 0)
+        ends.erase(0, 11);
+    const std::uint64_t records = TimelineRecords(timeline, from, to);
+    return begins + std::string(texts::kTimelineRangeTo) + ends + " " + ZoneName(zoneShown) + ": " +
+           GroupedCount(records) +
+           std::string(records == 1 ? texts::kRecordWord : texts::kRecordsWord);
+}
+
+}  // namespace tessaly
