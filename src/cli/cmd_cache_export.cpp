@@ -1,7 +1,7 @@
 // tessaly-cli cache-export SOURCE -o DIR
 #include <atomic>
 #include <cerrno>
-#include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <streambuf>
@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/doing.h"
+#include "cli/evidence.h"
 #include "cli/output.h"
 #include "core/cache/cache_export.h"
 #include "core/records/records_reader.h"
@@ -20,8 +21,9 @@ namespace {
 constexpr std::string_view kHelp =
     "\n"
     "Copies the cached files that the records of the index.dat file SOURCE name\n"
-    "(or of every index file below the folder SOURCE, found in the order\n"
-    "`tessaly-cli find` lists them) out into the folder DIR, made when it is\n"
+    "(or of every index file below the folder or in the disk image SOURCE, found\n"
+    "in the order `tessaly-cli find` lists them, or of the file an evidence path\n"
+    "SOURCE names) out into the folder DIR, made when it is\n"
     "missing: one folder per site (its host, \":port\" as \"_port\"), each file\n"
     "under the last part of its URL's path (\"index\" for a path ending in '/'),\n"
     "with the cached file's extension when it has none. Every name is made safe:\n"
@@ -31,8 +33,10 @@ constexpr std::string_view kHelp =
     "\n"
     "Nothing is ever replaced: a name that is taken gets a number (\"page_2.htm\"),\n"
     "and nothing in DIR is followed (a link planted there stays as it is and is\n"
-    "never written through). DIR may not lie inside the folder that is read.\n"
-    "The cached files are looked for below the index file's folder by their plain\n"
+    "never written through). DIR may not lie inside the folder that is read\n"
+    "(beside an image it may: nothing written there changes the image).\n"
+    "The cached files are looked for below the index file's folder (in an image:\n"
+    "live files of the image) by their plain\n"
     "names only: a name that would leave the folder or name a device is not looked\n"
     "up, and a link is not followed. Cookie records are left out: `tessaly-cli\n"
     "cookies` reads their files.\n"
@@ -91,27 +95,36 @@ class NewFileBuffer final : public std::streambuf {
     NewFile& file_;
 };
 
+// Reads the index file `file` of the disk image of `tree` into `sink`.
+RecordsOutcome ReadSourceRecords(const Source& file, EvidenceTree& tree, RecordSink& sink) {
+    auto opened = OpenSource(file, &tree);
+    if (!opened) {
+        RecordsOutcome outcome;
+        outcome.failure = RecordsOutcome::Failure::Unreadable;
+        outcome.error = opened.error();
+        return outcome;
+    }
+    return ReadRecords(**opened, sink, {.file = SourceName(file), .sourceDeleted = file.deleted});
+}
+
 // Copies out the files of every record read, writes the manifest's rows and
 // says on `err` what could not be read or copied.
-class Export final : public RecordSink, public WalkSink {
+class Export final : public RecordSink, public WalkSink, public EvidenceSink {
   public:
     Export(CacheExporter& exporter, TableWriter& manifest, std::ostream& err)
         : exporter_(exporter), manifest_(manifest), err_(err) {}
 
     // Reads the index file `path` and copies out what its records name.
     void readIndex(const std::string& path) {
-        const Doing doing("exporting the files of " + path);
         FolderBeside beside(path);
-        beside_ = &beside;
-        const RecordsOutcome outcome = ReadRecordsFile(path, *this, {path, false});
-        beside_ = nullptr;
-        for (const std::string& line : outcome.fileNotes(path)) err_ << Shown(err_, line) << "\n";
-        if (!outcome.ok()) {
-            err_ << Shown(err_, path) << ": " << outcome.failureText() << "\n";
-            allDone = false;
-        } else if (outcome.sizeChange) {
-            allDone = false;
-        }
+        read(path, beside, [&](RecordSink& sink) { return ReadRecordsFile(path, sink, {path}); });
+    }
+    // Reads the index file `file` of the disk image of `tree` and copies out
+    // what its records name, found beside it in the image.
+    void readInImage(const Source& file, EvidenceTree& tree) {
+        TreeBeside beside(tree, file);
+        read(SourceName(file), beside,
+             [&](RecordSink& sink) { return ReadSourceRecords(file, tree, sink); });
     }
 
     bool take(const Record& record) override {
@@ -148,6 +161,11 @@ class Export final : public RecordSink, public WalkSink {
     }
 
     void fileFound(const FoundFile& file) override { readIndex(file.location); }
+    void fileFound(const Source& file) override { readInImage(file, *walked); }
+    void problem(const EvidenceProblem& problem) override {
+        err_ << "Error: " << Shown(err_, problem.text()) << "\n";
+        allDone = false;
+    }
     void folderNotListed(const std::string& folder, const SystemError& reason) override {
         SayNotListed(err_, folder, reason);
         allDone = false;
@@ -159,8 +177,28 @@ class Export final : public RecordSink, public WalkSink {
     std::size_t notCopied = 0;
     bool allDone = true;
     std::atomic<bool> stop{false};
+    EvidenceTree* walked = nullptr;  // the image walked
 
   private:
+    // Reads the index file `shown` by `records` into take(), with the files
+    // beside it in `beside`, and says what was wrong with it.
+    void read(const std::string& shown, FilesBeside& beside,
+              const std::function<RecordsOutcome(RecordSink&)>& records) {
+        const Doing doing("exporting the files of " + shown);
+        beside_ = &beside;
+        const RecordsOutcome outcome = records(*this);
+        beside_ = nullptr;
+        for (const std::string& line : outcome.fileNotes(shown)) {
+            err_ << Shown(err_, line) << "\n";
+        }
+        if (!outcome.ok()) {
+            err_ << Shown(err_, shown) << ": " << outcome.failureText() << "\n";
+            allDone = false;
+        } else if (outcome.sizeChange) {
+            allDone = false;
+        }
+    }
+
     CacheExporter& exporter_;
     TableWriter& manifest_;
     std::ostream& err_;
@@ -177,23 +215,36 @@ int RunCacheExport(CommandLine& line, std::ostream& out, std::ostream& err) {
     line.value("-o", a.dir);
     if (const auto done = line.parse(out, err)) return *done;
     if (a.dir.empty()) return line.mistake(err, "no -o DIR given");
-    std::error_code ec;
-    const bool folder = std::filesystem::is_directory(a.source, ec);
+    std::string unreadable;
+    std::optional<Target> target;
+    {
+        const Doing doing("opening " + a.source);
+        target = ResolveTarget(a.source, unreadable);
+    }
+    if (!target) {
+        err << Shown(err, a.source) << ": " << Shown(err, unreadable) << "\n";
+        return 1;
+    }
+    const bool folder = target->kind == Target::Kind::Folder;
 
     // A file that cannot be read as an index file leaves DIR as it was.
-    if (!folder) {
+    if (target->kind == Target::Kind::File || target->kind == Target::Kind::ImageFile) {
         class First final : public RecordSink {
             bool take(const Record&) override { return false; }
         } first;
-        const RecordsOutcome outcome = ReadRecordsFile(a.source, first, {a.source, false});
+        const RecordsOutcome outcome = target->file
+                                           ? ReadSourceRecords(*target->file, *target->tree, first)
+                                           : ReadRecordsFile(a.source, first, {a.source});
         if (!outcome.ok()) {
             err << Shown(err, a.source) << ": " << outcome.failureText() << "\n";
             return 1;
         }
     }
-    // Nothing is made among what is read.
+    // Nothing is made among what is read: inside the folder read or the
+    // folder of the index file read. An image's files are read from the
+    // image alone, which a folder made beside it cannot change.
     const std::string read = folder ? a.source : FolderOfPath(a.source);
-    if (FolderLiesWithin(a.dir, read)) {
+    if (!target->tree && FolderLiesWithin(a.dir, read)) {
         err << "Error: cannot write " << Shown(err, a.dir)
             << ": it lies inside the folder being read (" << Shown(err, read) << ")\n";
         return 1;
@@ -226,11 +277,24 @@ int RunCacheExport(CommandLine& line, std::ostream& out, std::ostream& err) {
     SystemSha256 hasher;
     CacheExporter exporter(**into, hasher);
     Export exported(exporter, *manifest, err);
-    if (folder) {
-        const Doing searching("searching " + a.source);
-        SearchFolderTree(a.source, exported, exported.stop);
-    } else {
-        exported.readIndex(a.source);
+    switch (target->kind) {
+        case Target::Kind::Folder: {
+            const Doing searching("searching " + a.source);
+            SearchFolderTree(a.source, static_cast<WalkSink&>(exported), exported.stop);
+            break;
+        }
+        case Target::Kind::File:
+            exported.readIndex(a.source);
+            break;
+        case Target::Kind::Image: {
+            const Doing searching("searching " + a.source);
+            exported.walked = target->tree.get();
+            SearchEvidenceTree(*target->tree, static_cast<EvidenceSink&>(exported), exported.stop);
+            break;
+        }
+        case Target::Kind::ImageFile:
+            exported.readInImage(*target->file, *target->tree);
+            break;
     }
     manifest->end();
     const auto closed = manifestFile.finish();

@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/doing.h"
+#include "cli/evidence.h"
 #include "cli/output.h"
 #include "cli/table_output.h"
 #include "core/cookies/cookie_export.h"
@@ -21,14 +22,17 @@ namespace {
 constexpr std::string_view kHelp =
     "\n"
     "Reads the cookies Internet Explorer kept and writes one row per cookie. PATH\n"
-    "is an index.dat file, a folder or a cookie file:\n"
+    "is an index.dat file, a folder, a disk image, an evidence path or a cookie\n"
+    "file:\n"
     "  - an index file: the cookie file each \"Cookie:\" record names (in the\n"
     "    record's cache folder or beside the index file), read once however many\n"
     "    records name it; then every .txt file beside the index file and in those\n"
     "    cache folders that no record names and that holds whole cookies only\n"
     "    (named: no);\n"
-    "  - a folder: every index file below it, found in the order `tessaly-cli\n"
-    "    find` lists them, each as above;\n"
+    "  - a folder or a disk image: every index file below it or in it, found in\n"
+    "    the order `tessaly-cli find` lists them, each as above (in an image, the\n"
+    "    live files beside the index file in the image, named by their evidence\n"
+    "    paths);\n"
     "  - any other file: read as one cookie file.\n"
     "Nothing is ever changed; a link in the cache folders is not followed.\n"
     "\n"
@@ -90,18 +94,32 @@ class CheckedBeside final : public FilesBeside {
 // Reads the cookies of PATH into a sink, each file checked before it is read,
 // and says on `err` (when set) what could not be read. Once a file is refused
 // the sink gets nothing more.
-class CookieReads final : public WalkSink {
+class CookieReads final : public WalkSink, public EvidenceSink {
   public:
     CookieReads(const OutputCheck& check, CookieSink& sink, std::ostream* err)
         : check_(check), sink_(sink, reads.conflict), err_(err) {}
 
-    // Reads the cookies of the folder or file `path`.
-    void run(const std::string& path, bool folder) {
-        if (folder) {
-            const Doing searching("searching " + path);
-            SearchFolderTree(path, *this, stop);
-        } else {
-            readFile(path, true);
+    // Reads the cookies of what `target` names: every index file below a
+    // folder or in a disk image, or one file.
+    void run(const Target& target) {
+        switch (target.kind) {
+            case Target::Kind::Folder: {
+                const Doing searching("searching " + target.path);
+                SearchFolderTree(target.path, static_cast<WalkSink&>(*this), stop);
+                break;
+            }
+            case Target::Kind::File:
+                readFile(target.path, true);
+                break;
+            case Target::Kind::Image: {
+                const Doing searching("searching " + target.path);
+                tree_ = target.tree.get();
+                SearchEvidenceTree(*tree_, static_cast<EvidenceSink&>(*this), stop);
+                break;
+            }
+            case Target::Kind::ImageFile:
+                readInImage(*target.file, *target.tree, true);
+                break;
         }
     }
     void fileFound(const FoundFile& file) override {
@@ -110,6 +128,14 @@ class CookieReads final : public WalkSink {
     }
     void folderNotListed(const std::string& folder, const SystemError& reason) override {
         if (err_ != nullptr) SayNotListed(*err_, folder, reason);
+        reads.allRead = false;
+    }
+    void fileFound(const Source& file) override {
+        if (stop.load(std::memory_order_relaxed)) return;
+        readInImage(file, *tree_, false);
+    }
+    void problem(const EvidenceProblem& problem) override {
+        if (err_ != nullptr) *err_ << "Error: " << Shown(*err_, problem.text()) << "\n";
         reads.allRead = false;
     }
 
@@ -138,9 +164,8 @@ class CookieReads final : public WalkSink {
         if (err_ != nullptr) *err_ << Shown(*err_, path) << ": " << Shown(*err_, reason) << "\n";
         reads.allRead = false;
     }
-    // Reads the index file `path` with the cookie files its records name,
-    // or, when it is `given` on the command line and no index file, as one
-    // cookie file.
+    // Reads the plain file `path` as readIndex() does, with the files
+    // beside it.
     void readFile(const std::string& path, bool given) {
         const Doing doing("reading " + path);
         reads.conflict = check_(path);
@@ -152,20 +177,36 @@ class CookieReads final : public WalkSink {
         if (!source) return fail(path, source.error().description);
         FolderBeside folder(path);
         CheckedBeside beside(folder, check_, reads.conflict);
-        const CookiesOfIndex read = ReadCookiesOfIndex(**source, path, beside, sink_);
+        readIndex(**source, path, beside, given);
+    }
+    // Reads the file `file` of the disk image of `tree` as readIndex() does,
+    // with the live files beside it in the image.
+    void readInImage(const Source& file, EvidenceTree& tree, bool given) {
+        const std::string name = SourceName(file);
+        const Doing doing("reading " + name);
+        auto source = OpenSource(file, &tree);
+        if (!source) return fail(name, source.error().description);
+        TreeBeside beside(tree, file);
+        readIndex(**source, name, beside, given);
+    }
+    // Reads the index file in `source`, shown as `shown`, with the cookie
+    // files its records name, or, when it is `given` on the command line and
+    // no index file, as one cookie file.
+    void readIndex(ByteSource& source, const std::string& shown, FilesBeside& beside, bool given) {
+        const CookiesOfIndex read = ReadCookiesOfIndex(source, shown, beside, sink_);
         if (!reads.conflict.empty() || read.stopped) {
             stop.store(true, std::memory_order_relaxed);
             return;
         }
         if (given && read.records.failure == RecordsOutcome::Failure::NotCacheFile) {
             anyRead = true;
-            if (!ReadCookiesAlone(**source, path, sink_)) reads.allRead = false;
+            if (!ReadCookiesAlone(source, shown, sink_)) reads.allRead = false;
             return;
         }
-        if (!read.records.ok()) return fail(path, read.records.failureText());
+        if (!read.records.ok()) return fail(shown, read.records.failureText());
         anyRead = true;
         if (err_ != nullptr) {
-            for (const std::string& line : read.records.fileNotes(path)) {
+            for (const std::string& line : read.records.fileNotes(shown)) {
                 *err_ << Shown(*err_, line) << "\n";
             }
         }
@@ -175,6 +216,7 @@ class CookieReads final : public WalkSink {
     const OutputCheck& check_;
     Guarded sink_;
     std::ostream* err_;
+    EvidenceTree* tree_ = nullptr;  // the image walked
 };
 
 // Hands the cookies to the writer and says the notes as warnings. The output
@@ -222,13 +264,33 @@ int RunCookies(CommandLine& line, std::ostream& out, std::ostream& err) {
     DeclareTableArgs(line, a);
     if (const auto done = line.parse(out, err)) return *done;
     const RecordExportFormat& format = ParsedTableArgs(a);
+    std::string unreadable;
+    std::optional<Target> target;
+    {
+        const Doing doing("opening " + a.path);
+        target = ResolveTarget(a.path, unreadable);
+    }
+    if (!target) {
+        err << Shown(err, a.path) << ": " << Shown(err, unreadable) << "\n";
+        return 1;
+    }
+    // The image's segments, or the file or folder named.
+    const std::vector<std::string> readFrom = target->readFrom();
+    const bool inImage = target->tree != nullptr;
     return WriteTable(
         a, out, err,
         [&](std::ostream& into, const OutputCheck& check, TableReads& reads) {
             CookieWriter writer(format, into, a.path, a.options);
             Output output(writer, into, err);
             CookieReads cookies(check, output, &err);
-            cookies.run(a.path, a.folder);
+            // Nothing inside an image is the output: its segments are checked
+            // before anything is read.
+            if (inImage) {
+                for (const std::string& segment : readFrom) {
+                    if (cookies.reads.conflict.empty()) cookies.reads.conflict = check(segment);
+                }
+            }
+            if (cookies.reads.conflict.empty()) cookies.run(*target);
             reads = cookies.reads;
             if (!reads.conflict.empty() ||
                 (!output.begun() && !cookies.anyRead && !reads.allRead)) {
@@ -241,12 +303,14 @@ int RunCookies(CommandLine& line, std::ostream& out, std::ostream& err) {
             return true;
         },
         // The cookie files are read after rows have gone out.
-        [&](const OutputCheck& check) {
-            Discard discard;
-            CookieReads cookies(check, discard, nullptr);
-            cookies.run(a.path, a.folder);
-            return cookies.reads.conflict;
-        });
+        inImage ? std::function<std::string(const OutputCheck&)>()
+                : [&](const OutputCheck& check) {
+                      Discard discard;
+                      CookieReads cookies(check, discard, nullptr);
+                      cookies.run(*target);
+                      return cookies.reads.conflict;
+                  },
+        readFrom);
 }
 
 }  // namespace tessaly::cli

@@ -195,39 +195,13 @@ class TskTree final : public EvidenceTree {
     }
 
     Located locate(const EvidencePath& path) override {
-        Volume* volume = nullptr;
-        for (Volume& v : list_) {
-            if (v.partition.number == path.partition) volume = &v;
-        }
-        if (volume == nullptr) {
-            return {std::nullopt,
-                    path.partition == 0
-                        ? "the image has a partition table: name a partition (#p1/...)"
-                        : "the image has no partition " + std::to_string(path.partition)};
-        }
-        if (!volume->fs) return {std::nullopt, volume->problem};
+        std::string problem;
+        Volume* volume = volumeOf(path.partition, problem);
+        if (volume == nullptr) return {std::nullopt, problem};
         // The walk itself, led along the path: what it lists there is the
         // answer, so a path always means what find printed.
-        class Collect final : public EvidenceVisitor {
-          public:
-            NameVerdict judge(std::string_view, bool) override { return NameVerdict::Yes; }
-            bool takesContent(std::string_view, std::string_view) override { return true; }
-            void fileFound(const Source& file) override { found.push_back(file); }
-            void problem(const EvidenceProblem& problem) override {
-                if (problems.empty()) problems = problem.text();
-            }
-            std::vector<Source> found;
-            std::string problems;
-        } collect;
-        const std::atomic<bool> never{false};
-        std::vector<std::string_view> names;
-        for (std::size_t at = 0;;) {
-            const std::size_t slash = path.path.find('/', at);
-            names.push_back(std::string_view(path.path).substr(at, slash - at));
-            if (slash == std::string::npos) break;
-            at = slash + 1;
-        }
-        Lister lister(*this, *volume, collect, never, names);
+        Collect collect;
+        Lister lister(*this, *volume, collect, never_, GuideOf(path.path));
         lister.run();
         const auto pick = [&](bool exact) -> const Source* {
             const Source* live = nullptr;
@@ -255,6 +229,26 @@ class TskTree final : public EvidenceTree {
                 path.address ? "no such file at that address" : "no such file in the file system"};
     }
 
+    Result<std::vector<Source>> listFiles(const EvidencePath& folder) override {
+        std::string problem;
+        Volume* volume = volumeOf(folder.partition, problem);
+        if (volume == nullptr) return SystemError{ENOENT, problem};
+        std::vector<std::string_view> guide =
+            folder.path.empty() ? std::vector<std::string_view>{} : GuideOf(folder.path);
+        guide.emplace_back();  // every name of the folder itself
+        Collect collect;
+        Lister lister(*this, *volume, collect, never_, std::move(guide));
+        lister.run();
+        std::vector<Source> files;
+        for (Source& s : collect.found) {
+            if (!s.deleted) files.push_back(std::move(s));
+        }
+        if (files.empty() && !collect.problems.empty()) {
+            return SystemError{EIO, collect.problems};
+        }
+        return files;
+    }
+
     Result<std::unique_ptr<ByteSource>> open(const Source& file) override {
         for (Volume& volume : list_) {
             if (volume.partition.number != file.partition.number || !volume.fs) continue;
@@ -272,6 +266,49 @@ class TskTree final : public EvidenceTree {
     ImageSpace* space() override { return space_.get(); }
 
   private:
+    // Takes every file a guided walk lists, and the first problem it meets.
+    class Collect final : public EvidenceVisitor {
+      public:
+        NameVerdict judge(std::string_view, bool) override { return NameVerdict::Yes; }
+        bool takesContent(std::string_view, std::string_view) override { return true; }
+        void fileFound(const Source& file) override { found.push_back(file); }
+        void problem(const EvidenceProblem& problem) override {
+            if (problems.empty()) problems = problem.text();
+        }
+        std::vector<Source> found;
+        std::string problems;
+    };
+
+    // The names of `path` ("a/b/c"), one per step down, viewing `path`.
+    static std::vector<std::string_view> GuideOf(std::string_view path) {
+        std::vector<std::string_view> names;
+        for (std::size_t at = 0;;) {
+            const std::size_t slash = path.find('/', at);
+            names.push_back(path.substr(at, slash - at));
+            if (slash == std::string_view::npos) return names;
+            at = slash + 1;
+        }
+    }
+
+    // The volume of partition `number` with a file system, or null with
+    // `problem` said.
+    Volume* volumeOf(unsigned number, std::string& problem) {
+        Volume* volume = nullptr;
+        for (Volume& v : list_) {
+            if (v.partition.number == number) volume = &v;
+        }
+        if (volume == nullptr) {
+            problem = number == 0 ? "the image has a partition table: name a partition (#p1/...)"
+                                  : "the image has no partition " + std::to_string(number);
+            return nullptr;
+        }
+        if (!volume->fs) {
+            problem = volume->problem;
+            return nullptr;
+        }
+        return volume;
+    }
+
     // "disk.E01#p2" or "disk.E01#p2/Windows/Temp"; "disk.raw#" names the one
     // file system of an image without a partition table.
     std::string where(const Volume& volume, const std::string& path) const {
@@ -314,6 +351,7 @@ class TskTree final : public EvidenceTree {
         bool onGuide(std::size_t depth, std::string_view name) const {
             if (guide_.empty()) return true;
             if (depth >= guide_.size()) return false;
+            if (guide_[depth].empty()) return true;  // any name
             const std::string part = PathName(name);
             return part == guide_[depth] ||
                    (volume_.ignoresCase && EqualNoCase(part, guide_[depth]));
@@ -509,6 +547,7 @@ class TskTree final : public EvidenceTree {
     VolumesPtr volumes_;
     std::vector<Volume> list_;
     std::unique_ptr<ImageSpace> space_;
+    const std::atomic<bool> never_{false};
 };
 
 // Whether the first 64 KiB of a partition are all zero: a partition that

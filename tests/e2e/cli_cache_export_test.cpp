@@ -15,6 +15,7 @@
 #include "support/index_dat_writer.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
+#include "support/test_images.h"
 #include "support/tree_listing.h"
 
 namespace tessaly {
@@ -197,6 +198,43 @@ TEST_F(CliCacheExport, FailuresAreSaidWithTheirReasons) {
     EXPECT_FALSE(fs::exists(dir_.file("profile/export")));
     EXPECT_FALSE(fs::exists(dir_.file("out2")));
     EXPECT_FALSE(fs::exists(dir_.file("cache/x")));
+}
+
+// The same folders inside a disk image are copied out as from the folder:
+// the same files, and a manifest whose rows differ only where the index
+// file lies (its evidence path). The device name no FAT holds is missing
+// there as well, unlooked-up all the same.
+TEST_F(CliCacheExport, AnImageIsExportedAsItsFolders) {
+    const test::TestImages& images = test::SharedTestImages();
+    if (images.profile.empty()) GTEST_SKIP() << images.missing;
+    const std::string inImage = images.profile + "#/" + std::string(test::kProfileInImage) + "/";
+    const auto folder = RunCli({"cache-export", profile(), "-o", dir_.file("from-folder")});
+    EXPECT_EQ(folder.exitCode, 0) << folder.err;
+    for (const std::string& source : {images.profile, inImage + "Content.IE5/index.dat"}) {
+        SCOPED_TRACE(source);
+        const std::string name = "from-image" + std::to_string(source.size());
+        const std::string out = dir_.file(name);
+        const auto image = RunCli({"cache-export", source, "-o", out});
+        EXPECT_EQ(image.exitCode, 0) << image.err;
+        EXPECT_EQ(image.out,
+                  "4 copied, 1 missing, 3 not looked up (unsafe names), 0 not copied; "
+                  "manifest: " +
+                      out + "/manifest.csv\n");
+        EXPECT_EQ(test::TreeListing(out), test::TreeListing(dir_.file("from-folder")));
+        EXPECT_EQ(dir_.read(name + "/ads.example.biz/banner.gif"),
+                  dir_.read("from-folder/ads.example.biz/banner.gif"));
+        auto rows = CsvRows(dir_.read(name + "/manifest.csv"));
+        auto expected = CsvRows(dir_.read("from-folder/manifest.csv"));
+        ASSERT_EQ(rows.size(), expected.size());
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].size(), 12u);
+            EXPECT_EQ(rows[i][1], inImage + "Content.IE5/index.dat");
+            rows[i][1] = expected[i][1];
+            // Where a missing file was looked for is said in the image's words.
+            if (rows[i][5] == "missing") rows[i][11] = expected[i][11];
+        }
+        EXPECT_EQ(rows, expected);
+    }
 }
 
 }  // namespace

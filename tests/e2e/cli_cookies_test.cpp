@@ -13,6 +13,7 @@
 #include "support/ie_profile.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
+#include "support/test_images.h"
 
 namespace tessaly {
 namespace {
@@ -218,6 +219,30 @@ TEST_F(CliCookies, TheOutputIsNeverAFileRead) {
     const auto saved = RunCli({"cookies", dir_.path(), "-o", dir_.file("cookies.tsv")});
     EXPECT_EQ(saved.exitCode, 0) << saved.err;
     EXPECT_EQ(Short(dir_.read("cookies.tsv"), base()).size(), 4u);
+}
+
+// The same folders inside a disk image give the same cookies, each file
+// named by its evidence path; an evidence path reads one index file or one
+// cookie file.
+TEST_F(CliCookies, AnImageGivesWhatItsFoldersGive) {
+    const test::TestImages& images = test::SharedTestImages();
+    if (images.profile.empty()) GTEST_SKIP() << images.missing;
+    const std::string inImage = images.profile + "#/" + std::string(test::kProfileInImage) + "/";
+    const auto folder = RunCli({"cookies", dir_.path()});
+    const auto image = RunCli({"cookies", images.profile});
+    EXPECT_EQ(image.exitCode, 0) << image.err;
+    EXPECT_EQ(Short(image.out, inImage), Short(folder.out, base()));
+    EXPECT_EQ(TsvRows(image.out)[1][11], inImage + "Cookies/index.dat");
+    EXPECT_NE(image.err.find("Warning: " + inImage + "Cookies/john@ads.example[1].txt: missing"),
+              std::string::npos)
+        << image.err;
+
+    for (const auto& [path, rows] : std::vector<std::pair<std::string, std::size_t>>{
+             {"Cookies/index.dat", 4}, {"Cookies/john@old.example[1].txt", 1}}) {
+        const auto one = RunCli({"cookies", inImage + path});
+        EXPECT_EQ(one.exitCode, 0) << path << one.err;
+        EXPECT_EQ(TsvRows(one.out).size(), rows + 1) << path << one.out;
+    }
 }
 
 }  // namespace

@@ -236,6 +236,44 @@ TEST(DiskImage, LocatesWhatTheWalkLists) {
     }
 }
 
+// A folder's live files, its path found as locate() finds one; none for a
+// folder that is not there.
+TEST(DiskImage, ListsTheLiveFilesOfAFolder) {
+    const TestImages& images = SharedTestImages();
+    if (images.dos.empty()) GTEST_SKIP() << images.missing;
+    const auto tree = Open(images.dos);
+    ASSERT_TRUE(tree);
+    struct Case {
+        unsigned partition;
+        std::string folder;
+        std::vector<std::string> files;  // their paths
+        std::string problem;             // else the start of the problem
+    };
+    const Case cases[] = {
+        {1,
+         "DOCUMENTS AND SETTINGS/alice/cookies",
+         {"Documents and Settings/alice/Cookies/index.dat"},
+         ""},
+        {1, "Documents and Settings/alice/UserData", {}, ""},  // its one file deleted
+        {1, "Documents and Settings/nobody", {}, ""},
+        {7, "Documents and Settings", {}, "the image has no partition 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto listed = tree->listFiles({images.dos, c.partition, {}, c.folder});
+        if (!c.problem.empty()) {
+            ASSERT_FALSE(listed);
+            EXPECT_TRUE(listed.error().description.starts_with(c.problem))
+                << listed.error().description;
+            continue;
+        }
+        ASSERT_TRUE(listed) << listed.error().description;
+        std::vector<std::string> paths;
+        for (const Source& file : *listed) paths.push_back(file.path);
+        EXPECT_EQ(paths, c.files);
+    }
+}
+
 // A copy of `from` in `dir`, `size` bytes of it when given.
 std::string CopyOf(const std::string& from, const test::TempDir& dir, const std::string& name,
                    std::optional<std::uint64_t> size = std::nullopt) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/ie_profile.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 #include "support/webcache_samples.h"
@@ -22,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Bumped whenever the images change, so an older set is made again.
-constexpr std::string_view kVersion = "tessaly test images 2";
+constexpr std::string_view kVersion = "tessaly test images 3";
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
@@ -107,6 +108,23 @@ class NtfsMount {
     std::string folder_;
     bool mounted_ = false;
 };
+
+bool MakeProfileFat(const std::string& image, std::string& why) {
+    const std::vector<std::string> env{"MTOOLS_SKIP_CHECK=1"};
+    MakeSparseFile(image, 16 * kMiB);
+    if (!RunImageTool("mkfs.fat", {"-F", "16", "-n", "JOHN", image}, why)) return false;
+    const std::string piece = image + ".piece";
+    for (const ProfileFile& f : IeProfileFiles()) {
+        // No FAT that Windows wrote holds a device's name.
+        if (f.path.ends_with("/CON")) continue;
+        std::ofstream(piece, std::ios::binary) << f.bytes;
+        const std::string path = std::string(kProfileInImage) + "/" + f.path;
+        MakeFatFolders(image, path, env);
+        if (!RunImageTool("mcopy", {"-i", image, piece, "::/" + path}, why, env)) return false;
+    }
+    fs::remove(piece);
+    return true;
+}
 
 bool MakeNtfs(const std::string& image, std::string& why) {
     MakeSparseFile(image, 8 * kMiB);
@@ -198,6 +216,7 @@ TestImages Make(const std::string& folder) {
     attempt("NTFS", made.ntfs, "ntfs.img", MakeNtfs);
     attempt("ext4", made.ext4, "ext4.img", MakeExt4);
     attempt("WebCache on FAT", made.webcache, "webcache.img", MakeWebCacheFat);
+    attempt("a user's folders on FAT", made.profile, "profile.img", MakeProfileFat);
     if (made.fat.empty() || made.ext4.empty()) return made;
 
     const std::string dos = at + "dos.raw";
@@ -256,9 +275,9 @@ TestImages Make(const std::string& folder) {
 
 // The paths of a made set, one a line, in the order of TestImages.
 std::vector<std::string*> Fields(TestImages& images) {
-    return {&images.fat, &images.ntfs,  &images.ext4,     &images.dos,
-            &images.gpt, &images.e01,   &images.vhd,      &images.vmdk,
-            &images.aff, &images.split, &images.webcache, &images.missing};
+    return {&images.fat,      &images.ntfs,    &images.ext4,   &images.dos, &images.gpt,
+            &images.e01,      &images.vhd,     &images.vmdk,   &images.aff, &images.split,
+            &images.webcache, &images.profile, &images.missing};
 }
 
 TestImages MadeOnce() {

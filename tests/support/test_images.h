@@ -57,6 +57,9 @@ inline constexpr PlacedSample kWin8IndexFile{
 inline constexpr std::string_view kWin8WebCache =
     "Users/dan/AppData/Local/Microsoft/Windows/WebCache/WebCacheV01.dat";
 
+// Where TestImages::profile holds IeProfileFiles().
+inline constexpr std::string_view kProfileInImage = "Documents and Settings/john";
+
 // Small disk images made from the shared samples once per build folder
 // (TESSALY_TEST_IMAGES), under a lock, so that every test program and test
 // process uses the same ones. Each path is empty when the image could not be
@@ -78,6 +81,9 @@ struct TestImages {
     // The Windows 8 profile on FAT16, no partition table (needs the WebCache
     // samples).
     std::string webcache;
+    // A user's cache and cookie folders (IeProfileFiles) below
+    // kProfileInImage on FAT16, no partition table.
+    std::string profile;
     std::string missing;
 };
 

@@ -1,5 +1,7 @@
 #include "core/cache/files_beside.h"
 
+#include <cerrno>
+
 #include "platform/files.h"
 #include "platform/safe_save.h"
 
@@ -68,6 +70,43 @@ Result<std::unique_ptr<ByteSource>> FolderBeside::open(std::span<const std::stri
 
 Result<std::vector<std::string>> FolderBeside::list(std::span<const std::string> names) {
     return ListFilesBelow(folder_, names);
+}
+
+TreeBeside::TreeBeside(EvidenceTree& tree, const Source& index) : tree_(tree) {
+    folder_.image = index.image;
+    folder_.partition = index.partition.number;
+    const std::size_t slash = index.path.rfind('/');
+    if (slash != std::string::npos) folder_.path = index.path.substr(0, slash);
+}
+
+EvidencePath TreeBeside::pathOf(std::span<const std::string> names) const {
+    EvidencePath path = folder_;
+    for (const std::string& name : names) {
+        if (!path.path.empty()) path.path += '/';
+        path.path += name;
+    }
+    return path;
+}
+
+std::string TreeBeside::shown(std::span<const std::string> names) const {
+    return FormatEvidencePath(pathOf(names));
+}
+
+Result<std::unique_ptr<ByteSource>> TreeBeside::open(std::span<const std::string> names) {
+    const EvidenceTree::Located located = tree_.locate(pathOf(names));
+    if (!located.file) return SystemError{ENOENT, located.problem};
+    return tree_.open(*located.file);
+}
+
+Result<std::vector<std::string>> TreeBeside::list(std::span<const std::string> names) {
+    auto files = tree_.listFiles(pathOf(names));
+    if (!files) return files.error();
+    std::vector<std::string> found;
+    for (const Source& file : *files) {
+        const std::size_t slash = file.path.rfind('/');
+        found.push_back(slash == std::string::npos ? file.path : file.path.substr(slash + 1));
+    }
+    return found;
 }
 
 }  // namespace tessaly

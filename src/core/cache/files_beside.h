@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/evidence/evidence_tree.h"
 #include "platform/byte_source.h"
 #include "platform/result.h"
 
@@ -50,6 +51,24 @@ class FolderBeside final : public FilesBeside {
 
   private:
     std::string folder_;
+};
+
+// The files beside the index file `index` inside the disk image of `tree`:
+// live files only, found as EvidenceTree::locate finds a path (without
+// regard to letter case where the file system ignores it), shown by their
+// evidence paths.
+class TreeBeside final : public FilesBeside {
+  public:
+    TreeBeside(EvidenceTree& tree, const Source& index);
+    std::string shown(std::span<const std::string> names) const override;
+    Result<std::unique_ptr<ByteSource>> open(std::span<const std::string> names) override;
+    Result<std::vector<std::string>> list(std::span<const std::string> names) override;
+
+  private:
+    EvidencePath pathOf(std::span<const std::string> names) const;
+
+    EvidenceTree& tree_;
+    EvidencePath folder_;
 };
 
 }  // namespace tessaly

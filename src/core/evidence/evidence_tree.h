@@ -81,6 +81,11 @@ class EvidenceTree {
     };
     virtual Located locate(const EvidencePath& path) = 0;
 
+    // The live regular files of the folder `folder` names (its image part
+    // and address are not looked at; an empty path is the root), found as
+    // locate() finds a path: none when there is no such folder.
+    virtual Result<std::vector<Source>> listFiles(const EvidencePath& folder) = 0;
+
     // The content of a file a walk listed or locate() found.
     virtual Result<std::unique_ptr<ByteSource>> open(const Source& file) = 0;
 
