@@ -215,16 +215,8 @@ int RunCacheExport(CommandLine& line, std::ostream& out, std::ostream& err) {
     line.value("-o", a.dir);
     if (const auto done = line.parse(out, err)) return *done;
     if (a.dir.empty()) return line.mistake(err, "no -o DIR given");
-    std::string unreadable;
-    std::optional<Target> target;
-    {
-        const Doing doing("opening " + a.source);
-        target = ResolveTarget(a.source, unreadable);
-    }
-    if (!target) {
-        err << Shown(err, a.source) << ": " << Shown(err, unreadable) << "\n";
-        return 1;
-    }
+    const std::optional<Target> target = OpenTarget(a.source, err);
+    if (!target) return 1;
     const bool folder = target->kind == Target::Kind::Folder;
 
     // A file that cannot be read as an index file leaves DIR as it was.

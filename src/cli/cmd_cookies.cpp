@@ -264,16 +264,8 @@ int RunCookies(CommandLine& line, std::ostream& out, std::ostream& err) {
     DeclareTableArgs(line, a);
     if (const auto done = line.parse(out, err)) return *done;
     const RecordExportFormat& format = ParsedTableArgs(a);
-    std::string unreadable;
-    std::optional<Target> target;
-    {
-        const Doing doing("opening " + a.path);
-        target = ResolveTarget(a.path, unreadable);
-    }
-    if (!target) {
-        err << Shown(err, a.path) << ": " << Shown(err, unreadable) << "\n";
-        return 1;
-    }
+    const std::optional<Target> target = OpenTarget(a.path, err);
+    if (!target) return 1;
     // The image's segments, or the file or folder named.
     const std::vector<std::string> readFrom = target->readFrom();
     const bool inImage = target->tree != nullptr;

@@ -289,16 +289,8 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
         return line.mistake(err, "--sources and -o name the same file");
     }
     const RecordExportFormat& format = ParsedTableArgs(a);
-    std::string unreadable;
-    std::optional<Target> target;
-    {
-        const Doing doing("opening " + a.path);
-        target = ResolveTarget(a.path, unreadable);
-    }
-    if (!target) {
-        err << Shown(err, a.path) << ": " << Shown(err, unreadable) << "\n";
-        return 1;
-    }
+    const std::optional<Target> target = OpenTarget(a.path, err);
+    if (!target) return 1;
     // The image's segments, or the file or folder named.
     const std::vector<std::string> readFrom = target->readFrom();
 

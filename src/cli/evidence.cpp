@@ -3,6 +3,8 @@
 #include <array>
 #include <ostream>
 
+#include "cli/doing.h"
+#include "cli/output.h"
 #include "core/evidence/provenance.h"
 #include "images/disk_image.h"
 #include "platform/files.h"
@@ -69,6 +71,17 @@ std::optional<Target> ResolveTarget(const std::string& path, std::string& error)
     target.kind = Target::Kind::ImageFile;
     target.tree = std::move(opened.tree);
     target.file = std::move(located.file);
+    return target;
+}
+
+std::optional<Target> OpenTarget(const std::string& path, std::ostream& err) {
+    std::string unreadable;
+    std::optional<Target> target;
+    {
+        const Doing doing("opening " + path);
+        target = ResolveTarget(path, unreadable);
+    }
+    if (!target) err << Shown(err, path) << ": " << Shown(err, unreadable) << "\n";
     return target;
 }
 

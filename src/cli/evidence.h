@@ -34,6 +34,10 @@ struct Target {
 // set when an image cannot be read or its evidence path names no file.
 std::optional<Target> ResolveTarget(const std::string& path, std::string& error);
 
+// ResolveTarget while "opening PATH" is what the program does; when it
+// fails, says "PATH: REASON" on `err`.
+std::optional<Target> OpenTarget(const std::string& path, std::ostream& err);
+
 // The source that is the plain file at `path`.
 Source PlainFile(const std::string& path);
 
