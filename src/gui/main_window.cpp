@@ -377,7 +377,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // The log says what really happened: a write that failed is named with
     // its reason (the first one's), and only a close that stored every key
     // says the settings were saved.
-    std::string failure = search_->save();
+    const std::string typed = search_->field().path();
+    std::string failure =
+        search_->save(session_.searchRootToStore(typed, NamedBy(typed), search_->storedRoot()));
     std::string why;
     if (!settings.write(settings::kVersion, VersionText(), &why) && failure.empty()) failure = why;
     why = placement_->save(settings);

@@ -981,6 +981,16 @@ void TestMainWindow::searchRootThatIsNotTextStaysBytes() {
     Child<QLineEdit>(edited.window(), "txtSearchIn")->setText(QStringLiteral("/srv/typed"));
     edited.window().close();
     QCOMPARE(edited.settings.read("Search", "Path", ""), std::string("/srv/typed"));
+
+    // A file typed there is read, not searched: the folder stays stored.
+    Harness typedFile;
+    typedFile.dir.write("Tessaly.ini", "[Search]\r\nPath=/srv/cases/\r\n");
+    typedFile.dir.write("t/index.dat", "x");
+    typedFile.window().startUp("");
+    Child<QLineEdit>(typedFile.window(), "txtSearchIn")
+        ->setText(QString::fromStdString(typedFile.dir.file("t/index.dat")));
+    typedFile.window().close();
+    QCOMPARE(typedFile.settings.read("Search", "Path", ""), std::string("/srv/cases/"));
 }
 
 QTEST_MAIN(TestMainWindow)
