@@ -48,7 +48,7 @@ RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
     layout->addWidget(timeline_);
     // The chosen range written out, and a button that clears it.
     auto* rangeRow = new QHBoxLayout;
-    range_ = new QLabel(this);
+    range_ = new ElidedLabel(this);
     range_->setObjectName("lblTimelineRange");
     range_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     clearRange_ = new QToolButton(this);

@@ -70,7 +70,7 @@ RecordsTab::RecordsTab(QWidget& parent, QStatusBar& status, const MainWindowServ
         panel_->filterField().setFocus(Qt::ShortcutFocusReason);
         panel_->filterField().selectAll();
     });
-    count_ = new QLabel(&status);
+    count_ = new ElidedLabel(&status);
     count_->setObjectName("lblRecordCount");
     status.addPermanentWidget(count_);
     count_->setVisible(false);
