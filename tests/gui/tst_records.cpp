@@ -584,6 +584,9 @@ void TestRecords::propertiesListEveryFieldAndTheHeaders() {
     QVERIFY(value(QStringLiteral("Offset")).startsWith(QStringLiteral("0x")));
     QCOMPARE(value(QStringLiteral("Last accessed (UTC)")), l.cell(0, RecordColumn::FirstTime));
     QCOMPARE(value(QStringLiteral("primary_time")), QStringLiteral("(no row)"));
+    // A value the column cuts is whole in its tooltip.
+    for (int row = 0; row < table->rowCount(); ++row)
+        QCOMPARE(table->item(row, 1)->toolTip(), table->item(row, 1)->text());
     QVERIFY(dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtRecordHeaders"))
                 ->toPlainText()
                 .contains(QStringLiteral("Content-Type: text/html")));

@@ -20,6 +20,9 @@ namespace tessaly {
 
 RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("pnlRecords");
+    // Opaque as the lists are: the tabs' shapes reach down under the panel
+    // and would show through the gaps between its controls.
+    setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
