@@ -431,8 +431,8 @@ TEST(RecordExport, HtmlLeavesOutTheColumnsItIsToldTo) {
     for (std::size_t at = row.find("<td>"); at != std::string::npos; at = row.find("<td>", at + 1))
         ++cells;
     EXPECT_EQ(cells, 9u);
-    EXPECT_NE(page.find("td:nth-child(2),td:nth-child(3),td:nth-child(4),td:nth-child(8),"
-                        "td:nth-child(9){white-space:nowrap"),
+    EXPECT_NE(page.find("td:nth-child(2),td:nth-child(3),td:nth-child(4),td:nth-child(6),"
+                        "td:nth-child(8),td:nth-child(9){white-space:nowrap"),
               std::string::npos)
         << page;
     EXPECT_NE(page.find("<tr><th>Columns left out (no value)</th><td>type, blocks, primary_time, "),

@@ -404,10 +404,12 @@ void AppendWrappableHtmlText(std::string& out, std::string_view text, std::size_
     AppendHtmlText(out, text.substr(from));
 }
 
-// A field whose values are a few characters at most: a number or a word.
+// A field whose values are a few characters at most: a number or a word (a
+// user's name among them, which a printed page would otherwise break into
+// letters).
 bool IsShortField(std::string_view name) {
     for (const std::string_view shortField :
-         {"offset", "type", "status", "allocated", "blocks", "kind", "hits", "cached_size",
+         {"offset", "type", "status", "allocated", "blocks", "user", "kind", "hits", "cached_size",
           "source_deleted", "entry_id", "partition", "fs_block", "fs_allocated"}) {
         if (name == shortField) return true;
     }
