@@ -151,6 +151,11 @@ void MainWindow::buildWidgets() {
     setCentralWidget(central);
     statusBar()->setObjectName("StatusBar1");
     statusBar()->setSizeGripEnabled(true);
+    // The status line's text gives way to the counts and the progress bar
+    // beside it, and middles out a long path so its file name shows.
+    status_ = new ElidedLabel(statusBar(), Qt::ElideMiddle);
+    status_->setObjectName("lblStatus");
+    statusBar()->addWidget(status_, 1);
 
     // The features, each with its widgets, in the order Tab walks them.
     tabs_ = new TabStrip(*central, [this](ListKind list) { showTab(list); });
@@ -293,15 +298,16 @@ void MainWindow::render() {
     contents_->show(c.list(ListKind::Contents), c.findBarOpen, c.findBarVisible);
     records_->show(c.list(ListKind::Records));
     search_->show(c);
-    if (c.status.empty()) {
-        statusBar()->clearMessage();
-    } else if (const QString status = PathText(c.status); statusBar()->currentMessage() != status) {
-        statusBar()->showMessage(status);
+    if (const QString status = PathText(c.status); status_->text() != status) {
+        status_->setText(status);
+        emit statusChanged(status);
     }
     setWindowTitle(QString::fromStdString(title_ + Str(c.titleTag)));
     tabs_->select(c.selectedTab);
     progress_->show(c.progress);
 }
+
+QString MainWindow::statusText() const { return status_->text(); }
 
 void MainWindow::closeFindBar() {
     if (!session_.controls().findBarOpen) return;
@@ -377,7 +383,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // The log says what really happened: a write that failed is named with
     // its reason (the first one's), and only a close that stored every key
     // says the settings were saved.
-    std::string failure = search_->save();
+    const std::string typed = search_->field().path();
+    std::string failure =
+        search_->save(session_.searchRootToStore(typed, NamedBy(typed), search_->storedRoot()));
     std::string why;
     if (!settings.write(settings::kVersion, VersionText(), &why) && failure.empty()) failure = why;
     why = placement_->save(settings);

@@ -14,6 +14,7 @@
 namespace tessaly {
 
 class ContentsTab;
+class ElidedLabel;
 class EntryActions;
 class FilesTab;
 class HelpMenu;
@@ -64,6 +65,8 @@ class MainWindow final : public QMainWindow {
     EntryActions& entryActions() const { return *entries_; }
     SearchRow& searchRow() const { return *search_; }
     ListsMenu& listsMenu() const { return *listsMenu_; }
+    // The status line's whole text (drawn cut where the line is short).
+    QString statusText() const;
 
     // Event handlers, public so that tests can drive them as a user would.
     void lblSearch_Click();
@@ -80,6 +83,8 @@ class MainWindow final : public QMainWindow {
   signals:
     // A walk or a scan has finished and the window is idle again.
     void workFinished();
+    // The status line shows another text.
+    void statusChanged(const QString& text);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -138,6 +143,7 @@ class MainWindow final : public QMainWindow {
     SearchRow* search_ = nullptr;
     HelpMenu* help_ = nullptr;
     ReadProgress* progress_ = nullptr;
+    ElidedLabel* status_ = nullptr;
     ListsMenu* listsMenu_ = nullptr;
     std::unique_ptr<WindowPlacement> placement_;
     ControlRects rects_;

@@ -51,9 +51,8 @@ void SearchRow::load() {
     }
 }
 
-std::string SearchRow::save() {
+std::string SearchRow::save(const std::string& root) {
     services_.log.write(std::string(texts::kLogSavingSearchPath));
-    const std::string root = field_->path();
     std::string why;
     if (services_.settings.write(settings::kSearchPath, root, &why)) {
         services_.log.write(std::string(texts::kLogSearchPath) + root +

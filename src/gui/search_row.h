@@ -29,10 +29,11 @@ class SearchRow final : public QObject {
     ClickLabel& searchButton() const { return *search_; }
 
     // The field takes the stored search root (the system's root when none is
-    // stored); save() stores the field's path. Both log what they do; save()
-    // says why the path could not be stored, empty when it was.
+    // stored); save() stores `root` (the session's choice from the field's
+    // path). Both log what they do; save() says why the path could not be
+    // stored, empty when it was.
     void load();
-    std::string save();
+    std::string save(const std::string& root);
     // The stored search root, for a field too short to name a folder.
     std::string storedRoot() const;
 

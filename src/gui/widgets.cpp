@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QToolTip>
+#include <algorithm>
 
 #include "gui/ui_text.h"
 
@@ -149,6 +151,52 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 void ClickLabel::mouseMoveEvent(QMouseEvent* event) {
     emit hovered();
     event->accept();
+}
+
+ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode) : QLabel(parent), mode_(mode) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+}
+
+QString ElidedLabel::shownText() const {
+    return fontMetrics().elidedText(text(), mode_, contentsRect().width() - 2 * margin());
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    // Room for an ellipsis and a character or two, the height of one line.
+    const QSize whole = QLabel::minimumSizeHint();
+    const QMargins m = contentsMargins();
+    const int least = fontMetrics().horizontalAdvance(QStringLiteral("W\u2026")) + 2 * margin() +
+                      m.left() + m.right();
+    return {std::min(whole.width(), least), whole.height()};
+}
+
+bool ElidedLabel::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        // The whole text, only while it is drawn cut.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (shownText() != text()) {
+            QToolTip::showText(help->globalPos(), text(), this);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void ElidedLabel::paintEvent(QPaintEvent* event) {
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLabel::paintEvent(event);  // whole, selectable where the label is
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()),
+                          palette(), isEnabled(), shown, foregroundRole());
 }
 
 int TextWidth(const QLabel& label, const QString& text, const QFont* font) {

@@ -61,6 +61,29 @@ class ClickLabel final : public QLabel {
     bool button_ = false;
 };
 
+// A status or count text on one line that never runs past its width nor
+// over what stands beside it: where its text does not fit it is drawn cut
+// with an ellipsis (at its end, or in its middle for a path whose end
+// matters), and its tooltip then gives the whole text. It asks for its whole
+// text's width but gives way down to a few characters. text() is always the
+// whole text.
+class ElidedLabel final : public QLabel {
+    Q_OBJECT
+  public:
+    explicit ElidedLabel(QWidget* parent = nullptr, Qt::TextElideMode mode = Qt::ElideRight);
+
+    // The text as drawn at the label's present width.
+    QString shownText() const;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    Qt::TextElideMode mode_;
+};
+
 // The width a label gives `text` on one line, as its size hint counts it,
 // in its own font or in `font`.
 int TextWidth(const QLabel& label, const QString& text, const QFont* font = nullptr);

@@ -383,6 +383,67 @@ TEST(RecordExport, HtmlReportHeaderBlockIsWrittenWhenGiven) {
     EXPECT_LT(page.find("</h1>"), block);
 }
 
+TEST(RecordExport, EmptyFieldsAreThoseNoRecordHasAValueIn) {
+    const std::vector<Record> records = {Fragment(), Carved()};
+    const auto empty = [&](std::size_t count) {
+        const std::vector<bool> flags =
+            EmptyRecordFields(count, [&](std::size_t i) { return records[i]; });
+        std::vector<std::string_view> names;
+        for (std::size_t f = 0; f < flags.size(); ++f) {
+            if (!flags[f]) names.push_back(kRecordFieldNames[f]);
+        }
+        return names;
+    };
+    EXPECT_TRUE(empty(0).empty());
+    // A fragment has no type, blocks, times, hits or place in an image; the
+    // carved record brings its type, blocks and place.
+    const std::vector<std::string_view> fragment = {"file",      "offset",   "status",
+                                                    "allocated", "location", "user",
+                                                    "url",       "kind",     "source_deleted"};
+    EXPECT_EQ(empty(1), fragment);
+    const std::vector<std::string_view> both = {
+        "file",           "offset",    "type",     "status",       "allocated",
+        "blocks",         "location",  "user",     "url",          "kind",
+        "source_deleted", "partition", "fs_block", "fs_allocated", "in_file"};
+    EXPECT_EQ(empty(2), both);
+}
+
+// Columns left out are left out of the head and of every row alike (a cell
+// under the wrong name would misstate the evidence), the short fields' rule
+// counts the columns written, and the block above names what is left out.
+TEST(RecordExport, HtmlLeavesOutTheColumnsItIsToldTo) {
+    RecordExportOptions options;
+    options.leftOut = EmptyRecordFields(1, [](std::size_t) { return Fragment(); });
+    std::ostringstream out;
+    const auto writer = FindRecordExportFormat("html")->make(out, "i.dat", options);
+    writer->begin();
+    writer->write(Fragment());
+    writer->end();
+    const std::string page = out.str();
+    EXPECT_NE(page.find("<thead><tr><th>file</th><th>offset</th><th>status</th>"
+                        "<th>allocated</th><th>location</th><th>user</th><th>url</th>"
+                        "<th>kind</th><th>source_<wbr>deleted</th></tr></thead>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<tr><td>i.dat</td><td>99</td>"), std::string::npos) << page;
+    const std::string row = page.substr(page.find("<tbody>"));
+    std::size_t cells = 0;
+    for (std::size_t at = row.find("<td>"); at != std::string::npos; at = row.find("<td>", at + 1))
+        ++cells;
+    EXPECT_EQ(cells, 9u);
+    EXPECT_NE(page.find("td:nth-child(2),td:nth-child(3),td:nth-child(4),td:nth-child(6),"
+                        "td:nth-child(8),td:nth-child(9){white-space:nowrap"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<tr><th>Columns left out (no value)</th><td>type, blocks, primary_time, "),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("fs_allocated, in_file</td></tr>\n</table>"), std::string::npos);
+    // Few columns: printed, their names break only between words.
+    EXPECT_NE(page.find("@media print{th{overflow-wrap:normal}}"), std::string::npos);
+    EXPECT_EQ(Export("html").find("th{overflow-wrap:normal}"), std::string::npos);
+}
+
 // A path that is not UTF-8 comes out as UTF-8 in every format, its stray
 // bytes as \xhh; where a backslash could be read as part of one it is
 // doubled, and an ordinary Windows path stays readable.
@@ -470,8 +531,9 @@ TEST(RecordExport, CsvCellsAreDefendedAgainstFormulasUnlessRaw) {
         const std::string cell = ",1," + c.defended + ",,http://go/,";
         const std::string raw = ",1," + c.raw + ",,http://go/,";
         EXPECT_NE(Row("csv", r).find(cell), std::string::npos) << Row("csv", r);
-        EXPECT_NE(Row("csv", r, {.csvRaw = true, .header = {}}).find(raw), std::string::npos)
-            << Row("csv", r, {.csvRaw = true, .header = {}});
+        EXPECT_NE(Row("csv", r, {.csvRaw = true, .header = {}, .leftOut = {}}).find(raw),
+                  std::string::npos)
+            << Row("csv", r, {.csvRaw = true, .header = {}, .leftOut = {}});
     }
     Record r = Redirect();
     r.file = "-rf/index.dat";

@@ -462,6 +462,56 @@ TEST(Session, ShortSearchRootsGiveWayToTheStoredOne) {
     EXPECT_EQ(SearchRootFor(DefaultSearchRoot(), "/stored"), DefaultSearchRoot());
 }
 
+// The window stores the folder searched when it closes: a file typed into
+// "Search in" (read, not walked) would otherwise come back there at the next
+// start.
+TEST(Session, StoresTheFolderSearchedAsTheSearchRoot) {
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+        std::string field;
+        PathNames named;
+        std::string stored;
+    } cases[] = {
+        {"a folder typed", {}, "/evidence/", PathNames::Folder, "/evidence/"},
+        {"a folder searched", {kSearch, kWalkEnd}, "/evidence", PathNames::Folder, "/evidence"},
+        {"a file before any search", {}, "/evidence/index.dat", PathNames::File, "/stored"},
+        {"a file after a search",
+         {kSearch, kWalkEnd, SearchClicked{"/evidence/index.dat", "/stored", PathNames::File}},
+         "/evidence/index.dat",
+         PathNames::File,
+         "/evidence"},
+        {"a file after a folder opened",
+         {OpenRequested{"/cases", PathNames::Folder}, kWalkEnd},
+         "/cases/index.dat",
+         PathNames::File,
+         AddBackslash("/cases")},
+        {"a file after a short root gave way",
+         {SearchClicked{"ab", "/stored"}, kWalkEnd},
+         "/evidence/index.dat",
+         PathNames::File,
+         "/stored"},
+        {"a file opened while reading one",
+         {kSearch, kWalkEnd, OpenRequested{"/other/index.dat", PathNames::File}, kView},
+         "/other/index.dat",
+         PathNames::File,
+         "/evidence"},
+        // What names nothing the window can tell stays as typed, as the
+        // designed close stores it: a folder gone, a path inside a disk image.
+        {"a missing folder", {kSearch, kWalkEnd}, "/gone/", PathNames::Neither, "/gone/"},
+        {"an image path",
+         {kSearch, kWalkEnd},
+         "/cases/disk.E01#p1/Users/",
+         PathNames::Neither,
+         "/cases/disk.E01#p1/Users/"},
+    };
+    for (const auto& c : cases) {
+        Session s;
+        for (const Event& e : c.events) (void)s.handle(e);
+        EXPECT_EQ(s.searchRootToStore(c.field, c.named, "/stored"), c.stored) << c.name;
+    }
+}
+
 // The find bar under the contents list: open until closed or until its rows
 // go, shown only while the list is.
 TEST(Session, FindBarFollowsTheContentsList) {

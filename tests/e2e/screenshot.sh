@@ -195,6 +195,37 @@ click_in_client() {
     sleep 0.3
 }
 
+# Waits up to about 5 seconds for the window's title to end with $2 (the
+# title names the tab shown: "Tessaly [ Records ]"); false if it does not.
+title_ends_with() {
+    local i
+    for ((i = 0; i < 25; ++i)); do
+        [[ "$(xdotool getwindowname "$1" 2>/dev/null)" == *"$2" ]] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Clicks a tab's caption until the title names that tab (a click lost on a
+# loaded machine, or a window laid out otherwise, would leave another tab in
+# front and the picture would show what its name does not say).
+show_tab() {
+    local win=$1 x=$2 tag=$3 attempt
+    for attempt in 1 2 3; do
+        click_in_client "$win" "$x" 23
+        if title_ends_with "$win" "[ $tag ]"; then
+            # The pointer off the tabs, so none shows its hover colours.
+            local height
+            height=$(xdotool getwindowgeometry --shell "$win" | sed -n 's/^HEIGHT=//p')
+            xdotool mousemove --window "$win" 600 $((height - 348 + 15))
+            sleep 0.3
+            return 0
+        fi
+    done
+    echo "Error: the $tag tab did not come to the front; the window's title: $(xdotool getwindowname "$win")" >&2
+    return 1
+}
+
 # --- 1. Search: a small tree with a few index.dat files.
 tree="$work/evidence"
 write_sample "$tree/Users/alice/AppData/Local/Microsoft/Windows/History/History.IE5/index.dat"
@@ -256,11 +287,10 @@ import -window root "$out_dir/extract.png"
 
 # --- 4. The Records tab (the third; the tabs are as wide as "Records
 # (1,000,000)" needs, about 170 pixels each here), then a filter typed in the
-# box at the tab's top.
-click_in_client "$win" 436 23
-sleep 0.5
+# box at the tab's top, which Ctrl+F puts the cursor in.
+show_tab "$win" 436 Records
 import -window root "$out_dir/records.png"
-click_in_client "$win" 120 44
+xdotool key --window "$win" ctrl+f
 xdotool type --delay 20 "visited"
 sleep 0.8
 import -window root "$out_dir/records-filtered.png"

@@ -111,7 +111,7 @@ void TestKeyboard::enterInSearchInSearchesAndGoesBack() {
     QTest::keyClick(Field(h), Qt::Key_Return);
     QVERIFY(h.waitIdle());
     QCOMPARE(h.window().files().model().rowCount(), 1);
-    QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("1 file found"));
+    QCOMPARE(h.window().statusText(), QStringLiteral("1 file found"));
 
     // In the contents view the same key goes back, as the button does.
     h.toolkit.answers = {MsgAnswer::Ok};
@@ -375,7 +375,7 @@ void TestKeyboard::searchRootThatIsNoFolderIsSaid() {
              "The folder " + QString::fromStdString(h.dir.file(root.toStdString())) + said +
                  "\r\n\r\nNothing was searched.");
     QVERIFY(h.toolkit.prompts[0].icon == MsgIcon::Exclamation);
-    QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("No files found"));
+    QCOMPARE(h.window().statusText(), QStringLiteral("No files found"));
 }
 
 namespace {

@@ -141,7 +141,7 @@ void TestMainWindow::startUpWithAFolderSearchesIt() {
     QCOMPARE(Child<QLineEdit>(h.window(), "txtSearchIn")->text(),
              QString::fromStdString(folder + "/"));
     QCOMPARE(h.window().files().model().rowCount(), 1);
-    QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("1 file found"));
+    QCOMPARE(h.window().statusText(), QStringLiteral("1 file found"));
 }
 
 void TestMainWindow::startUpCancelDoesNotExtract() {
@@ -235,7 +235,7 @@ void TestMainWindow::extractionThatFailsRestoresTheWindow() {
     QVERIFY(Child<QLabel>(h.window(), "lblBrowse")->isEnabled());
     QVERIFY(Child<QLabel>(h.window(), "lblSearch")->isEnabled());
     QVERIFY(Child<ReportList>(h.window(), "lvwContents")->isHidden());
-    QVERIFY(h.window().statusBar()->currentMessage().isEmpty());
+    QVERIFY(h.window().statusText().isEmpty());
 }
 
 void TestMainWindow::firstRunLoadsDefaultsAndCloseWritesSixKeys() {
@@ -313,7 +313,7 @@ void TestMainWindow::searchListsFilesAndLogsEachOne() {
     QCOMPARE(Child<QLabel>(h.window(), "lblSearch")->text(), QStringLiteral("Search"));
     QVERIFY(Child<QLineEdit>(h.window(), "txtSearchIn")->isEnabled());
     QVERIFY(Child<ReportList>(h.window(), "lvwFiles")->isEnabled());
-    QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("2 files found"));
+    QCOMPARE(h.window().statusText(), QStringLiteral("2 files found"));
 
     const auto lines = h.logLines();
     const std::string found = h.dir.file("tree/a/index.dat");
@@ -358,12 +358,12 @@ void TestMainWindow::stopEndsTheWalkAndKeepsRows() {
     }));
     QVERIFY(std::none_of(lines.begin(), lines.end(),
                          [](const std::string& l) { return l.rfind("Search Completed", 0) == 0; }));
-    QVERIFY(h.window().statusBar()->currentMessage().startsWith("Search stopped: "));
+    QVERIFY(h.window().statusText().startsWith("Search stopped: "));
     // A new search runs to the end: the stop does not linger.
     h.window().lblSearch_Click();
     QVERIFY(h.waitIdle());
     QCOMPARE(h.window().files().model().rowCount(), 300);
-    QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("300 files found"));
+    QCOMPARE(h.window().statusText(), QStringLiteral("300 files found"));
 }
 
 void TestMainWindow::secondSearchEmptiesTheList() {
@@ -849,8 +849,7 @@ void TestMainWindow::statusLineFollowsTheWalkAndTheScan() {
     h.window().startUp("");
     h.window().show();
     QStringList shown;
-    connect(h.window().statusBar(), &QStatusBar::messageChanged,
-            [&](const QString& text) { shown << text; });
+    connect(&h.window(), &MainWindow::statusChanged, [&](const QString& text) { shown << text; });
 
     // The walk names the folder it walks, then says what it found.
     SearchInto(h, "tree");
@@ -870,7 +869,7 @@ void TestMainWindow::statusLineFollowsTheWalkAndTheScan() {
     QCOMPARE(h.window().contents().model().rowCount(), 4);
     // Back at the files list, the line speaks of that list again.
     h.window().lblSearch_Click();
-    QCOMPARE(h.window().statusBar()->currentMessage(), QStringLiteral("1 file found"));
+    QCOMPARE(h.window().statusText(), QStringLiteral("1 file found"));
 }
 
 namespace {
@@ -981,6 +980,16 @@ void TestMainWindow::searchRootThatIsNotTextStaysBytes() {
     Child<QLineEdit>(edited.window(), "txtSearchIn")->setText(QStringLiteral("/srv/typed"));
     edited.window().close();
     QCOMPARE(edited.settings.read("Search", "Path", ""), std::string("/srv/typed"));
+
+    // A file typed there is read, not searched: the folder stays stored.
+    Harness typedFile;
+    typedFile.dir.write("Tessaly.ini", "[Search]\r\nPath=/srv/cases/\r\n");
+    typedFile.dir.write("t/index.dat", "x");
+    typedFile.window().startUp("");
+    Child<QLineEdit>(typedFile.window(), "txtSearchIn")
+        ->setText(QString::fromStdString(typedFile.dir.file("t/index.dat")));
+    typedFile.window().close();
+    QCOMPARE(typedFile.settings.read("Search", "Path", ""), std::string("/srv/cases/"));
 }
 
 QTEST_MAIN(TestMainWindow)

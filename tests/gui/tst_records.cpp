@@ -71,8 +71,10 @@ std::vector<IndexDatEntry> Entries() {
 struct Loaded {
     Harness h;
     std::string path;
-    Loaded() {
-        path = h.dir.file("index.dat");
+    // `name`: the sample's path in the test's folder.
+    explicit Loaded(const std::string& name = "index.dat") {
+        path = h.dir.file(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         if (!WriteIndexDat(path, Entries())) qFatal("cannot write the sample");
         h.toolkit.answers = {MsgAnswer::Ok};
         if (!h.startUpShown("\"" + path + "\"")) qFatal("the sample was not read");
@@ -124,6 +126,8 @@ class TestRecords : public QObject {
     void popupKeysOpenTheRecordsMenuAtTheCurrentRow();
     void showRawEntryShowsTheRecordsBlocksInHex();
     void timelineRangeFiltersTheList();
+    void statusTextsAreCutNotDrawnOver_data();
+    void statusTextsAreCutNotDrawnOver();
     void exportWritesTheShownRowsInOrder_data();
     void exportWritesTheShownRowsInOrder();
     void exportNeverReplacesTheFileRead();
@@ -580,10 +584,97 @@ void TestRecords::propertiesListEveryFieldAndTheHeaders() {
     QVERIFY(value(QStringLiteral("Offset")).startsWith(QStringLiteral("0x")));
     QCOMPARE(value(QStringLiteral("Last accessed (UTC)")), l.cell(0, RecordColumn::FirstTime));
     QCOMPARE(value(QStringLiteral("primary_time")), QStringLiteral("(no row)"));
+    // A value the column cuts is whole in its tooltip.
+    for (int row = 0; row < table->rowCount(); ++row)
+        QCOMPARE(table->item(row, 1)->toolTip(), table->item(row, 1)->text());
     QVERIFY(dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtRecordHeaders"))
                 ->toPlainText()
                 .contains(QStringLiteral("Content-Type: text/html")));
     dialog->close();
+}
+
+namespace {
+
+// Every status and count text shown is drawn within its label, with the
+// whole text kept and given by the tooltip where it is cut; the texts of the
+// status line stand side by side inside it. The names of those cut.
+QStringList StatusTextsFit(MainWindow& w) {
+    QStringList cut;
+    QList<QRect> taken;
+    for (ElidedLabel* label : w.findChildren<ElidedLabel*>()) {
+        if (!label->isVisible()) continue;
+        const QString name = label->objectName();
+        const QString shown = label->shownText();
+        const int drawn = label->fontMetrics().horizontalAdvance(shown);
+        if (drawn > label->contentsRect().width()) {
+            QTest::qFail(qPrintable(name + " is drawn wider than it is"), __FILE__, __LINE__);
+        }
+        if (label->parentWidget() == w.statusBar()) {
+            const QRect at = label->geometry();
+            if (!w.statusBar()->rect().contains(at)) {
+                QTest::qFail(qPrintable(name + " runs out of the status line"), __FILE__, __LINE__);
+            }
+            for (const QRect& other : taken) {
+                if (other.intersects(at)) {
+                    QTest::qFail(qPrintable(name + " is over another text"), __FILE__, __LINE__);
+                }
+            }
+            taken << at;
+        }
+        if (shown == label->text()) continue;
+        cut << name;
+        QHelpEvent help(QEvent::ToolTip, label->rect().center(),
+                        label->mapToGlobal(label->rect().center()));
+        QApplication::sendEvent(label, &help);
+        if (QToolTip::text() != label->text()) {
+            QTest::qFail(qPrintable(name + "'s tooltip is not its whole text"), __FILE__, __LINE__);
+        }
+        QToolTip::hideText();
+    }
+    return cut;
+}
+
+}  // namespace
+
+void TestRecords::statusTextsAreCutNotDrawnOver_data() {
+    QTest::addColumn<bool>("smallest");
+    QTest::newRow("minimum size") << true;
+    QTest::newRow("large") << false;
+}
+
+// The status line names the file read, by a long path; beside it the
+// records' count, above the list the timeline's range and under the
+// contents the find bar's count.
+void TestRecords::statusTextsAreCutNotDrawnOver() {
+    QFETCH(bool, smallest);
+    const std::string folder = "a-case-folder-with-a-long-name-as-examiners-make-them/";
+    Loaded l(folder + folder + folder + "index.dat");
+    MainWindow& w = l.h.window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(smallest ? w.minimumSize() : QSize(1900, 1000));
+    TimelineBar& timeline = l.panel().timeline();
+    timeline.setFocus();
+    QTest::keyClick(&timeline, Qt::Key_Home);
+    QTest::keyClick(&timeline, Qt::Key_Space);
+    QVERIFY(timeline.range());
+    QCoreApplication::processEvents();
+    QVERIFY(Child<ElidedLabel>(w, "lblRecordCount")->isVisible());
+    QVERIFY(Child<ElidedLabel>(w, "lblTimelineRange")->isVisible());
+    const QStringList cutOnRecords = StatusTextsFit(w);
+    QVERIFY(!QTest::currentTestFailed());
+
+    w.lblContent_Click();
+    auto* contents = Child<ReportList>(w, "lvwContents");
+    contents->setFocus();
+    QTest::keyClick(contents, Qt::Key_F, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QVERIFY(Child<ElidedLabel>(w, "lblFindCount")->isVisible());
+    const QStringList cutOnContents = StatusTextsFit(w);
+    QVERIFY(!QTest::currentTestFailed());
+    // The path is too long for the smallest window, and whole in a large one.
+    QCOMPARE(cutOnRecords.contains("lblStatus"), smallest);
+    QCOMPARE(cutOnContents.contains("lblStatus"), smallest);
 }
 
 void TestRecords::findBarFiltersTheRawRows() {

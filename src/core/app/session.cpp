@@ -164,6 +164,12 @@ Controls Session::controls() const {
     return c;
 }
 
+std::string Session::searchRootToStore(const std::string& field, PathNames named,
+                                       const std::string& stored) const {
+    if (named != PathNames::File) return field;
+    return walkRoot_.empty() ? stored : walkRoot_;
+}
+
 Effects Session::on(const SearchClicked& e) {
     if (closing_ || searchAction() != SearchAction::Search) return {};
     const std::string root = SearchRootFor(e.root, e.storedRoot);

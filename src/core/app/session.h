@@ -205,6 +205,15 @@ class Session {
     bool closing() const { return closing_; }
     // The file of the last extraction asked for (empty before the first).
     const std::string& contentsFile() const { return contentsFile_; }
+    // The search root stored when the window closes, "Search in" holding
+    // `field` (which names `named`) and the settings `stored`. The stored
+    // setting is the folder searched: a file typed into the field (and read,
+    // not walked) leaves the last folder walked, or `stored` before any walk;
+    // anything else is stored as the field holds it, a path that names
+    // nothing the window can tell (a missing folder, a disk image's inner
+    // path) included.
+    std::string searchRootToStore(const std::string& field, PathNames named,
+                                  const std::string& stored) const;
 
   private:
     Effects on(const SearchClicked& e);

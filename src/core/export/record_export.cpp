@@ -404,10 +404,12 @@ void AppendWrappableHtmlText(std::string& out, std::string_view text, std::size_
     AppendHtmlText(out, text.substr(from));
 }
 
-// A field whose values are a few characters at most: a number or a word.
+// A field whose values are a few characters at most: a number or a word (a
+// user's name among them, which a printed page would otherwise break into
+// letters).
 bool IsShortField(std::string_view name) {
     for (const std::string_view shortField :
-         {"offset", "type", "status", "allocated", "blocks", "kind", "hits", "cached_size",
+         {"offset", "type", "status", "allocated", "blocks", "user", "kind", "hits", "cached_size",
           "source_deleted", "entry_id", "partition", "fs_block", "fs_allocated"}) {
         if (name == shortField) return true;
     }
@@ -423,12 +425,23 @@ class HtmlWriter final : public BufferedTable {
   public:
     HtmlWriter(std::ostream& out, std::span<const std::string_view> names, std::string_view what,
                std::string_view source,
-               std::vector<std::pair<std::string, std::string>> header = {})
+               std::vector<std::pair<std::string, std::string>> header = {},
+               std::vector<bool> leftOut = {})
         : BufferedTable(out),
           names_(names),
           what_(what),
           source_(source),
-          header_(std::move(header)) {}
+          header_(std::move(header)),
+          leftOut_(std::move(leftOut)) {
+        leftOut_.resize(names_.size(), false);
+        std::string absent;
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (!leftOut_[i]) continue;
+            if (!absent.empty()) absent += ", ";
+            absent += names_[i];
+        }
+        if (!absent.empty()) header_.emplace_back("Columns left out (no value)", absent);
+    }
     void begin() override {
         const std::string title = std::string(kTitle) + " " + std::string(what_) + ": ";
         buf_ +=
@@ -458,12 +471,22 @@ class HtmlWriter final : public BufferedTable {
         // Short values (numbers, words) never wrap, so that a printed page
         // gives its width to the long texts.
         std::string narrow;
-        for (std::size_t i = 0; i < names_.size(); ++i) {
+        for (std::size_t i = 0, column = 0; i < names_.size(); ++i) {
+            if (leftOut_[i]) continue;
+            ++column;
             if (!IsShortField(names_[i])) continue;
             if (!narrow.empty()) narrow += ',';
-            narrow += "td:nth-child(" + std::to_string(i + 1) + ")";
+            narrow += "td:nth-child(" + std::to_string(column) + ")";
         }
         if (!narrow.empty()) buf_ += narrow + "{white-space:nowrap;overflow-wrap:normal}";
+        // A landscape page holds the names of this many columns whole, broken
+        // only at their underscores; more (every field of a record) and a
+        // name must break inside its word too, or the table runs off the page.
+        constexpr std::size_t kWholeNames = 22;
+        if (static_cast<std::size_t>(std::count(leftOut_.begin(), leftOut_.end(), false)) <=
+            kWholeNames) {
+            buf_ += "@media print{th{overflow-wrap:normal}}";
+        }
         buf_ += kHtmlEscapeStyle;
         buf_ += "</style>\n</head><body>\n<h1>";
         buf_ += title;
@@ -481,7 +504,9 @@ class HtmlWriter final : public BufferedTable {
             buf_ += "</table>\n";
         }
         buf_ += "<table>\n<thead><tr>";
-        for (const auto name : names_) {
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (leftOut_[i]) continue;
+            const std::string_view name = names_[i];
             buf_ += "<th>";
             AppendWrappableHtmlText(buf_, name, 0);  // "last_checked_time" may wrap too
             buf_ += "</th>";
@@ -490,7 +515,9 @@ class HtmlWriter final : public BufferedTable {
     }
     void row(std::span<const RecordField> fields) override {
         buf_ += "<tr>";
-        for (const RecordField& f : fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i < leftOut_.size() && leftOut_[i]) continue;
+            const RecordField& f = fields[i];
             buf_ += "<td>";
             scratch_.clear();
             AppendRecordFieldText(scratch_, f);
@@ -509,6 +536,7 @@ class HtmlWriter final : public BufferedTable {
     std::string what_;
     std::string source_;  // the bytes as they are
     std::vector<std::pair<std::string, std::string>> header_;
+    std::vector<bool> leftOut_;  // one per name
 };
 
 // The table writer of format `W`.
@@ -517,7 +545,7 @@ std::unique_ptr<TableWriter> MakeTable(std::ostream& out, std::span<const std::s
                                        std::string_view what, std::string_view source,
                                        const RecordExportOptions& options) {
     if constexpr (std::is_same_v<W, HtmlWriter>) {
-        return std::make_unique<W>(out, names, what, source, options.header);
+        return std::make_unique<W>(out, names, what, source, options.header, options.leftOut);
     } else if constexpr (std::is_same_v<W, CsvWriter>) {
         return std::make_unique<W>(out, names, options);
     } else {
@@ -607,6 +635,23 @@ RecordField FieldOfNumber(std::optional<std::uint64_t> n) {
 }
 RecordField FieldOfTime(const StoredTime& t) {
     return HasTime(t) ? RecordField{Kind::Time, {}, 0, t} : RecordField{};
+}
+
+std::vector<bool> EmptyRecordFields(std::size_t count,
+                                    const std::function<Record(std::size_t)>& recordAt) {
+    std::vector<bool> empty(kRecordFieldNames.size(), true);
+    std::size_t left = empty.size();
+    for (std::size_t i = 0; i < count && left > 0; ++i) {
+        const Record record = recordAt(i);
+        const auto fields = RecordFields(record);
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            if (empty[f] && fields[f].kind != Kind::Null) {
+                empty[f] = false;
+                --left;
+            }
+        }
+    }
+    return empty;
 }
 
 std::span<const RecordExportFormat> RecordExportFormats() { return kFormats; }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -98,6 +100,11 @@ struct RecordExportOptions {
     // HTML: a block above the table, label and value per line (a report's
     // source, size, export time, zone, filter, counts and program).
     std::vector<std::pair<std::string, std::string>> header;
+    // HTML: for each field (in kRecordFieldNames' order), whether it is left
+    // out of the table because no record written has a value in it (see
+    // EmptyRecordFields); the block above the table names those left out.
+    // Empty: every field is a column.
+    std::vector<bool> leftOut;
 };
 
 // One way of exporting records.
@@ -168,6 +175,12 @@ inline constexpr std::array<std::string_view, 34> kRecordFieldNames{
 // has a Null offset, blocks and allocated; fs_allocated is "yes", "no" or
 // Null.
 std::array<RecordField, kRecordFieldNames.size()> RecordFields(const Record& record);
+
+// For each field of kRecordFieldNames, whether none of `count` records has a
+// value in it (`recordAt(i)` gives the i-th): the columns a printed report
+// need not give room to. Every field when `count` is 0.
+std::vector<bool> EmptyRecordFields(std::size_t count,
+                                    const std::function<Record(std::size_t)>& recordAt);
 
 // A field's value as UTF-8 text (paths as they are), as the plain formats
 // write it, appended to `out`; false for Null.

@@ -35,7 +35,7 @@ ContentsTab::ContentsTab(QWidget& parent, const MainWindowServices& services, En
     findBar_->setPlaceholderText(UiText(texts::kFindPlaceholder));
     findBar_->setClearButtonEnabled(true);
     findBar_->hide();
-    findCount_ = new QLabel(&parent);
+    findCount_ = new ElidedLabel(&parent);
     findCount_->setObjectName("lblFindCount");
     findCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     findCount_->hide();

@@ -13,7 +13,6 @@
 #include "core/ui/layout.h"
 #include "gui/window_services.h"
 
-class QLabel;
 class QLineEdit;
 class QPoint;
 class QWidget;
@@ -22,6 +21,7 @@ namespace tessaly {
 
 class ContentsFindProxy;
 class ContentsModel;
+class ElidedLabel;
 class EntryActions;
 class ReportList;
 class WindowPlacement;
@@ -89,7 +89,7 @@ class ContentsTab final : public QObject {
     ContentsModel* model_ = nullptr;
     ReportList* list_ = nullptr;
     QLineEdit* findBar_ = nullptr;
-    QLabel* findCount_ = nullptr;
+    ElidedLabel* findCount_ = nullptr;
     ContentsFindProxy* findProxy_ = nullptr;
     bool findOpen_ = false;
 };

@@ -58,9 +58,17 @@ QDialog* ShowRecordProperties(QWidget* parent, const Record& record,
         QString shown = rows[i].present ? UiText(rows[i].value) : UiText(texts::kNoValue);
         shown.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
         shown.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-        table->setItem(row, 1, new QTableWidgetItem(shown));
+        auto* value = new QTableWidgetItem(shown);
+        value->setToolTip(shown);  // whole where a long URL runs past the column
+        table->setItem(row, 1, value);
     }
     table->resizeColumnToContents(0);
+    // Values wrap between words, each row as high as its value at the
+    // column's width.
+    table->setWordWrap(true);
+    table->setTextElideMode(Qt::ElideNone);
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table,
+                     [table] { table->resizeRowsToContents(); });
     layout->addWidget(table, 2);
 
     layout->addWidget(new QLabel(UiText(texts::kStoredHeaders), dialog));

@@ -20,6 +20,9 @@ namespace tessaly {
 
 RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("pnlRecords");
+    // Opaque as the lists are: the tabs' shapes reach down under the panel
+    // and would show through the gaps between its controls.
+    setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
@@ -48,7 +51,7 @@ RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
     layout->addWidget(timeline_);
     // The chosen range written out, and a button that clears it.
     auto* rangeRow = new QHBoxLayout;
-    range_ = new QLabel(this);
+    range_ = new ElidedLabel(this);
     range_->setObjectName("lblTimelineRange");
     range_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     clearRange_ = new QToolButton(this);

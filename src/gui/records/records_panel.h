@@ -61,7 +61,7 @@ class RecordsPanel final : public QWidget {
     QLineEdit* filter_ = nullptr;
     QComboBox* status_ = nullptr;
     QComboBox* type_ = nullptr;
-    QLabel* range_ = nullptr;
+    ElidedLabel* range_ = nullptr;
     QToolButton* clearRange_ = nullptr;
     std::vector<std::size_t> keptSelection_;  // across a sort or a filter
     std::optional<std::size_t> keptCurrent_;

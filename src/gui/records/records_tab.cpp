@@ -70,7 +70,7 @@ RecordsTab::RecordsTab(QWidget& parent, QStatusBar& status, const MainWindowServ
         panel_->filterField().setFocus(Qt::ShortcutFocusReason);
         panel_->filterField().selectAll();
     });
-    count_ = new QLabel(&status);
+    count_ = new ElidedLabel(&status);
     count_->setObjectName("lblRecordCount");
     status.addPermanentWidget(count_);
     count_->setVisible(false);
@@ -336,6 +336,11 @@ void RecordsTab::mnuExportRecords_Click() {
     facts.written = rows;
     facts.total = list.total();
     options.header = RecordReportHeader(facts);
+    const auto recordOfRow = [&](std::size_t row) {
+        return list.table().at(all ? row : list.recordAt(row));
+    };
+    // A printed report gives no room to columns without a value.
+    if (chosen.name == "html") options.leftOut = EmptyRecordFields(rows, recordOfRow);
     const bool saved = SaveOrSay(
         services_.toolkit, name,
         [&](std::ostream& out) {
@@ -344,8 +349,7 @@ void RecordsTab::mnuExportRecords_Click() {
                 chosen.make(out, list.table().file(), options);
             writer->begin();
             // Every record in file order, or the rows shown in their order.
-            for (std::size_t row = 0; row < rows; ++row)
-                writer->write(list.table().at(all ? row : list.recordAt(row)));
+            for (std::size_t row = 0; row < rows; ++row) writer->write(recordOfRow(row));
             writer->end();
         },
         list.table().file());  // never over the file the records were read from

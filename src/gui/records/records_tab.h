@@ -12,7 +12,6 @@
 #include "gui/window_services.h"
 
 class QAction;
-class QLabel;
 class QMenu;
 class QPoint;
 class QStatusBar;
@@ -20,6 +19,7 @@ class QWidget;
 
 namespace tessaly {
 
+class ElidedLabel;
 class EntryActions;
 class RecordsPanel;
 struct RecordsRead;
@@ -77,7 +77,7 @@ class RecordsTab final : public QObject {
     MainWindowServices services_;
     EntryActions& entries_;
     RecordsPanel* panel_ = nullptr;
-    QLabel* count_ = nullptr;
+    ElidedLabel* count_ = nullptr;
     QMenu* menu_ = nullptr;
     QMenu* servicesMenu_ = nullptr;
     std::vector<QAction*> serviceActions_;
