@@ -157,6 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "files hidden off | contents shown on headless | field off | browse off | "
                      "<< Back on | view 2 | status \"4 entries extracted from "
                      "/evidence/index.dat\" | title \"\""},
+        ControlsCase{"ScanFoundThousands",
+                     {kView, ScanFinished{1089, true, "", "0.10"}},
+                     "files hidden off | contents shown on headless | field off | browse off | "
+                     "<< Back on | view 2 | status \"1,089 entries extracted from "
+                     "/evidence/index.dat\" | title \"\""},
         ControlsCase{"ScanFailedAfterSomeEntries",
                      {kView, kFailedWith3},
                      "files hidden off | contents shown on headless | field off | browse off | "
@@ -357,6 +362,13 @@ INSTANTIATE_TEST_SUITE_P(
                     kFound4,
                     {"log Contents found: 4", "log Scan completed in: 0.10  seconds",
                      "info 4 items found"}},
+        // Counts in the window are grouped as everywhere in it; the log keeps
+        // its plain numbers.
+        EffectsCase{"ScanFoundThousands",
+                    {kView},
+                    ScanFinished{1089, true, "", "0.10"},
+                    {"log Contents found: 1089", "log Scan completed in: 0.10  seconds",
+                     "info 1,089 items found"}},
         EffectsCase{"ScanFoundOneEntry",
                     {kView},
                     ScanFinished{1, true, "", "0.10"},

@@ -108,7 +108,7 @@ void TestMemory::scanThatRunsOutOfMemoryKeepsItsRowsAndReports() {
     h.window().ExtractContents(h.dir.file("index.dat"));
     QVERIFY(h.waitIdle());
     QCOMPARE(contents.rowCount(), kEntries);
-    QCOMPARE(h.toolkit.prompts.back().text, std::to_string(kEntries) + " items found");
+    QCOMPARE(h.toolkit.prompts.back().text, std::string("2,000 items found"));
 }
 
 // The files list cannot make room for the rows a walk delivers: it stays as

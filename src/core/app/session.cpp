@@ -7,6 +7,7 @@
 #include "core/app/startup.h"
 #include "core/extract/scanner.h"
 #include "core/search/index_search.h"
+#include "core/ui/count_text.h"
 #include "core/ui/texts.h"
 
 namespace tessaly {
@@ -20,12 +21,12 @@ ListControls& At(Controls& c, ListKind kind) { return c.lists[static_cast<std::s
 std::string FilesFound(std::size_t rows) {
     if (rows == 0) return Str(texts::kNoFilesFound);
     if (rows == 1) return Str(texts::kOneFileFound);
-    return std::to_string(rows) + Str(texts::kFilesFound);
+    return GroupedCount(rows) + Str(texts::kFilesFound);
 }
 
 std::string EntriesFrom(std::size_t rows, const std::string& path) {
     if (rows == 1) return Str(texts::kOneEntryFrom) + path;
-    return std::to_string(rows) + Str(texts::kEntriesFrom) + path;
+    return GroupedCount(rows) + Str(texts::kEntriesFrom) + path;
 }
 
 // Characters as "Search in" shows a path's bytes: UTF-8 sequences, each byte
@@ -85,7 +86,7 @@ std::string WalkRootReport(const std::string& root, int error) {
 
 std::string ListFullReport(std::size_t rows) {
     return ScanError::FromNumber(ENOMEM).ReportText() + Str(texts::kListStopsAt) +
-           std::to_string(rows) + Str(texts::kListStopsAtEnd);
+           GroupedCount(rows) + Str(texts::kListStopsAtEnd);
 }
 
 Effects Session::handle(const Event& event) {
@@ -305,8 +306,7 @@ Effects Session::on(const ScanFinished& e) {
         if (ok) out.push_back(ShowMessage{Str(texts::kNoContentsFound)});
     } else {
         view_ = View::Contents;
-        if (ok)
-            out.push_back(ShowMessage{std::to_string(e.contentsRows) + Str(texts::kItemsFound)});
+        if (ok) out.push_back(ShowMessage{GroupedCount(e.contentsRows) + Str(texts::kItemsFound)});
     }
     return out;
 }
