@@ -48,6 +48,9 @@ inline constexpr std::string_view kSearchStopped = "Search stopped";
 inline constexpr std::string_view kFilesFound = " files found";
 inline constexpr std::string_view kOneFileFound = "1 file found";
 inline constexpr std::string_view kNoFilesFound = "No files found";
+// After the count of a disk image's search that could not read all of it.
+inline constexpr std::string_view kImagePartsUnread = "; parts of the image not read: ";
+inline constexpr std::string_view kImagePartsUnreadEnd = " (see the log)";
 inline constexpr std::string_view kEntriesFrom = " entries extracted from ";
 inline constexpr std::string_view kOneEntryFrom = "1 entry extracted from ";
 inline constexpr std::string_view kBeforeAnError = " before an error";
