@@ -70,6 +70,17 @@ std::optional<Target> ResolveTarget(const std::string& path, std::string& error)
     return target;
 }
 
+std::vector<std::string> FilesReadFor(const std::string& path) {
+    std::string unreadable;
+    if (const std::optional<Target> target = ResolveTarget(path, unreadable)) {
+        return target->readFrom();
+    }
+    if (const std::optional<EvidencePath> evidence = ParseEvidencePath(path)) {
+        return {path, evidence->image};
+    }
+    return {path};
+}
+
 Source PlainFile(const std::string& path) {
     Source source;
     source.path = path;

@@ -41,4 +41,10 @@ Source PlainFile(const std::string& path);
 // or a file of `tree`.
 Result<std::unique_ptr<ByteSource>> OpenSource(const Source& source, EvidenceTree* tree);
 
+// The files a save made from what `path` names must be none of: the file, a
+// disk image's segments (the image searched, or the image of a file inside
+// one), and the image an evidence path names even when it cannot be opened
+// now.
+std::vector<std::string> FilesReadFor(const std::string& path);
+
 }  // namespace tessaly

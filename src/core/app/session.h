@@ -217,6 +217,9 @@ class Session {
     bool closing() const { return closing_; }
     // The file of the last extraction asked for (empty before the first).
     const std::string& contentsFile() const { return contentsFile_; }
+    // The folder or disk image of the last search begun (empty before the
+    // first).
+    const std::string& searchedRoot() const { return walkRoot_; }
 
   private:
     Effects on(const SearchClicked& e);

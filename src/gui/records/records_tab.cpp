@@ -336,19 +336,19 @@ void RecordsTab::mnuExportRecords_Click() {
     facts.written = rows;
     facts.total = list.total();
     options.header = RecordReportHeader(facts);
-    const bool saved = SaveOrSay(
-        services_.toolkit, name,
-        [&](std::ostream& out) {
-            // CSV with its cells defended against a spreadsheet's formulas.
-            const std::unique_ptr<RecordWriter> writer =
-                chosen.make(out, list.table().file(), options);
-            writer->begin();
-            // Every record in file order, or the rows shown in their order.
-            for (std::size_t row = 0; row < rows; ++row)
-                writer->write(list.table().at(all ? row : list.recordAt(row)));
-            writer->end();
-        },
-        list.table().file());  // never over the file the records were read from
+    const bool saved =
+        SaveOrSay(services_.toolkit, name,
+                  [&](std::ostream& out) {
+                      // CSV with its cells defended against a spreadsheet's formulas.
+                      const std::unique_ptr<RecordWriter> writer =
+                          chosen.make(out, list.table().file(), options);
+                      writer->begin();
+                      // Every record in file order, or the rows shown in their order.
+                      for (std::size_t row = 0; row < rows; ++row)
+                          writer->write(list.table().at(all ? row : list.recordAt(row)));
+                      writer->end();
+                  },
+                  {list.table().file()});  // never over the file the records were read from
     if (!saved) return;
     if (!services_.settings.write(settings::kExportFolder, FolderOf(name))) {
         services_.log.write(Str(texts::kLogSaveFolderNotKept) +
