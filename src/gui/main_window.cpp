@@ -61,7 +61,7 @@ struct Named {
 Named NamedBy(const std::string& path) {
     std::string unreadable;
     const std::optional<Target> target = ResolveTarget(path, unreadable);
-    if (!target) return {PathNames::Unreadable, unreadable};
+    if (!target) return {PathNames::Unreadable, path + ": " + unreadable};
     switch (target->kind) {
         case Target::Kind::Folder:
             return {PathNames::Folder, {}};
