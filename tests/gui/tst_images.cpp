@@ -27,17 +27,6 @@ namespace {
 constexpr std::string_view kDeletedName = "_NDEX.DAT";
 constexpr std::string_view kCookies = "Documents and Settings/alice/Cookies/index.dat";
 
-// Starts the window and searches `root` as a click on Search does (a file
-// read after the warning, which `answers` answer); false when the job did not
-// finish.
-bool SearchIn(Harness& h, const std::string& root) {
-    h.window().startUp("");
-    h.window().show();
-    Child<QLineEdit>(h.window(), "txtSearchIn")->setText(QString::fromStdString(root));
-    h.window().lblSearch_Click();
-    return h.waitIdle();
-}
-
 // The row of the files list whose location holds `part`, or -1.
 int RowWith(const FilesModel& model, std::string_view part) {
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -91,7 +80,7 @@ void TestWindowImages::init() {
 
 void TestWindowImages::searchListsTheFilesInsideTheImage() {
     Harness h;
-    QVERIFY(SearchIn(h, images_->fat));
+    QVERIFY(h.searchShown(images_->fat));
     const FilesModel& model = h.window().files().model();
     QCOMPARE(model.rowCount(), static_cast<int>(std::size(kXpProfile)));
     for (const PlacedSample& placed : kXpProfile) {
@@ -128,7 +117,7 @@ void TestWindowImages::searchListsTheFilesInsideTheImage() {
 void TestWindowImages::partitionColumnNamesEachFilesPartition() {
     if (images_->dos.empty()) QSKIP("no partitioned test image");
     Harness h;
-    QVERIFY(SearchIn(h, images_->dos));
+    QVERIFY(h.searchShown(images_->dos));
     const FilesModel& model = h.window().files().model();
     QVERIFY(model.rowCount() > 0);
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -142,7 +131,7 @@ void TestWindowImages::partitionColumnNamesEachFilesPartition() {
 
 void TestWindowImages::deletedFileIsReadThroughTheImage() {
     Harness h;
-    QVERIFY(SearchIn(h, images_->fat));
+    QVERIFY(h.searchShown(images_->fat));
     const int row = RowWith(h.window().files().model(), kDeletedName);
     QVERIFY(row >= 0);
     const std::string location = h.window().files().model().row(row).location;
@@ -170,7 +159,7 @@ void TestWindowImages::deletedFileIsReadThroughTheImage() {
 
 void TestWindowImages::propertiesShowTheReadsDigests() {
     Harness h;
-    QVERIFY(SearchIn(h, images_->fat));
+    QVERIFY(h.searchShown(images_->fat));
     h.dir.write("sample.dat", SampleBytes("nfury-index.dat"));
     const int row = RowWith(h.window().files().model(), kDeletedName);
     QVERIFY(row >= 0);
@@ -212,7 +201,7 @@ void TestWindowImages::evidencePathTypedIsReadAsAFile() {
     Harness h;
     const std::string path = images_->fat + suffix.toStdString();
     h.toolkit.answers = {MsgAnswer::Ok};
-    QVERIFY(SearchIn(h, path));
+    QVERIFY(h.searchShown(path));
     QCOMPARE(h.window().files().model().rowCount(), 0);
     if (read) {
         QCOMPARE(h.window().contentsFile(), path);
@@ -236,7 +225,7 @@ void TestWindowImages::savesNeverLandOnTheImage() {
     const std::string image = h.dir.file("disk.img");
     std::filesystem::copy_file(images_->fat, image);
     const std::string before = ReadWholeFile(image);
-    QVERIFY(SearchIn(h, image));
+    QVERIFY(h.searchShown(image));
     QVERIFY(h.window().files().model().rowCount() > 0);
 
     // The files list saved onto the image searched.
@@ -265,7 +254,7 @@ void TestWindowImages::imageMissingASegmentIsSaid() {
     Harness h;
     const std::string first = h.dir.file("disk.E01");
     std::filesystem::copy_file(images_->e01, first);
-    QVERIFY(SearchIn(h, first));
+    QVERIFY(h.searchShown(first));
     QCOMPARE(h.window().files().model().rowCount(), 0);
     QVERIFY(!h.toolkit.prompts.empty());
     const Prompt& prompt = h.toolkit.prompts.back();
