@@ -62,6 +62,7 @@ class TestWindowImages : public QObject {
     void init();
     void searchListsTheFilesInsideTheImage();
     void partitionColumnNamesEachFilesPartition();
+    void partsThatCannotBeReadAreSaidAndTheRestListed();
     void deletedFileIsReadThroughTheImage();
     void propertiesShowTheReadsDigests();
     void evidencePathTypedIsReadAsAFile_data();
@@ -127,6 +128,46 @@ void TestWindowImages::partitionColumnNamesEachFilesPartition() {
         QCOMPARE(Cell(model, row, 3), QString(QChar(location[at + 2])));
     }
     QVERIFY(RowWith(model, "#p1/") >= 0);
+}
+
+void TestWindowImages::partsThatCannotBeReadAreSaidAndTheRestListed() {
+    // A DOS table of three: p1 noise, p2 the FAT image, p3 past the image's
+    // end.
+    Harness h;
+    const std::string fat = ReadWholeFile(images_->fat);
+    std::string disk(2048 * 512, '\0');
+    const auto entry = [&](int i, unsigned char type, std::uint32_t start, std::uint32_t sectors) {
+        char* e = disk.data() + 446 + 16 * i;
+        e[4] = static_cast<char>(type);
+        for (int b = 0; b < 4; ++b) {
+            e[8 + b] = static_cast<char>(start >> (8 * b));
+            e[12 + b] = static_cast<char>(sectors >> (8 * b));
+        }
+    };
+    entry(0, 0x06, 8, 100);
+    entry(1, 0x01, 2048, static_cast<std::uint32_t>(fat.size() / 512));
+    entry(2, 0x06, 100000, 100);
+    std::fill_n(disk.begin() + 8 * 512, 100 * 512, '\x5a');
+    disk[510] = '\x55';
+    disk[511] = '\xaa';
+    h.dir.write("table.raw", disk + fat);
+    const std::string image = h.dir.file("table.raw");
+
+    QVERIFY(h.searchShown(image));
+    const FilesModel& model = h.window().files().model();
+    QCOMPARE(model.rowCount(), static_cast<int>(std::size(kXpProfile)));
+    for (int row = 0; row < model.rowCount(); ++row)
+        QCOMPARE(Cell(model, row, 3), QStringLiteral("2"));
+    QCOMPARE(h.window().statusBar()->currentMessage(),
+             QStringLiteral("4 files found; parts of the image not read: 2 (see the log)"));
+    const auto lines = h.logLines();
+    for (const std::string& said :
+         {"Could not read " + image + "#p1: cannot open the file system",
+          "Could not read " + image + "#p3: the partition starts at byte 51200000"}) {
+        QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.rfind(said, 0) == 0; }),
+                 said.c_str());
+    }
 }
 
 void TestWindowImages::deletedFileIsReadThroughTheImage() {
