@@ -67,6 +67,7 @@ class TestWindowImages : public QObject {
     void propertiesShowTheReadsDigests();
     void evidencePathTypedIsReadAsAFile_data();
     void evidencePathTypedIsReadAsAFile();
+    void openImageSearchesOnlyAnImage();
     void savesNeverLandOnTheImage();
     void imageMissingASegmentIsSaid();
 
@@ -258,6 +259,29 @@ void TestWindowImages::evidencePathTypedIsReadAsAFile() {
     QVERIFY2(QString::fromStdString(prompt.text).contains(said), prompt.text.c_str());
     const auto lines = h.logLines();
     QVERIFY(std::find(lines.begin(), lines.end(), prompt.text) != lines.end());
+}
+
+void TestWindowImages::openImageSearchesOnlyAnImage() {
+    Harness h;
+    h.window().startUp("");
+    h.window().show();
+    // File > Open image... on an image searches it and shows it in "Search in".
+    h.toolkit.openNames = {images_->fat};
+    h.window().mnuOpenImage_Click();
+    QVERIFY(h.waitIdle());
+    QCOMPARE(h.toolkit.openTitles.back(), std::string("Open image"));
+    QCOMPARE(h.window().files().model().rowCount(), static_cast<int>(std::size(kXpProfile)));
+    QCOMPARE(Child<QLineEdit>(h.window(), "txtSearchIn")->text().toStdString(), images_->fat);
+
+    // A file that holds no image is said so, and not read as an index file.
+    h.dir.write("notes.txt", "no image here");
+    h.toolkit.openNames = {h.dir.file("notes.txt")};
+    h.window().mnuOpenImage_Click();
+    QVERIFY(!h.window().busy());
+    QCOMPARE(h.toolkit.prompts.back().text,
+             h.dir.file("notes.txt") +
+                 " is no disk image: it holds neither a partition table nor a file system.");
+    QCOMPARE(h.window().files().model().rowCount(), static_cast<int>(std::size(kXpProfile)));
 }
 
 void TestWindowImages::savesNeverLandOnTheImage() {
