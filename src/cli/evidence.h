@@ -1,49 +1,20 @@
 #pragma once
 
 #include <iosfwd>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/evidence/evidence_tree.h"
 #include "core/evidence/source_table.h"
-#include "core/export/record_export.h"
+#include "images/target.h"
 
-// What a PATH on tessaly-cli's command line names, and reading what it names.
+// Reading what a PATH on tessaly-cli's command line names (images/target.h),
+// and the sources manifest the CLI writes beside its output.
 namespace tessaly::cli {
-
-// A folder, a file, a disk image, or one file inside a disk image (an
-// evidence path).
-struct Target {
-    enum class Kind { Folder, File, Image, ImageFile };
-    Kind kind = Kind::File;
-    std::string path;                    // as given
-    std::unique_ptr<EvidenceTree> tree;  // Image and ImageFile
-    std::optional<Source> file;          // ImageFile
-    // The files whatever is written must be none of: the file, or the image's
-    // segments.
-    std::vector<std::string> readFrom() const;
-};
-
-// What `path` names, told by what it is and holds: a folder; a regular file
-// that begins as an index file does, or that holds no partition table or
-// file system; a disk image (a regular file or a block device); an evidence
-// path into an image. Anything else is a File for the readers to refuse
-// ("No such file or directory", "Not a regular file"). nullopt with `error`
-// set when an image cannot be read or its evidence path names no file.
-std::optional<Target> ResolveTarget(const std::string& path, std::string& error);
 
 // ResolveTarget while "opening PATH" is what the program does; when it
 // fails, says "PATH: REASON" on `err`.
 std::optional<Target> OpenTarget(const std::string& path, std::ostream& err);
-
-// The source that is the plain file at `path`.
-Source PlainFile(const std::string& path);
-
-// Opens a source a walk or ResolveTarget found: a plain file (`tree` null)
-// or a file of `tree`.
-Result<std::unique_ptr<ByteSource>> OpenSource(const Source& source, EvidenceTree* tree);
 
 // Writes the sources manifest (a header and one line per source, TSV) to
 // `manifest`, never onto one of `readFrom`; false with the reason said on

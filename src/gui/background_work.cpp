@@ -6,11 +6,15 @@
 #include <new>
 #include <stop_token>
 
+#include "core/evidence/evidence_tree.h"
 #include "core/records/record_readers.h"
 #include "core/search/index_search.h"
 #include "core/settings/app_log.h"
 #include "core/ui/texts.h"
+#include "images/disk_image.h"
+#include "images/target.h"
 #include "platform/dos_path.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 
 namespace tessaly {
@@ -145,19 +149,25 @@ class FilesBatcher final : public WalkSink {
         if (Clock::now() - last_ >= kBatchInterval) flush();
     }
     void fileFound(const FoundFile& file) override {
-        if (!budget_.take()) {
-            stop_.raise();
-            return;
-        }
         const std::string size = FormatSizeKB(file.size);
-        batch_.rows.push_back({file.location, size, file.size});
-        log_.write(std::string(texts::kLogFileFound) + file.location + "(" + size + " KB)");
+        if (!take({file.location, size, file.size, nullptr})) return;
         log_.write(std::string(texts::kLogConverting) + file.location +
                    std::string(texts::kLogToDosPath));
         log_.write(std::string(texts::kLogDosPath) + GetDosPath(file.location) + "(" + size +
                    " KB)");
+    }
+    // A row for the list, logged; false once the list is full (the walk is
+    // then stopped).
+    bool take(IndexFileRow row) {
+        if (!budget_.take()) {
+            stop_.raise();
+            return false;
+        }
+        log_.write(std::string(texts::kLogFileFound) + row.location + "(" + row.sizeText + " KB)");
+        batch_.rows.push_back(std::move(row));
         if (batch_.rows.size() >= kFilesBatchRows || Clock::now() - last_ >= kBatchInterval)
             flush();
+        return true;
     }
     void folderNotListed(const std::string& folder, const SystemError& reason) override {
         log_.write(std::string(texts::kLogNotListed) + folder + ": " + reason.description);
@@ -187,6 +197,28 @@ class FilesBatcher final : public WalkSink {
     Clock::time_point last_ = Clock::now();
 };
 
+// The files a walk of a disk image finds, as rows named by their evidence
+// paths; each part of the image that could not be read is logged with where
+// it is (the image, a partition, a folder) and why, and counted.
+class ImageFilesBatcher final : public EvidenceSink {
+  public:
+    ImageFilesBatcher(FilesBatcher& files, AppLog& log) : files_(files), log_(log) {}
+    void fileFound(const Source& file) override {
+        files_.take({SourceName(file), FormatSizeKB(file.size), file.size,
+                     std::make_shared<const Source>(file)});
+    }
+    void problem(const EvidenceProblem& problem) override {
+        log_.write(std::string(texts::kLogNotRead) + problem.text());
+        ++problems_;
+    }
+    std::size_t problems() const { return problems_; }
+
+  private:
+    FilesBatcher& files_;
+    AppLog& log_;
+    std::size_t problems_ = 0;
+};
+
 BackgroundWork::BackgroundWork(AppLog& log, QObject* parent)
     : QObject(parent), log_(log), rowBudget_(ListRowBudget(UsableMemoryBytes())) {}
 
@@ -213,27 +245,42 @@ namespace {
 struct WalkResult {
     WalkOutcome outcome;
     bool full = false;
+    std::size_t problems = 0;
 };
 
 }  // namespace
 
 // The walk, under the list's budget; memory that runs short on the worker ends
 // it like a full list, the rows handed over so far kept.
-void BackgroundWork::startWalk(const std::string& root) {
+void BackgroundWork::startWalk(const std::string& root, bool image) {
     startJob(
-        [this, root, rows = rowBudget_](std::stop_token stop) {
+        [this, root, image, rows = rowBudget_](std::stop_token stop) {
             StopFlag flag(std::move(stop));
             ListBudget budget(rows);
             FilesBatcher batcher(this, budget, flag);
+            ImageFilesBatcher inImage(batcher, log_);
             WalkResult result;
             const bool outOfMemory = RanOutOfMemory(
-                [&] { result.outcome = SearchFolderTree(root, batcher, flag.raised()); },
+                [&] {
+                    if (!image) {
+                        result.outcome = SearchFolderTree(root, batcher, flag.raised());
+                        return;
+                    }
+                    batcher.enteringFolder(root);
+                    ImageOpened opened = OpenDiskImage(root);
+                    if (opened.tree) {
+                        SearchEvidenceTree(*opened.tree, inImage, flag.raised());
+                    } else {
+                        inImage.problem({root, opened.reason});
+                    }
+                },
                 [&] { batcher.flush(); });
             result.full = outOfMemory || budget.full();
+            result.problems = inImage.problems();
             return result;
         },
         [this](const WalkResult& result, const std::string& seconds) {
-            finishWalk(seconds, result.full, result.outcome.rootError);
+            finishWalk(seconds, result.full, result.outcome.rootError, result.problems);
         });
 }
 
@@ -266,41 +313,70 @@ struct ScanAndRecords {
 
 }  // namespace
 
-// The file is opened once, here, so that the progress bar knows its size at
+OpenedFile OpenToRead(const std::string& path) {
+    OpenedFile out;
+    Result<std::unique_ptr<ByteSource>> opened = SystemError{};
+    // Nothing by that name: perhaps a file inside an image.
+    if (!KindOfPath(path)) {
+        std::string unreadable;
+        std::optional<Target> target = ResolveTarget(path, unreadable);
+        if (!target) {
+            out.error = SystemError{EIO, unreadable};
+            return out;
+        }
+        if (target->kind == Target::Kind::ImageFile) {
+            out.tree = std::move(target->tree);
+            out.deleted = target->file->deleted;
+            opened = OpenSource(*target->file, out.tree.get());
+        }
+    }
+    if (!out.tree) opened = OpenSource(PlainFile(path), nullptr);
+    if (opened) {
+        out.bytes = std::move(*opened);
+    } else {
+        out.error = opened.error();
+    }
+    return out;
+}
+
+// The file is opened by the caller, so that the progress bar knows its size at
 // once, and read once on the worker: the raw scan and the records reader take
 // turns over it (ReadRowsAndRecordsWith; a WebCache database is scanned
-// first, then read), each list under a budget of its own. Memory
-// that runs short ends the read like a full list, what both lists took so far
-// kept.
-void BackgroundWork::startScan(const std::string& path) {
-    std::shared_ptr<FileSource> source;
-    SourceError openError;
-    if (auto opened = OpenFileSource(path)) {
-        source = std::move(*opened);
-    } else {
-        openError = opened.error();
-    }
-    readTotal_.store(source ? source->size() : 0);
+// first, then read), each list under a budget of its own, and the same read
+// hashes it. Memory that runs short ends the read like a full list, what
+// both lists took so far kept.
+void BackgroundWork::startScan(const std::string& path, OpenedFile source) {
+    readTotal_.store(source.bytes ? source.bytes->size() : 0);
     readDone_.store(0);
     startJob(
-        [this, path, source, openError, rows = rowBudget_](std::stop_token stop) {
+        [this, path, source = std::move(source), rows = rowBudget_](std::stop_token stop) {
             ScanAndRecords out;
-            auto table = std::make_shared<RecordTable>(path);
-            if (!source) {
+            auto table = std::make_shared<RecordTable>(path, source.deleted);
+            if (!source.bytes) {
                 out.scan.ok = false;
-                out.scan.error = ScanError::From(openError);
+                out.scan.error = ScanError::From(source.error);
                 out.records.outcome.failure = RecordsOutcome::Failure::Unreadable;
-                out.records.outcome.error = openError;
+                out.records.outcome.error = source.error;
             } else {
                 ListBudget contents(rows), records(rows);
                 ContentsBatcher batcher(this, contents, stop);
                 RecordsCollector collector(*table, records, stop);
+                HashingSource hashed(*source.bytes);
                 const bool outOfMemory = RanOutOfMemory(
                     [&] {
-                        const IndexFileRead read = ReadRowsAndRecordsWith(
-                            RecordReaders(), *source, batcher, collector, {path});
+                        const IndexFileRead read =
+                            ReadRowsAndRecordsWith(RecordReaders(), hashed, batcher, collector,
+                                                   {.file = path, .sourceDeleted = source.deleted});
                         out.scan = read.rows;
                         out.records.outcome = read.records;
+                        // Digests only of a read that went to its end, as
+                        // the command line makes them.
+                        if (read.records.failure != RecordsOutcome::Failure::Unreadable &&
+                            !read.records.stopped && !read.rows.stopped) {
+                            if (Result<Provenance> proven = hashed.finish()) {
+                                out.records.provenance = std::move(*proven);
+                            }
+                        }
                     },
                     [&] { batcher.flush(); });
                 out.contentsFull = outOfMemory || contents.full();
@@ -351,9 +427,10 @@ void BackgroundWork::deliverFiles() {
     emit filesDelivered(delivery);
 }
 
-void BackgroundWork::finishWalk(const std::string& seconds, bool listFull, int rootError) {
+void BackgroundWork::finishWalk(const std::string& seconds, bool listFull, int rootError,
+                                std::size_t problems) {
     join();
-    emit walkFinished(seconds, listFull || listOutOfMemory_, rootError);
+    emit walkFinished(seconds, listFull || listOutOfMemory_, rootError, problems);
 }
 
 void BackgroundWork::finishScan(const ScanOutcome& outcome, const std::string& seconds,

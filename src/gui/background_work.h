@@ -5,19 +5,37 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/evidence/provenance.h"
 #include "core/extract/contents_rows.h"
 #include "core/extract/scanner.h"
 #include "core/records/record_list.h"
 #include "core/search/index_file_row.h"
 #include "gui/mailbox.h"
+#include "platform/byte_source.h"
 
 namespace tessaly {
 
 class AppLog;
+class EvidenceTree;
+
+// What a scan reads: a plain file, or a file inside a disk image read through
+// the image (the tree is kept open while its file is read). Opened by the
+// caller; `error` says why it could not be.
+struct OpenedFile {
+    std::shared_ptr<ByteSource> bytes;
+    SourceError error;
+    std::shared_ptr<EvidenceTree> tree;
+    bool deleted = false;  // a deleted file inside an image
+};
+
+// Opens what `path` names for a read: the file at `path`, else the file
+// inside a disk image its evidence path names (ResolveTarget).
+OpenedFile OpenToRead(const std::string& path);
 
 // What a running walk has found since the list last took its rows.
 struct FilesDelivery {
@@ -30,6 +48,9 @@ struct FilesDelivery {
 // the records read so far are kept.
 struct RecordsRead {
     std::shared_ptr<const RecordTable> table;
+    // The digests of the file, made by the same read, when it was read to its
+    // end.
+    std::optional<Provenance> provenance;
     Timeline timeline;  // made on the worker too, to spare the user-interface thread
     RecordsOutcome outcome;
     bool full = false;
@@ -47,11 +68,14 @@ class BackgroundWork final : public QObject {
     // Stops a running job and waits for its thread.
     ~BackgroundWork() override;
 
-    // Walks the folder tree under `root`; each file found is logged with its
-    // short path.
-    void startWalk(const std::string& root);
-    // Reads one file for its entries and its records at once.
-    void startScan(const std::string& path);
+    // Walks the folder tree under `root`, or the disk image `root` when
+    // `image` (each of its partitions; a part that cannot be read is logged
+    // with its reason and counted, the rest still walked); each file found is
+    // logged.
+    void startWalk(const std::string& root, bool image = false);
+    // Reads one file, `path` as the user names it, for its entries and its
+    // records at once, hashing it on the same read.
+    void startScan(const std::string& path, OpenedFile source);
     // Asks the running job to stop at its next check; it still ends with its
     // finished signal.
     void requestStop();
@@ -86,8 +110,10 @@ class BackgroundWork final : public QObject {
     // memory that ran short here or on the worker); the rows delivered so far
     // stay.
     // `rootError`: the system's error number when the root could not be
-    // opened as a folder, else 0.
-    void walkFinished(const std::string& seconds, bool listFull, int rootError);
+    // opened as a folder, else 0. `problems`: the parts of a disk image that
+    // could not be read.
+    void walkFinished(const std::string& seconds, bool listFull, int rootError,
+                      std::size_t problems);
     // Just before scanFinished, with the records of the scanned file.
     void recordsRead(const tessaly::RecordsRead& records);
     void scanFinished(const tessaly::ScanOutcome& outcome, const std::string& seconds,
@@ -98,11 +124,12 @@ class BackgroundWork final : public QObject {
     void startJob(Work work, Finish finish);
     void deliverFiles();
     void deliverContents();
-    void finishWalk(const std::string& seconds, bool listFull, int rootError);
+    void finishWalk(const std::string& seconds, bool listFull, int rootError, std::size_t problems);
     void finishScan(const ScanOutcome& outcome, const std::string& seconds, bool listFull);
     void join();
 
     friend class FilesBatcher;
+    friend class ImageFilesBatcher;
     friend class ContentsBatcher;
 
     std::atomic<std::uint64_t> readDone_{0};

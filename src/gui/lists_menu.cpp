@@ -81,8 +81,9 @@ void ListsMenu::mnuSaveResults_Click() {
     }
     const bool files = view == View::Files;
     const std::string& contentsFile = session_.contentsFile();
+    // Never over the file read, nor over the folder or image searched.
     SaveResults(services_, files ? texts::kSaveResultsTitle : texts::kSaveContentsTitle,
-                contentsFile, [&](std::ostream& out, SaveLayout layout) {
+                {contentsFile, session_.searchedRoot()}, [&](std::ostream& out, SaveLayout layout) {
                     if (files) {
                         files_.writeResults(out, layout, contentsFile);
                     } else {

@@ -41,6 +41,8 @@
 #include "gui/ui_text.h"
 #include "gui/widgets.h"
 #include "gui/window_placement.h"
+#include "images/disk_image.h"
+#include "images/target.h"
 #include "platform/files.h"
 
 namespace tessaly {
@@ -49,20 +51,29 @@ namespace {
 
 std::string Str(std::string_view s) { return std::string(s); }
 
-// What a path the user named is: a folder, a regular file, or neither.
-PathNames NamedBy(const std::string& path) {
-    const Result<PathKind> kind = KindOfPath(path);
-    if (!kind) return PathNames::Neither;
-    switch (*kind) {
-        case PathKind::Folder:
-            return PathNames::Folder;
-        case PathKind::RegularFile:
-            return PathNames::File;
-        case PathKind::BlockDevice:
-        case PathKind::Other:
+// What a path the user named is, told as the command line tells it
+// (ResolveTarget): a folder, a disk image, a file inside one, a regular file,
+// an image that cannot be read (and why), or neither.
+struct Named {
+    PathNames named = PathNames::Neither;
+    std::string unreadable;
+};
+Named NamedBy(const std::string& path) {
+    std::string unreadable;
+    const std::optional<Target> target = ResolveTarget(path, unreadable);
+    if (!target) return {PathNames::Unreadable, path + ": " + unreadable};
+    switch (target->kind) {
+        case Target::Kind::Folder:
+            return {PathNames::Folder, {}};
+        case Target::Kind::Image:
+            return {PathNames::Image, {}};
+        case Target::Kind::ImageFile:
+            return {PathNames::ImageFile, {}};
+        case Target::Kind::File:
             break;
     }
-    return PathNames::Neither;
+    const Result<PathKind> kind = KindOfPath(path);
+    return {kind && *kind == PathKind::RegularFile ? PathNames::File : PathNames::Neither, {}};
 }
 
 // The local file of a drag, if it carries one.
@@ -138,6 +149,13 @@ void MainWindow::connectWork() {
     });
     connect(work_, &BackgroundWork::walkFinished, this, &MainWindow::finishSearch);
     connect(work_, &BackgroundWork::recordsRead, records_, &RecordsTab::take);
+    connect(work_, &BackgroundWork::recordsRead, this, [this](const RecordsRead& read) {
+        if (read.provenance) {
+            services_.log.write(Str(texts::kLogDigestsOf) + session_.contentsFile() + ": MD5 " +
+                                read.provenance->digests.md5 + ", SHA-256 " +
+                                read.provenance->digests.sha256);
+        }
+    });
     connect(work_, &BackgroundWork::scanFinished, this, &MainWindow::finishExtraction);
 }
 
@@ -211,6 +229,9 @@ void MainWindow::buildMenus() {
     open->setObjectName("mnuOpenFile");
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(open, &QAction::triggered, this, &MainWindow::mnuOpenFile_Click);
+    auto* image = file->addAction(UiText(texts::kOpenImageItem));
+    image->setObjectName("mnuOpenImage");
+    connect(image, &QAction::triggered, this, &MainWindow::mnuOpenImage_Click);
     records_->addFileItems(*file);
     file->addSeparator();
     auto* exit = file->addAction(UiText(texts::kExitItem));
@@ -246,11 +267,11 @@ void MainWindow::apply(const Event& event) {
 void MainWindow::perform(const Effect& effect) {
     std::visit(Overloaded{
                    [this](const ShowSearchRoot& e) { search_->field().setPath(e.root); },
-                   [this](const StartWalk& e) { work_->startWalk(e.root); },
+                   [this](const StartWalk& e) { work_->startWalk(e.root, e.image); },
                    [this](const StartScan& e) {
                        // The load steps end before the scan fills the list.
                        ensureLoaded();
-                       work_->startScan(e.path);
+                       work_->startScan(e.path, OpenToRead(e.path));
                        progress_->start();
                    },
                    [this](const ConfirmRead& e) {
@@ -323,12 +344,14 @@ void MainWindow::startUp(const std::string& commandLineText) {
                         "." + std::to_string(kVersion.revision));
     if (!commandLineText.empty()) {
         const std::string path = StartupPath(commandLineText);
-        const PathNames named = FolderExists(path) ? PathNames::Folder
-                                : FileExists(path) ? PathNames::File
-                                                   : PathNames::Neither;
-        // A folder fills "Search in", which the load steps set first.
-        if (named == PathNames::Folder) ensureLoaded();
-        apply(OpenRequested{path, named, ExtractFrom::StartUp});
+        Named named = NamedBy(path);
+        // A start-up path that matches a file as a pattern is read as it
+        // always was (the read then says what it finds).
+        if (named.named == PathNames::Neither && FileExists(path)) named.named = PathNames::File;
+        // A folder or an image fills "Search in", which the load steps set
+        // first.
+        if (named.named == PathNames::Folder || named.named == PathNames::Image) ensureLoaded();
+        apply(OpenRequested{path, named.named, ExtractFrom::StartUp, named.unreadable});
     }
     ensureLoaded();
 }
@@ -384,8 +407,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // its reason (the first one's), and only a close that stored every key
     // says the settings were saved.
     const std::string typed = search_->field().path();
-    std::string failure =
-        search_->save(session_.searchRootToStore(typed, NamedBy(typed), search_->storedRoot()));
+    std::string failure = search_->save(
+        session_.searchRootToStore(typed, NamedBy(typed).named, search_->storedRoot()));
     std::string why;
     if (!settings.write(settings::kVersion, VersionText(), &why) && failure.empty()) failure = why;
     why = placement_->save(settings);
@@ -401,10 +424,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::lblSearch_Click() {
     switch (session_.searchAction()) {
-        case SearchAction::Search:
-            apply(SearchClicked{search_->field().path(), search_->storedRoot(),
-                                NamedBy(search_->field().path())});
+        case SearchAction::Search: {
+            const std::string typed = search_->field().path();
+            const Named named = NamedBy(typed);
+            apply(SearchClicked{typed, search_->storedRoot(), named.named, named.unreadable});
             break;
+        }
         case SearchAction::Back:
             apply(BackClicked{});
             break;
@@ -414,9 +439,10 @@ void MainWindow::lblSearch_Click() {
     }
 }
 
-void MainWindow::finishSearch(const std::string& seconds, bool listFull, int rootError) {
+void MainWindow::finishSearch(const std::string& seconds, bool listFull, int rootError,
+                              std::size_t problems) {
     apply(WalkFinished{static_cast<std::size_t>(files_->model().rowCount()), seconds, listFull,
-                       rootError});
+                       rootError, problems});
     if (!session_.closing()) emit workFinished();
 }
 
@@ -451,8 +477,25 @@ void MainWindow::mnuOpenFile_Click() {
     if (!path.empty()) openPath(path);
 }
 
+void MainWindow::mnuOpenImage_Click() {
+    if (!ReadsDiskImages()) {
+        message(Str(kNoDiskImages), MsgIcon::Exclamation);
+        return;
+    }
+    const std::string path = services_.toolkit.openFileName(Str(texts::kOpenImageTitle));
+    if (path.empty()) return;
+    // Recognised by its content; a file that holds no image is said so.
+    const Named named = NamedBy(path);
+    if (named.named == PathNames::File) {
+        message(path + Str(texts::kIsNoDiskImage), MsgIcon::Exclamation);
+        return;
+    }
+    apply(OpenRequested{path, named.named, ExtractFrom::Opened, named.unreadable});
+}
+
 void MainWindow::openPath(const std::string& path) {
-    apply(OpenRequested{path, NamedBy(path), ExtractFrom::Opened});
+    const Named named = NamedBy(path);
+    apply(OpenRequested{path, named.named, ExtractFrom::Opened, named.unreadable});
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -75,8 +75,12 @@ class MainWindow final : public QMainWindow {
     void lblRecords_Click();
     // File > Open file...: any one file, read after the warning.
     void mnuOpenFile_Click();
-    // A path opened from the window (the open dialog, a drop): a folder is
-    // searched, a file read after the warning.
+    // File > Open image...: any one file, searched as a disk image when its
+    // content is one.
+    void mnuOpenImage_Click();
+    // A path opened from the window (the open dialog, a drop): a folder or a
+    // disk image is searched, a file (or a file inside an image) read after
+    // the warning.
     void openPath(const std::string& path);
     void Form_MouseMove();
 
@@ -105,7 +109,8 @@ class MainWindow final : public QMainWindow {
     void Form_Resize();
     // What the tabs and the search row need to show their texts whole.
     TextNeeds textNeeds() const;
-    void finishSearch(const std::string& seconds, bool listFull, int rootError);
+    void finishSearch(const std::string& seconds, bool listFull, int rootError,
+                      std::size_t problems);
     void finishExtraction(const ScanOutcome& outcome, const std::string& seconds, bool listFull);
     // Starts the confirmed read from the event loop, once the window has
     // shown.

@@ -4,6 +4,7 @@
 #include "core/settings/app_log.h"
 #include "core/settings/settings_store.h"
 #include "core/ui/texts.h"
+#include "images/target.h"
 #include "platform/files.h"
 #include "platform/safe_save.h"
 #include "platform/toolkit.h"
@@ -11,8 +12,14 @@
 namespace tessaly {
 
 bool SaveOrSay(Toolkit& toolkit, const std::string& name,
-               const std::function<void(std::ostream&)>& write, const std::string& readFrom) {
-    const SaveResult result = SaveAtomically(name, write, {.readFrom = {readFrom}});
+               const std::function<void(std::ostream&)>& write,
+               const std::vector<std::string>& readFrom) {
+    std::vector<std::string> files;
+    for (const std::string& path : readFrom) {
+        if (path.empty()) continue;
+        for (std::string& file : FilesReadFor(path)) files.push_back(std::move(file));
+    }
+    const SaveResult result = SaveAtomically(name, write, {.readFrom = files});
     if (!result.ok) {
         toolkit.messageBox(std::string(texts::kCouldNotSave) + name + "\r\n\r\n" + result.reason +
                                std::string(texts::kNothingChanged),
@@ -22,7 +29,7 @@ bool SaveOrSay(Toolkit& toolkit, const std::string& name,
 }
 
 void SaveResults(const MainWindowServices& services, std::string_view title,
-                 const std::string& readFrom,
+                 const std::vector<std::string>& readFrom,
                  const std::function<void(std::ostream&, SaveLayout)>& write) {
     const std::string last = services.settings.read(settings::kSaveFolder, "");
     const std::string name = services.toolkit.saveFileName(

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/actions/result_writer.h"
 #include "gui/window_services.h"
@@ -13,10 +14,13 @@ namespace tessaly {
 class Toolkit;
 
 // Saves what `write` writes as the file `name` (SaveAtomically), never over
-// `readFrom`, the file the list was read from. A failure is said with its
-// reason, and that nothing was changed. True when the file was saved.
+// what `readFrom` names, the files, folders or disk images the list was read
+// from (an image with every one of its segments, FilesReadFor). A failure is
+// said with its reason, and that nothing was changed. True when the file was
+// saved.
 bool SaveOrSay(Toolkit& toolkit, const std::string& name,
-               const std::function<void(std::ostream&)>& write, const std::string& readFrom);
+               const std::function<void(std::ostream&)>& write,
+               const std::vector<std::string>& readFrom);
 
 // Save Results for a list: the save dialog titled `title`, opened where the
 // user saved last, else in the documents folder (never inside the evidence
@@ -24,7 +28,7 @@ bool SaveOrSay(Toolkit& toolkit, const std::string& name,
 // for, never over `readFrom`. The folder saved to is remembered, and the save
 // is said.
 void SaveResults(const MainWindowServices& services, std::string_view title,
-                 const std::string& readFrom,
+                 const std::vector<std::string>& readFrom,
                  const std::function<void(std::ostream&, SaveLayout)>& write);
 
 }  // namespace tessaly

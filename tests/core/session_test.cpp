@@ -40,7 +40,8 @@ std::vector<std::string> Describe(const Effects& effects) {
             [](const auto& e) -> std::string {
                 using T = std::decay_t<decltype(e)>;
                 if constexpr (std::is_same_v<T, ShowSearchRoot>) return "search in " + e.root;
-                if constexpr (std::is_same_v<T, StartWalk>) return "walk " + e.root;
+                if constexpr (std::is_same_v<T, StartWalk>)
+                    return (e.image ? "walk image " : "walk ") + e.root;
                 if constexpr (std::is_same_v<T, StartScan>) return "scan " + e.path;
                 if constexpr (std::is_same_v<T, ConfirmRead>) return "confirm " + e.path;
                 if constexpr (std::is_same_v<T, StopWork>) return e.wait ? "stop, wait" : "stop";
@@ -172,6 +173,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "files hidden off | contents shown on headless | field off | browse off | "
                      "<< Back on | view 2 | status \"3 entries extracted from /evidence/index.dat "
                      "before an error\" | title \"\""},
+        // Parts of an image the walk could not read are counted on the
+        // status line (each was logged with its reason).
+        ControlsCase{"ImageWalkEndedWithProblems",
+                     {SearchClicked{"/evidence/disk.E01", "/stored", PathNames::Image},
+                      WalkFinished{2, "0.25", false, 0, 1}},
+                     "files shown on | contents hidden on | field on | browse on | Search on | "
+                     "view 1 | status \"2 files found; parts of the image not read: 1 (see the "
+                     "log)\" | title \"\""},
         ControlsCase{"WalkEndedWithAFullList",
                      {kSearch, kInFolder, kFilesFullAt3},
                      "files shown on | contents hidden on | field on | browse on | Search on | "
@@ -267,6 +276,28 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     SearchClicked{"/evidence/gone", "/stored", PathNames::Neither},
                     {"clear files", "log Starting scan", "walk /evidence/gone"}},
+        // A disk image typed into "Search in" is walked as an image; a file
+        // inside one (an evidence path) is read as a file is; an image that
+        // cannot be read is said with its reason, nothing walked.
+        EffectsCase{"SearchInAnImage",
+                    {},
+                    SearchClicked{"/evidence/disk.E01", "/stored", PathNames::Image},
+                    {"clear files", "log Starting scan", "walk image /evidence/disk.E01"}},
+        EffectsCase{
+            "SearchInAFileInsideAnImage",
+            {},
+            SearchClicked{"/evidence/disk.E01#p1/a/index.dat", "/stored", PathNames::ImageFile},
+            {"confirm /evidence/disk.E01#p1/a/index.dat"}},
+        EffectsCase{"SearchInAnUnreadableImage",
+                    {},
+                    SearchClicked{"/evidence/disk.E01", "/stored", PathNames::Unreadable,
+                                  "/evidence/disk.E01: segment 2 is missing"},
+                    {"warn /evidence/disk.E01: segment 2 is missing",
+                     "log /evidence/disk.E01: segment 2 is missing"}},
+        EffectsCase{"SearchInAShortImageNameWalksTheStoredRoot",
+                    {},
+                    SearchClicked{"ab", "/stored", PathNames::Image},
+                    {"search in /stored", "clear files", "log Starting scan", "walk /stored"}},
         EffectsCase{"SearchInAShortFileNameWalksTheStoredRoot",
                     {},
                     SearchClicked{"ab", "/stored", PathNames::File},
@@ -288,6 +319,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {kView, kFound4},
                     OpenRequested{"/evidence/other.dat", PathNames::File},
                     {"confirm /evidence/other.dat"}},
+        // An image opened is searched as typed, from the files view; a file
+        // inside one is read after the warning.
+        EffectsCase{"OpenAnImageOverTheContents",
+                    {kView, kFound4},
+                    OpenRequested{"/evidence/disk.img", PathNames::Image},
+                    {"clear contents", "clear records", "search in /evidence/disk.img",
+                     "clear files", "log Starting scan", "walk image /evidence/disk.img"}},
+        EffectsCase{"OpenAFileInsideAnImage",
+                    {},
+                    OpenRequested{"/evidence/disk.img#/a/index.dat", PathNames::ImageFile},
+                    {"confirm /evidence/disk.img#/a/index.dat"}},
+        EffectsCase{"OpenAnUnreadableImage",
+                    {},
+                    OpenRequested{"/evidence/disk.img#p3/a", PathNames::Unreadable,
+                                  ExtractFrom::Opened, "no partition 3"},
+                    {"warn no partition 3", "log no partition 3"}},
         EffectsCase{"OpenNeither",
                     {},
                     OpenRequested{"/evidence/gone", PathNames::Neither},

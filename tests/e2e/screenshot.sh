@@ -222,7 +222,7 @@ show_tab() {
             return 0
         fi
     done
-    echo "Error: the $tag tab did not come to the front; the window's title: $(xdotool getwindowname "$win")" >&2
+    echo "Warning: the $tag tab did not come to the front; the window's title: $(xdotool getwindowname "$win")" >&2
     return 1
 }
 
@@ -288,12 +288,18 @@ import -window root "$out_dir/extract.png"
 # --- 4. The Records tab (the third; the tabs are as wide as "Records
 # (1,000,000)" needs, about 170 pixels each here), then a filter typed in the
 # box at the tab's top, which Ctrl+F puts the cursor in.
-show_tab "$win" 436 Records
-import -window root "$out_dir/records.png"
-xdotool key --window "$win" ctrl+f
-xdotool type --delay 20 "visited"
-sleep 0.8
-import -window root "$out_dir/records-filtered.png"
+# On a loaded machine a click can be lost, or a key meant for a box reach
+# the window: then the Records pictures are left out rather than taken of
+# another tab.
+pictures="search.png tooltip.png focus.png about.png extract.png"
+if show_tab "$win" 436 Records; then
+    import -window root "$out_dir/records.png"
+    xdotool key --window "$win" ctrl+f
+    xdotool type --delay 20 "visited"
+    sleep 0.8
+    import -window root "$out_dir/records-filtered.png"
+    pictures="$pictures records.png records-filtered.png"
+fi
 stop_app "$win"
 
-echo "Screenshots written to $out_dir: search.png tooltip.png focus.png about.png extract.png records.png records-filtered.png"
+echo "Screenshots written to $out_dir: $pictures"

@@ -102,16 +102,6 @@ struct Loaded {
     }
 };
 
-// Starts the window and searches `folder` as a click on Search does; false
-// when the search did not finish.
-bool SearchIn(Harness& h, const std::string& folder) {
-    h.window().startUp("");
-    h.window().show();
-    Child<QLineEdit>(h.window(), "txtSearchIn")->setText(QString::fromStdString(folder));
-    h.window().lblSearch_Click();
-    return h.waitIdle();
-}
-
 }  // namespace
 
 class TestRecords : public QObject {
@@ -814,7 +804,7 @@ void TestRecords::damageToTheFileIsSaidInTheStatusAndTheLog() {
 void TestRecords::doubleClickOnAFileReadsItsRecords() {
     Harness h;
     h.dir.write("tree/index.dat", BuildIndexDat(Entries()));
-    QVERIFY(SearchIn(h, h.dir.file("tree")));
+    QVERIFY(h.searchShown(h.dir.file("tree")));
     auto* files = Child<ReportList>(h.window(), "lvwFiles");
     QCOMPARE(files->model()->rowCount(), 1);
     h.toolkit.answers = {MsgAnswer::Ok};  // the warning before a read
@@ -839,7 +829,7 @@ void TestRecords::webCacheDatabaseIsFoundAndFillsTheRecordsTab() {
     h.dir.write("tree/History/index.dat", BuildIndexDat(Entries()));
     std::filesystem::create_directories(h.dir.file("tree/WebCache"));
     std::filesystem::copy_file(dirty, h.dir.file("tree/WebCache/WebCacheV01.dat"));
-    QVERIFY(SearchIn(h, h.dir.file("tree")));
+    QVERIFY(h.searchShown(h.dir.file("tree")));
     QCOMPARE(Child<ReportList>(h.window(), "lvwFiles")->model()->rowCount(), 2);
 
     const std::string path = h.dir.file("tree/WebCache/WebCacheV01.dat");

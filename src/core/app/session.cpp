@@ -167,14 +167,20 @@ Controls Session::controls() const {
 
 std::string Session::searchRootToStore(const std::string& field, PathNames named,
                                        const std::string& stored) const {
-    if (named != PathNames::File) return field;
+    if (named != PathNames::File && named != PathNames::ImageFile) return field;
     return walkRoot_.empty() ? stored : walkRoot_;
 }
 
 Effects Session::on(const SearchClicked& e) {
     if (closing_ || searchAction() != SearchAction::Search) return {};
     const std::string root = SearchRootFor(e.root, e.storedRoot);
-    if (root == e.root && e.named == PathNames::File) return {ConfirmRead{root}};
+    const bool typed = root == e.root;
+    if (typed && (e.named == PathNames::File || e.named == PathNames::ImageFile)) {
+        return {ConfirmRead{root}};
+    }
+    if (typed && e.named == PathNames::Unreadable) {
+        return {ShowMessage{e.unreadable, MessageKind::Warning}, LogLine{e.unreadable}};
+    }
     activity_ = Activity::Walking;
     walkRoot_ = root;
     walkFolder_.clear();
@@ -185,7 +191,7 @@ Effects Session::on(const SearchClicked& e) {
     if (walkRoot_ != e.root) out.push_back(ShowSearchRoot{walkRoot_});
     out.push_back(ClearList{ListKind::Files});
     out.push_back(LogLine{"Starting scan"});
-    out.push_back(StartWalk{walkRoot_});
+    out.push_back(StartWalk{walkRoot_, typed && e.named == PathNames::Image});
     return out;
 }
 
@@ -232,6 +238,10 @@ Effects Session::on(const WalkFinished& e) {
     const bool stopped = stopAsked_ && !e.listFull;
     filesStatus_ = stopped ? Str(texts::kSearchStopped) + ": " + FilesFound(e.filesRows)
                            : FilesFound(e.filesRows);
+    if (e.problems > 0) {
+        filesStatus_ += Str(texts::kImagePartsUnread) + std::to_string(e.problems) +
+                        Str(texts::kImagePartsUnreadEnd);
+    }
     out.push_back(LogLine{(stopped ? Str(texts::kSearchStopped) : Str("Search Completed")) +
                           " in: " + e.seconds + "  seconds"});
     out.push_back(LogLine{"Checking items found ..."});
@@ -267,16 +277,21 @@ Effects Session::on(const ExtractRequested& e) {
 Effects Session::on(const OpenRequested& e) {
     if (closing_ || activity_ != Activity::Idle) return {};
     switch (e.named) {
-        case PathNames::Folder: {
+        case PathNames::Folder:
+        case PathNames::Image: {
             // Searched as if typed into "Search in", from the files view.
             Effects out = view_ == View::Contents ? on(BackClicked{}) : Effects{};
-            const std::string root = AddBackslash(e.path);
+            const std::string root = e.named == PathNames::Folder ? AddBackslash(e.path) : e.path;
             out.push_back(ShowSearchRoot{root});
-            for (Effect& effect : on(SearchClicked{root, root})) out.push_back(std::move(effect));
+            for (Effect& effect : on(SearchClicked{root, root, e.named}))
+                out.push_back(std::move(effect));
             return out;
         }
         case PathNames::File:
+        case PathNames::ImageFile:
             return {ConfirmRead{e.path, e.from}};
+        case PathNames::Unreadable:
+            return {ShowMessage{e.unreadable, MessageKind::Warning}, LogLine{e.unreadable}};
         case PathNames::Neither:
             break;
     }

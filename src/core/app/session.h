@@ -30,8 +30,11 @@ enum class Activity { Idle, Walking, Scanning };
 enum class ExtractFrom { StartUp, FilesList, Opened };
 
 // What a path the user named is, as the window found it: a folder, a
-// regular file, or neither (missing, or something that is not read).
-enum class PathNames { Folder, File, Neither };
+// regular file, a disk image (searched as a folder is), a file inside a disk
+// image (an evidence path, read as a file is), an image or evidence path that
+// cannot be read (the reason given with it), or neither (missing, or
+// something that is not read).
+enum class PathNames { Folder, File, Image, ImageFile, Unreadable, Neither };
 
 // What a click on the Search button does now.
 enum class SearchAction { Search, Stop, Back };
@@ -85,10 +88,13 @@ struct Controls {
 // is walked as it is; the system's root folder ("/") is short but whole.
 // A root that names a regular file is read (after the warning), not walked;
 // anything else is walked, and the walk says why a root cannot be.
+// A disk image is walked for the files inside it, an evidence path read as a
+// file is; an image that cannot be read is said with its reason.
 struct SearchClicked {
     std::string root;
     std::string storedRoot;
     PathNames named = PathNames::Folder;
+    std::string unreadable = {};  // why, when named is Unreadable
 };
 // The Search button while it reads "Stop".
 struct StopClicked {};
@@ -107,6 +113,9 @@ struct WalkFinished {
     // The system's error number when the root could not be opened as a
     // folder (missing, a file, unreadable); 0 when the walk ran.
     int rootError = 0;
+    // Parts of a disk image the walk could not read (a partition, a folder);
+    // each was logged with its reason, the rest was still listed.
+    std::size_t problems = 0;
 };
 // "View file contents" confirmed on a files-list row, or a path at start-up.
 struct ExtractRequested {
@@ -120,6 +129,7 @@ struct OpenRequested {
     std::string path;
     PathNames named = PathNames::Neither;
     ExtractFrom from = ExtractFrom::Opened;
+    std::string unreadable = {};  // why, when named is Unreadable
 };
 struct ScanFinished {
     std::size_t contentsRows = 0;  // rows in the contents list now
@@ -157,8 +167,10 @@ using Event = std::variant<SearchClicked, StopClicked, BackClicked, WalkEnteredF
 struct ShowSearchRoot {
     std::string root;
 };
+// Walk the folder `root`, or the disk image `root` when `image`.
 struct StartWalk {
     std::string root;
+    bool image = false;
 };
 struct StartScan {
     std::string path;
@@ -214,6 +226,9 @@ class Session {
     // path) included.
     std::string searchRootToStore(const std::string& field, PathNames named,
                                   const std::string& stored) const;
+    // The folder or disk image of the last search begun (empty before the
+    // first).
+    const std::string& searchedRoot() const { return walkRoot_; }
 
   private:
     Effects on(const SearchClicked& e);

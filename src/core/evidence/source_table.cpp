@@ -1,5 +1,7 @@
 #include "core/evidence/source_table.h"
 
+#include "core/evidence/evidence_path.h"
+
 namespace tessaly {
 namespace {
 
@@ -44,6 +46,19 @@ std::array<RecordField, kSourceFieldNames.size()> SourceFields(const Source& s,
         provenance != nullptr ? FieldOfWord(provenance->digests.md5) : RecordField{},
         provenance != nullptr ? FieldOfWord(provenance->digests.sha256) : RecordField{},
     };
+}
+
+std::string SourcePropertiesText(const Source& source, const Provenance* provenance) {
+    const std::string name = SourceName(source);
+    const auto fields = SourceFields(source, name, provenance);
+    std::string text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) text += "\r\n";
+        text += kSourceFieldNames[i];
+        text += ": ";
+        AppendRecordFieldText(text, fields[i]);
+    }
+    return text;
 }
 
 std::array<RecordField, kSourceReadFieldNames.size()> SourceReadFields(const SourceRead& read) {

@@ -28,6 +28,11 @@ std::array<RecordField, kSourceFieldNames.size()> SourceFields(const Source& sou
                                                                std::string_view name,
                                                                const Provenance* provenance);
 
+// A file's properties as the window shows them: one "name: value" line per
+// field of SourceFields, named by SourceName, a value the file has not left
+// empty; lines end in CR LF.
+std::string SourcePropertiesText(const Source& source, const Provenance* provenance);
+
 // One line of a read's sources manifest: a file read, what was read of it and
 // how the read ended.
 struct SourceRead {

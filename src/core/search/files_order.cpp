@@ -21,6 +21,13 @@ int CompareLocations(const std::string& a, const std::string& b) {
     return a.compare(b);
 }
 
+int CompareNumbers(std::uint64_t a, std::uint64_t b) { return a == b ? 0 : a < b ? -1 : 1; }
+
+bool Deleted(const IndexFileRow& row) { return row.inImage && row.inImage->deleted; }
+unsigned PartitionOf(const IndexFileRow& row) {
+    return row.inImage ? row.inImage->partition.number : 0;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> SortedFileRows(std::span<const IndexFileRow> rows, FilesColumn column,
@@ -30,9 +37,15 @@ std::vector<std::uint32_t> SortedFileRows(std::span<const IndexFileRow> rows, Fi
     const auto compare = [&](std::uint32_t a, std::uint32_t b) {
         const IndexFileRow& x = rows[a];
         const IndexFileRow& y = rows[b];
-        if (column == FilesColumn::Size) {
-            if (x.bytes == y.bytes) return 0;
-            return x.bytes < y.bytes ? -1 : 1;
+        switch (column) {
+            case FilesColumn::Size:
+                return CompareNumbers(x.bytes, y.bytes);
+            case FilesColumn::Deleted:
+                return CompareNumbers(Deleted(x), Deleted(y));
+            case FilesColumn::Partition:
+                return CompareNumbers(PartitionOf(x), PartitionOf(y));
+            case FilesColumn::Location:
+                break;
         }
         return CompareLocations(x.location, y.location);
     };

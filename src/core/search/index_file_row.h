@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "core/evidence/source.h"
 
 namespace tessaly {
 
@@ -12,6 +15,10 @@ struct IndexFileRow {
     std::string location;
     std::string sizeText;
     std::uint64_t bytes = 0;
+    // A file inside a disk image (its location then is its evidence path):
+    // its partition, address, times and whether it is deleted. Null for a
+    // file of a folder.
+    std::shared_ptr<const Source> inImage = nullptr;
 };
 
 }  // namespace tessaly

@@ -48,6 +48,9 @@ inline constexpr std::string_view kSearchStopped = "Search stopped";
 inline constexpr std::string_view kFilesFound = " files found";
 inline constexpr std::string_view kOneFileFound = "1 file found";
 inline constexpr std::string_view kNoFilesFound = "No files found";
+// After the count of a disk image's search that could not read all of it.
+inline constexpr std::string_view kImagePartsUnread = "; parts of the image not read: ";
+inline constexpr std::string_view kImagePartsUnreadEnd = " (see the log)";
 inline constexpr std::string_view kEntriesFrom = " entries extracted from ";
 inline constexpr std::string_view kOneEntryFrom = "1 entry extracted from ";
 inline constexpr std::string_view kBeforeAnError = " before an error";
@@ -78,6 +81,19 @@ inline constexpr std::string_view kBrowseCaption = "...";
 // The lists
 inline constexpr std::string_view kLocationHeader = "Location";
 inline constexpr std::string_view kSizeHeader = "Size (KB)";
+// The files list's columns for files inside a disk image.
+inline constexpr std::string_view kDeletedHeader = "Deleted";
+inline constexpr std::string_view kPartitionHeader = "Partition";
+inline constexpr std::string_view kDeletedYes = "Yes";
+// After a file's properties when it could not be read for its digests.
+// File > Open image...
+inline constexpr std::string_view kOpenImageItem = "Open image...";
+inline constexpr std::string_view kOpenImageTitle = "Open image";
+inline constexpr std::string_view kIsNoDiskImage =
+    " is no disk image: it holds neither a partition table nor a file system.";
+// The log line of a file's digests, made by the read of its contents.
+inline constexpr std::string_view kLogDigestsOf = "Digests of ";
+inline constexpr std::string_view kNotHashed = "\r\n\r\nThe file could not be read: ";
 inline constexpr std::string_view kContentsHeader = "File contents";
 inline constexpr std::string_view kFindPlaceholder = "Find in the contents (Esc closes)";
 // The find bar's count: "17 of 200,000 rows".
@@ -279,6 +295,8 @@ inline constexpr std::string_view kLogConverting = "Converting [ ";
 inline constexpr std::string_view kLogToDosPath = " ] to DOS compatable path";
 inline constexpr std::string_view kLogDosPath = "DOS Path: ";
 inline constexpr std::string_view kLogNotListed = "Could not list folder ";
+// A part of a disk image a search could not read: where, and why.
+inline constexpr std::string_view kLogNotRead = "Could not read ";
 inline constexpr std::string_view kLogRecordsNotRead = "Records not read: ";
 inline constexpr std::string_view kLogRecordsFound = "Records found: ";
 inline constexpr std::string_view kLogRecordsExported = "Records exported (";

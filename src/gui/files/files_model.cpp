@@ -12,11 +12,34 @@ int FilesModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int FilesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+namespace {
+
+constexpr FilesColumn kColumns[] = {FilesColumn::Location, FilesColumn::Size, FilesColumn::Deleted,
+                                    FilesColumn::Partition};
+constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
+
+// A file inside an image: "Yes" when deleted, its partition's number (empty
+// without a partition table); nothing for a file of a folder.
+QVariant ImageCell(const IndexFileRow& r, FilesColumn column) {
+    if (!r.inImage) return {};
+    if (column == FilesColumn::Deleted)
+        return r.inImage->deleted ? UiText(texts::kDeletedYes) : QString();
+    const unsigned partition = r.inImage->partition.number;
+    return partition == 0 ? QString() : QString::number(partition);
+}
+
+}  // namespace
+
+int FilesModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
 
 QVariant FilesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const auto& r = row(index.row());
+    if (index.column() >= 2) {
+        return role == Qt::DisplayRole ? ImageCell(r, kColumns[index.column()]) : QVariant();
+    }
     const bool size = index.column() == 1;
     switch (role) {
         case Qt::DisplayRole:
@@ -33,7 +56,9 @@ QVariant FilesModel::data(const QModelIndex& index, int role) const {
 
 QVariant FilesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return UiText(section == 0 ? texts::kLocationHeader : texts::kSizeHeader);
+    constexpr std::string_view kHeaders[] = {texts::kLocationHeader, texts::kSizeHeader,
+                                             texts::kDeletedHeader, texts::kPartitionHeader};
+    return section >= 0 && section < kColumnCount ? UiText(kHeaders[section]) : QVariant();
 }
 
 void FilesModel::appendRows(std::vector<IndexFileRow> rows) {
@@ -43,6 +68,7 @@ void FilesModel::appendRows(std::vector<IndexFileRow> rows) {
     if (needed > rows_.capacity()) rows_.reserve(std::max(needed, rows_.capacity() * 2));
     const int first = static_cast<int>(rows_.size());
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    for (const IndexFileRow& r : rows) imageFiles_ = imageFiles_ || r.inImage != nullptr;
     rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
                  std::make_move_iterator(rows.end()));
     if (sortColumn_ >= 0) {
@@ -60,7 +86,7 @@ const IndexFileRow& FilesModel::row(int i) const {
 }
 
 void FilesModel::sort(int column, Qt::SortOrder order) {
-    sortColumn_ = column >= 0 && column < 2 ? column : -1;
+    sortColumn_ = column >= 0 && column < kColumnCount ? column : -1;
     sortOrder_ = order;
     resort();
 }
@@ -78,8 +104,7 @@ void FilesModel::resort() {
     if (sortColumn_ < 0) {
         order_.clear();
     } else {
-        order_ = SortedFileRows(rows_, sortColumn_ == 0 ? FilesColumn::Location : FilesColumn::Size,
-                                sortOrder_ == Qt::DescendingOrder);
+        order_ = SortedFileRows(rows_, kColumns[sortColumn_], sortOrder_ == Qt::DescendingOrder);
     }
     std::vector<int> shownAt(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i)
@@ -96,6 +121,7 @@ void FilesModel::clear() {
     beginResetModel();
     rows_.clear();
     rows_.shrink_to_fit();
+    imageFiles_ = false;
     order_.clear();
     endResetModel();
 }

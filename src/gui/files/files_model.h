@@ -8,8 +8,9 @@
 
 namespace tessaly {
 
-// The files list: location and size text, in discovery (walk) order until a
-// column is sorted; rows that tie in the sorted column keep walk order, and
+// The files list: location and size text, and for files inside a disk image
+// whether each is deleted and its partition, in discovery (walk) order until
+// a column is sorted; rows that tie in the sorted column keep walk order, and
 // rows found later take their sorted places.
 class FilesModel final : public QAbstractTableModel {
     Q_OBJECT
@@ -20,7 +21,8 @@ class FilesModel final : public QAbstractTableModel {
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // By a column (0 location, 1 size); a column below 0 is walk order again.
+    // By a column (0 location, 1 size, 2 deleted, 3 partition); a column
+    // below 0 is walk order again.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // One insert for the whole batch, so a big walk never stalls the list.
@@ -31,6 +33,9 @@ class FilesModel final : public QAbstractTableModel {
     const IndexFileRow& row(int i) const;
     // Every row in walk order (what Save Results writes).
     const std::vector<IndexFileRow>& rows() const { return rows_; }
+    // Some row is a file inside a disk image (the Deleted and Partition
+    // columns then show).
+    bool holdsImageFiles() const { return imageFiles_; }
 
   private:
     // order_ from the sort column; the views' rows follow their records.
@@ -38,6 +43,7 @@ class FilesModel final : public QAbstractTableModel {
 
     std::vector<IndexFileRow> rows_;
     std::vector<std::uint32_t> order_;  // shown row -> rows_; empty in walk order
+    bool imageFiles_ = false;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

@@ -6,7 +6,9 @@
 #include <ostream>
 
 #include "core/actions/url_rules.h"
+#include "core/evidence/source_table.h"
 #include "core/ui/texts.h"
+#include "gui/background_work.h"
 #include "gui/files/files_model.h"
 #include "gui/ui_text.h"
 #include "gui/widgets.h"
@@ -40,6 +42,8 @@ FilesTab::FilesTab(QWidget& parent, const MainWindowServices& services)
 void FilesTab::show(const ListControls& shown) {
     list_->setEnabled(shown.enabled);
     list_->header()->setVisible(shown.headerVisible);
+    // Deleted and Partition only say something of files inside an image.
+    for (const int column : {2, 3}) list_->setColumnHidden(column, !model_->holdsImageFiles());
     list_->setVisible(shown.visible);
 }
 
@@ -85,7 +89,25 @@ void FilesTab::showProperties() {
     if (model_->rowCount() == 0) return;
     const int row = SelectedSourceRow(*list_);
     if (row < 0) return;
-    services_.shell.showProperties(model_->row(row).location);
+    const IndexFileRow& file = model_->row(row);
+    if (!file.inImage) {
+        services_.shell.showProperties(file.location);
+        return;
+    }
+    // The digests come from a read of the file through the image, now.
+    const OpenedFile opened = OpenToRead(file.location);
+    std::optional<Provenance> proven;
+    SystemError failed = opened.error;
+    if (opened.bytes) {
+        if (Result<Provenance> read = HashWhole(*opened.bytes)) {
+            proven = std::move(*read);
+        } else {
+            failed = read.error();
+        }
+    }
+    std::string text = SourcePropertiesText(*file.inImage, proven ? &*proven : nullptr);
+    if (!proven) text += std::string(texts::kNotHashed) + failed.description;
+    services_.toolkit.messageBox(text, MsgIcon::Information, MsgButtons::Ok);
 }
 
 void FilesTab::writeResults(std::ostream& out, SaveLayout layout,

@@ -34,7 +34,9 @@ class FilesTab final : public QObject {
     void mnuView_Click();
     // The selected file's location on the clipboard.
     void copySelected();
-    // The shell's properties of the selected file.
+    // The shell's properties of the selected file; of a file inside a disk
+    // image, its own (evidence path, partition, address, times, deleted or
+    // not, size and the digests of a read of it).
     void showProperties();
     // The list as Save Results writes it; `contentsFile` heads the HTML page.
     void writeResults(std::ostream& out, SaveLayout layout, const std::string& contentsFile) const;

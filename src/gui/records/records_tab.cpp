@@ -341,18 +341,18 @@ void RecordsTab::mnuExportRecords_Click() {
     };
     // A printed report gives no room to columns without a value.
     if (chosen.name == "html") options.leftOut = EmptyRecordFields(rows, recordOfRow);
-    const bool saved = SaveOrSay(
-        services_.toolkit, name,
-        [&](std::ostream& out) {
-            // CSV with its cells defended against a spreadsheet's formulas.
-            const std::unique_ptr<RecordWriter> writer =
-                chosen.make(out, list.table().file(), options);
-            writer->begin();
-            // Every record in file order, or the rows shown in their order.
-            for (std::size_t row = 0; row < rows; ++row) writer->write(recordOfRow(row));
-            writer->end();
-        },
-        list.table().file());  // never over the file the records were read from
+    const bool saved =
+        SaveOrSay(services_.toolkit, name,
+                  [&](std::ostream& out) {
+                      // CSV with its cells defended against a spreadsheet's formulas.
+                      const std::unique_ptr<RecordWriter> writer =
+                          chosen.make(out, list.table().file(), options);
+                      writer->begin();
+                      // Every record in file order, or the rows shown in their order.
+                      for (std::size_t row = 0; row < rows; ++row) writer->write(recordOfRow(row));
+                      writer->end();
+                  },
+                  {list.table().file()});  // never over the file the records were read from
     if (!saved) return;
     if (!services_.settings.write(settings::kExportFolder, FolderOf(name))) {
         services_.log.write(Str(texts::kLogSaveFolderNotKept) +

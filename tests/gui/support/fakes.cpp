@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <fstream>
@@ -136,6 +137,14 @@ bool Harness::startUpShown(const std::string& commandLineText, int timeoutMs) {
     window_->startUp(commandLineText);
     window_->show();
     return waitIdle(timeoutMs);
+}
+
+bool Harness::searchShown(const std::string& root) {
+    window_->startUp("");
+    window_->show();
+    Child<QLineEdit>(*window_, "txtSearchIn")->setText(QString::fromStdString(root));
+    window_->lblSearch_Click();
+    return waitIdle();
 }
 
 std::string EntriesFile(const std::vector<std::string>& entries) {

@@ -90,6 +90,10 @@ struct Harness {
     // Starts the window as `tessaly ARGS` does, startUp then show, and waits
     // until the read the start-up began (if any) has finished.
     bool startUpShown(const std::string& commandLineText, int timeoutMs = 20000);
+    // Starts the window and searches `root` as a click on Search does (a
+    // folder or a disk image walked, a file read after the warning the
+    // toolkit's answers answer); false when the job did not finish.
+    bool searchShown(const std::string& root);
 
     TempDir dir;
     SettingsStore settings;
