@@ -137,6 +137,22 @@ inline constexpr std::string_view kFieldHeader = "Field";
 inline constexpr std::string_view kValueHeader = "Value";
 inline constexpr std::string_view kNoValue = "(none)";
 inline constexpr std::string_view kStoredHeaders = "Stored response headers:";
+// Its tabs; a cookie record's file: "Cookies in PATH", "Cookies in PATH: missing:
+// REASON" when they cannot be read, its damage beneath; a cache record's file
+// with its preview, or why there is none.
+inline constexpr std::string_view kFieldsTab = "Fields";
+inline constexpr std::string_view kCookiesTab = "Cookies";
+inline constexpr std::string_view kCachedFileTab = "Cached file";
+inline constexpr std::string_view kCookiesIn = "Cookies in ";
+inline constexpr std::string_view kNoCookieFile = "The record names no cookie file.";
+inline constexpr std::string_view kPreview = "Preview:";
+inline constexpr std::string_view kPreviewFirstPart = "Preview of its first 4 MiB (shown as text):";
+inline constexpr std::string_view kPreviewAsText = "Preview (shown as text, never rendered):";
+inline constexpr std::string_view kNoPreview = "No preview: ";
+inline constexpr std::string_view kNoPreviewOfType = "not an image or text file";
+inline constexpr std::string_view kNoPreviewTooLarge = "an image larger than 4 MiB";
+inline constexpr std::string_view kNoPreviewUndecoded = "the image cannot be decoded";
+inline constexpr std::string_view kNoPreviewNotFound = "the file is not there";
 // The time columns' tooltips.
 inline constexpr std::string_view kWritersLocalTime =
     "The writer's local time, as stored (its zone is unknown)";

@@ -15,6 +15,8 @@
 #include "core/actions/lookup_services.h"
 #include "core/app/identity.h"
 #include "core/app/startup.h"
+#include "core/cache/cached_file.h"
+#include "core/cache/files_beside.h"
 #include "core/export/export_choice.h"
 #include "core/export/record_export.h"
 #include "core/records/raw_entry.h"
@@ -295,8 +297,10 @@ void RecordsTab::mnuShowRawEntry_Click() {
 void RecordsTab::mnuRecordProperties_Click() {
     const auto record = panel_->currentRecord();
     if (!record) return;
-    ShowRecordProperties(panel_->window(), panel_->model().list().table().at(*record),
-                         panel_->model().zoneShown());
+    const Record r = panel_->model().list().table().at(*record);
+    FolderBeside beside(r.file);
+    SystemSha256 hasher;
+    ShowRecordProperties(panel_->window(), r, panel_->model().zoneShown(), beside, hasher);
 }
 
 void RecordsTab::mnuExportRecords_Click() {
