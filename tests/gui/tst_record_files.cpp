@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,6 +73,22 @@ struct Profile {
     }
 };
 
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Plant(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::size_t LineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
 // The value of the row `field` of a two-column table.
 QString Value(QTableWidget& table, const QString& field) {
     for (int row = 0; row < table.rowCount(); ++row) {
@@ -98,6 +115,9 @@ class TestRecordFiles : public QObject {
     void cacheRecordShowsItsFile_data();
     void cacheRecordShowsItsFile();
     void htmlPreviewIsPlainText();
+    void exportOfSelectedRecordsNeverReplacesAFile();
+    void exportOfTheShownRecords();
+    void exportRefusesAFolderInsideTheFolderRead();
 };
 
 void TestRecordFiles::cookieRecordListsItsCookies_data() {
@@ -228,6 +248,72 @@ void TestRecordFiles::htmlPreviewIsPlainText() {
     QVERIFY(preview != nullptr);
     QCOMPARE(preview->toPlainText(),
              QStringLiteral("<!DOCTYPE html>\n<html><body>Welcome</body></html>\n"));
+}
+
+void TestRecordFiles::exportOfSelectedRecordsNeverReplacesAFile() {
+    Profile p("Content.IE5/index.dat");
+    const std::string out = p.h.dir.file("out");
+    // What lies in the folder beforehand stays as it is.
+    Plant(out + "/manifest.csv", "planted manifest");
+    Plant(out + "/www.example.com/index.htm", "planted page");
+    p.select({"www.example.com/", "logo.gif", "app.js"});
+    p.h.toolkit.folders = {out};
+    p.h.toolkit.answers = {MsgAnswer::Ok};
+    p.h.toolkit.prompts.clear();
+    p.h.window().records().mnuRecordExportCached_Click();
+
+    QCOMPARE(p.h.toolkit.folderTitles, std::vector<std::string>{"Export cached files"});
+    QCOMPARE(p.h.toolkit.prompts.size(), std::size_t{1});
+    QCOMPARE(p.h.toolkit.prompts[0].text,
+             "2 cached files copied to " + out +
+                 "\r\n\r\nMissing: 1; not looked up (unsafe names): 0; not copied: 0\r\n"
+                 "Manifest: " +
+                 out + "/manifest_2.csv");
+    QCOMPARE(TreeListing(out),
+             (std::vector<std::string>{"manifest.csv", "manifest_2.csv", "www.example.com",
+                                       "www.example.com/index.htm", "www.example.com/index_2.htm",
+                                       "www.example.com/logo.gif"}));
+    QCOMPARE(ReadFile(out + "/manifest.csv"), std::string("planted manifest"));
+    QCOMPARE(ReadFile(out + "/www.example.com/index.htm"), std::string("planted page"));
+    QCOMPARE(ReadFile(out + "/www.example.com/index_2.htm"),
+             std::string("<!DOCTYPE html>\n<html><body>Welcome</body></html>\n"));
+    // A header and a row per selected record, the missing one too.
+    const std::string manifest = ReadFile(out + "/manifest_2.csv");
+    QCOMPARE(LineCount(manifest), std::size_t{4});
+    QVERIFY(manifest.find("http://cdn.example.net/app.js") != std::string::npos);
+}
+
+void TestRecordFiles::exportOfTheShownRecords() {
+    Profile p("Content.IE5/index.dat");
+    const std::string out = p.h.dir.file("out");
+    p.panel().filterField().setText(QStringLiteral("evil.example"));
+    p.h.toolkit.folders = {out};
+    p.h.toolkit.answers = {MsgAnswer::Ok};
+    p.h.toolkit.prompts.clear();
+    p.h.window().records().mnuExportCachedFiles_Click();
+    QCOMPARE(p.h.toolkit.prompts.size(), std::size_t{1});
+    QVERIFY2(p.h.toolkit.prompts[0].text.find("0 cached files copied") == 0 &&
+                 p.h.toolkit.prompts[0].text.find("not looked up (unsafe names): 3") !=
+                     std::string::npos,
+             p.h.toolkit.prompts[0].text.c_str());
+    // Only the manifest: the hostile names reach nothing.
+    QCOMPARE(TreeListing(out), std::vector<std::string>{"manifest.csv"});
+    QCOMPARE(LineCount(ReadFile(out + "/manifest.csv")), std::size_t{4});
+}
+
+void TestRecordFiles::exportRefusesAFolderInsideTheFolderRead() {
+    Profile p("Content.IE5/index.dat");
+    const std::string read = p.h.dir.file("profile/Content.IE5");
+    p.select({"www.example.com/"});
+    p.h.toolkit.folders = {read + "/out"};
+    p.h.toolkit.answers = {MsgAnswer::Ok};
+    p.h.toolkit.prompts.clear();
+    p.h.window().records().mnuRecordExportCached_Click();
+    QCOMPARE(p.h.toolkit.prompts.size(), std::size_t{1});
+    QCOMPARE(p.h.toolkit.prompts[0].text,
+             "Cannot write " + read + "/out: it lies inside the folder being read (" + read + ")");
+    QCOMPARE(p.h.toolkit.prompts[0].icon, MsgIcon::Exclamation);
+    QVERIFY(!fs::exists(read + "/out"));
 }
 
 QTEST_MAIN(TestRecordFiles)

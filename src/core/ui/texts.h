@@ -102,6 +102,27 @@ inline constexpr std::string_view kTabCount = " (%1)";
 
 // Records
 inline constexpr std::string_view kExportRecordsItem = "Export records...";
+// Export cached files: the File menu's item takes the records shown, the
+// records list's the selected ones. The folder chosen may not lie in the
+// folder read: "Cannot write FOLDER: it lies inside the folder being read
+// (FOLDER READ)". The end says "N cached files copied to FOLDER", the
+// counts of the rest, the manifest's path and each file not copied.
+inline constexpr std::string_view kExportCachedFilesItem = "Export cached files...";
+inline constexpr std::string_view kExportCachedFilesTitle = "Export cached files";
+inline constexpr std::string_view kCopyingCachedFiles = "Copying the cached files out...";
+inline constexpr std::string_view kCannotWrite = "Cannot write ";
+inline constexpr std::string_view kInsideFolderRead = ": it lies inside the folder being read (";
+inline constexpr std::string_view kCachedFilesCopiedTo = " cached files copied to ";
+inline constexpr std::string_view kCachedFilesMissing = "Missing: ";
+inline constexpr std::string_view kCachedFilesUnsafe = "; not looked up (unsafe names): ";
+inline constexpr std::string_view kCachedFilesNotCopied = "; not copied: ";
+inline constexpr std::string_view kCachedFilesManifest = "Manifest: ";
+// "Stopped after N of M records."
+inline constexpr std::string_view kCachedFilesStopped = "Stopped after ";
+inline constexpr std::string_view kCachedFilesStoppedOf = " of ";
+inline constexpr std::string_view kCachedFilesStoppedEnd = " records.";
+inline constexpr std::string_view kCannotCopy = "Cannot copy ";
+inline constexpr std::string_view kLogCachedFilesExported = "Cached files exported (";
 inline constexpr std::string_view kExportRecordsTitle = "Export records";
 // The name the export proposes ends so: "History.IE5 index records.csv".
 inline constexpr std::string_view kExportFileNameEnd = "records.csv";

@@ -28,6 +28,7 @@
 #include "gui/background_work.h"
 #include "gui/context_menu.h"
 #include "gui/entry_actions.h"
+#include "gui/records/cached_files_export.h"
 #include "gui/records/record_properties.h"
 #include "gui/records/records_panel.h"
 #include "gui/save_file.h"
@@ -85,8 +86,14 @@ void RecordsTab::addFileItems(QMenu& file) {
     auto* exportRecords = file.addAction(UiText(texts::kExportRecordsItem));
     exportRecords->setObjectName("mnuExportRecords");
     connect(exportRecords, &QAction::triggered, this, &RecordsTab::mnuExportRecords_Click);
-    connect(&file, &QMenu::aboutToShow, this,
-            [this, exportRecords] { exportRecords->setEnabled(panel_->model().rowCount() > 0); });
+    auto* exportCached = file.addAction(UiText(texts::kExportCachedFilesItem));
+    exportCached->setObjectName("mnuExportCachedFiles");
+    connect(exportCached, &QAction::triggered, this, &RecordsTab::mnuExportCachedFiles_Click);
+    connect(&file, &QMenu::aboutToShow, this, [this, exportRecords, exportCached] {
+        const bool shown = panel_->model().rowCount() > 0;
+        exportRecords->setEnabled(shown);
+        exportCached->setEnabled(shown);
+    });
 }
 
 void RecordsTab::addViewItems(QMenu& view) {
@@ -140,6 +147,8 @@ void RecordsTab::buildMenu() {
                         &RecordsTab::mnuShowRawEntry_Click);
     add(*menu_, "mnuRecordExport", UiText(texts::kExportRecordsItem),
         &RecordsTab::mnuExportRecords_Click);
+    add(*menu_, "mnuRecordExportCached", UiText(texts::kExportCachedFilesItem),
+        &RecordsTab::mnuRecordExportCached_Click);
     menu_->addSeparator();
     add(*menu_, "mnuRecordProperties", UiText(texts::kRecordPropertiesItem),
         &RecordsTab::mnuRecordProperties_Click);
@@ -301,6 +310,19 @@ void RecordsTab::mnuRecordProperties_Click() {
     FolderBeside beside(r.file);
     SystemSha256 hasher;
     ShowRecordProperties(panel_->window(), r, panel_->model().zoneShown(), beside, hasher);
+}
+
+void RecordsTab::mnuExportCachedFiles_Click() {
+    const RecordList& list = panel_->model().list();
+    std::vector<std::size_t> records;
+    records.reserve(list.shown());
+    for (std::size_t row = 0; row < list.shown(); ++row) records.push_back(list.recordAt(row));
+    ExportCachedFiles(*panel_->window(), services_, list.sharedTable(), records);
+}
+
+void RecordsTab::mnuRecordExportCached_Click() {
+    ExportCachedFiles(*panel_->window(), services_, panel_->model().list().sharedTable(),
+                      panel_->selectedRecords());
 }
 
 void RecordsTab::mnuExportRecords_Click() {

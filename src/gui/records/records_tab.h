@@ -40,7 +40,8 @@ class RecordsTab final : public QObject {
     // Every record read, shown or not.
     std::size_t total() const;
 
-    // File > "Export records..." (on while there are records) and View >
+    // File > "Export records..." and "Export cached files..." (on while
+    // records are shown) and View >
     // "Show times in local time".
     void addFileItems(QMenu& file);
     void addViewItems(QMenu& view);
@@ -54,6 +55,10 @@ class RecordsTab final : public QObject {
     // RecordsPanel::selectedRecords() and currentRecord().
     void mnuLocalTime_Click();
     void mnuExportRecords_Click();
+    // Export cached files: of the records shown (File menu), of the selected
+    // records (the records list's menu).
+    void mnuExportCachedFiles_Click();
+    void mnuRecordExportCached_Click();
     void mnuCopyRows_Click();
     void mnuShowRawEntry_Click();
     void mnuRecordProperties_Click();
