@@ -18,6 +18,7 @@
 
 #include "core/cache/cached_file.h"
 #include "core/ui/texts.h"
+#include "gui/records/cookies_model.h"
 #include "gui/records/records_panel.h"
 #include "support/fakes.h"
 #include "support/ie_profile.h"
@@ -118,6 +119,7 @@ class TestRecordFiles : public QObject {
     void exportOfSelectedRecordsNeverReplacesAFile();
     void exportOfTheShownRecords();
     void exportRefusesAFolderInsideTheFolderRead();
+    void cookiesAsRowsFilterSortAndExport();
 };
 
 void TestRecordFiles::cookieRecordListsItsCookies_data() {
@@ -314,6 +316,59 @@ void TestRecordFiles::exportRefusesAFolderInsideTheFolderRead() {
              "Cannot write " + read + "/out: it lies inside the folder being read (" + read + ")");
     QCOMPARE(p.h.toolkit.prompts[0].icon, MsgIcon::Exclamation);
     QVERIFY(!fs::exists(read + "/out"));
+}
+
+void TestRecordFiles::cookiesAsRowsFilterSortAndExport() {
+    Profile p("Cookies/index.dat");
+    RecordsPanel& panel = p.panel();
+    auto* count = Child<QLabel>(p.h.window(), "lblRecordCount");
+    Child<QAction>(p.h.window(), "mnuCookieRows")->trigger();
+    QVERIFY(panel.cookieTable().isVisibleTo(&panel));
+    QVERIFY(!panel.table().isVisibleTo(&panel));
+    // Every cookie of the named files and of the file no record names; the
+    // missing file is said beside the count.
+    QVERIFY2(count->text().startsWith(QStringLiteral("4 of 4 cookies; ")),
+             qPrintable(count->text()));
+    QVERIFY2(count->text().contains(QStringLiteral("john@ads.example[1].txt: missing")),
+             qPrintable(count->text()));
+    CookiesModel& model = panel.cookies();
+    const auto cell = [&](int row, int column) {
+        return model.index(row, column).data().toString();
+    };
+    QCOMPARE(cell(0, 0), QStringLiteral("SID"));
+    QCOMPARE(cell(3, 0), QStringLiteral("visited"));
+    QCOMPARE(cell(3, 2), QStringLiteral("old.example.org"));
+    QCOMPARE(cell(3, 8), QStringLiteral("no"));  // no record names its file
+    QVERIFY(model.index(3, 0).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(cell(0, 8), QStringLiteral("yes"));
+    QVERIFY(!model.index(0, 0).data(Qt::BackgroundRole).isValid());
+
+    // Sorted by name, descending; ties keep file order.
+    model.sort(0, Qt::DescendingOrder);
+    QCOMPARE((QStringList{cell(0, 0), cell(1, 0), cell(2, 0), cell(3, 0)}),
+             (QStringList{"visited", "visited", "prefs", "SID"}));
+    QCOMPARE(cell(0, 9),
+             QString::fromStdString(p.h.dir.file("profile/Cookies/john@cut.example[1].txt")));
+
+    // The filter's text finds hosts and files; the export writes the rows shown.
+    panel.filterField().setText(QStringLiteral("OLD.example"));
+    QCOMPARE(model.rowCount(), 1);
+    QVERIFY2(count->text().startsWith(QStringLiteral("1 of 4 cookies")), qPrintable(count->text()));
+    const std::string saved = p.h.dir.file("cookies.csv");
+    p.h.toolkit.saveNames = {saved};
+    p.h.toolkit.answers = {MsgAnswer::Yes, MsgAnswer::Ok};
+    Child<QAction>(p.h.window(), "mnuExportRecords")->trigger();
+    const std::string csv = ReadFile(saved);
+    QCOMPARE(LineCount(csv), std::size_t{2});
+    QVERIFY2(csv.find("visited") != std::string::npos &&
+                 csv.find("old.example.org") != std::string::npos &&
+                 csv.find("SID") == std::string::npos,
+             csv.c_str());
+
+    // Off: the records again, with the filter's text still in force.
+    Child<QAction>(p.h.window(), "mnuCookieRows")->trigger();
+    QVERIFY(panel.table().isVisibleTo(&panel));
+    QVERIFY2(count->text().startsWith(QStringLiteral("0 of 3 records")), qPrintable(count->text()));
 }
 
 QTEST_MAIN(TestRecordFiles)

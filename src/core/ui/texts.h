@@ -142,6 +142,11 @@ inline constexpr std::string_view kAllTypes = "Any type";
 inline constexpr std::string_view kOfRecords = " of ";
 inline constexpr std::string_view kRecordsWord = " records";
 inline constexpr std::string_view kRecordWord = " record";
+inline constexpr std::string_view kCookiesWord = " cookies";
+inline constexpr std::string_view kCookieWord = " cookie";
+// View > "Show cookies as rows": the cookies of the cookie files of the file
+// read, each a row, in place of its records.
+inline constexpr std::string_view kCookieRowsItem = "Show cookies as rows";
 // The progress bar of a read (entries and records at once): "Reading: N of
 // M KB", the numbers in the user's format.
 inline constexpr std::string_view kReadProgress = "Reading: ";
@@ -319,6 +324,7 @@ inline constexpr std::string_view kLogNotListed = "Could not list folder ";
 inline constexpr std::string_view kLogRecordsNotRead = "Records not read: ";
 inline constexpr std::string_view kLogRecordsFound = "Records found: ";
 inline constexpr std::string_view kLogRecordsExported = "Records exported (";
+inline constexpr std::string_view kLogCookiesExported = "Cookies exported (";
 inline constexpr std::string_view kLogServicesSaved = "Look-up services saved in the settings file";
 inline constexpr std::string_view kLogOffline = "Look-ups and launches switched off";
 inline constexpr std::string_view kLogOnline = "Look-ups and launches switched on";

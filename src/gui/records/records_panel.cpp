@@ -44,19 +44,24 @@ RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
     row->addWidget(type_);
     layout->addLayout(row);
 
-    timeline_ = new TimelineBar(this);
-    layout->addWidget(timeline_);
+    recordsOnly_ = new QWidget(this);
+    auto* recordsOnly = new QVBoxLayout(recordsOnly_);
+    recordsOnly->setContentsMargins(0, 0, 0, 0);
+    recordsOnly->setSpacing(3);
+    timeline_ = new TimelineBar(recordsOnly_);
+    recordsOnly->addWidget(timeline_);
     // The chosen range written out, and a button that clears it.
     auto* rangeRow = new QHBoxLayout;
-    range_ = new QLabel(this);
+    range_ = new QLabel(recordsOnly_);
     range_->setObjectName("lblTimelineRange");
     range_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    clearRange_ = new QToolButton(this);
+    clearRange_ = new QToolButton(recordsOnly_);
     clearRange_->setObjectName("btnClearRange");
     clearRange_->setText(UiText(texts::kTimelineClear));
     rangeRow->addWidget(range_, 1);
     rangeRow->addWidget(clearRange_);
-    layout->addLayout(rangeRow);
+    recordsOnly->addLayout(rangeRow);
+    layout->addWidget(recordsOnly_);
     connect(clearRange_, &QToolButton::clicked, timeline_, &TimelineBar::clearRange);
     showRange();
 
@@ -72,6 +77,19 @@ RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
     connect(table_->header(), &QHeaderView::sortIndicatorChanged, this,
             [this] { table_->header()->setSortIndicatorShown(true); });
     layout->addWidget(table_, 1);
+
+    cookies_ = new CookiesModel(this);
+    cookieTable_ = new ReportList(this);
+    cookieTable_->setObjectName("lvwCookies");
+    cookieTable_->setModel(cookies_);
+    cookieTable_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    cookieTable_->setSortingEnabled(true);
+    cookieTable_->header()->setSortIndicatorShown(false);
+    cookieTable_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(cookieTable_->header(), &QHeaderView::sortIndicatorChanged, this,
+            [this] { cookieTable_->header()->setSortIndicatorShown(true); });
+    cookieTable_->setVisible(false);
+    layout->addWidget(cookieTable_, 1);
 
     // A sort or a filter keeps the records selected that still show, and the
     // current one in view.
@@ -106,8 +124,24 @@ void RecordsPanel::setTable(std::shared_ptr<const RecordTable> table, Timeline t
     emit shownChanged();
 }
 
+void RecordsPanel::setCookieRows(std::shared_ptr<const CookieTable> table) {
+    const bool on = table != nullptr;
+    cookieTable_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    cookieTable_->header()->setSortIndicatorShown(false);
+    cookies_->setTable(std::move(table));
+    applyFilter();
+    status_->setVisible(!on);
+    type_->setVisible(!on);
+    recordsOnly_->setVisible(!on);
+    table_->setVisible(!on);
+    cookieTable_->setVisible(on);
+    if (on) cookieTable_->resizeColumnsToContents();
+    emit shownChanged();
+}
+
 void RecordsPanel::setLocalZone(bool local) {
     model_->setLocalZone(local);
+    cookies_->setZone(model_->zoneShown());
     timeline_->setZone(model_->zoneShown());
     showRange();
     showColumns();  // the headers' widths follow their names
@@ -155,6 +189,7 @@ void RecordsPanel::applyFilter() {
     filter.range = timeline_->range();
     showRange();
     model_->setFilter(filter);
+    cookies_->setFilter(filter.text, filter.textUnmatchable);
     emit shownChanged();
 }
 
@@ -213,6 +248,10 @@ std::optional<std::size_t> RecordsPanel::currentRecord() const {
 }
 
 QString RecordsPanel::countText() const {
+    if (cookieRows()) {
+        const CookieList& list = cookies_->list();
+        return UiText(CookiesCountText(list.shown(), list.total()));
+    }
     return UiText(RecordsCountText(model_->list().shown(), model_->total()));
 }
 
