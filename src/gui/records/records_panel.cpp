@@ -18,6 +18,29 @@
 
 namespace tessaly {
 
+namespace {
+
+// A list unsorted (file order) until a header is clicked.
+void ShowUnsorted(ReportList& list) {
+    list.header()->setSortIndicator(-1, Qt::AscendingOrder);
+    list.header()->setSortIndicatorShown(false);
+}
+
+// A list of `model`'s rows, several selectable, sorted by a click on a header.
+ReportList* NewSortedList(QWidget* parent, const char* name, QAbstractItemModel* model) {
+    auto* list = new ReportList(parent);
+    list->setObjectName(name);
+    list->setModel(model);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSortingEnabled(true);
+    ShowUnsorted(*list);
+    QObject::connect(list->header(), &QHeaderView::sortIndicatorChanged, list,
+                     [list] { list->header()->setSortIndicatorShown(true); });
+    return list;
+}
+
+}  // namespace
+
 RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("pnlRecords");
     auto* layout = new QVBoxLayout(this);
@@ -66,28 +89,10 @@ RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
     showRange();
 
     model_ = new RecordsModel(this);
-    table_ = new ReportList(this);
-    table_->setObjectName("lvwRecords");
-    table_->setModel(model_);
-    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setSortingEnabled(true);
-    // Unsorted (file order) until a header is clicked.
-    table_->header()->setSortIndicatorShown(false);
-    table_->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    connect(table_->header(), &QHeaderView::sortIndicatorChanged, this,
-            [this] { table_->header()->setSortIndicatorShown(true); });
+    table_ = NewSortedList(this, "lvwRecords", model_);
     layout->addWidget(table_, 1);
-
     cookies_ = new CookiesModel(this);
-    cookieTable_ = new ReportList(this);
-    cookieTable_->setObjectName("lvwCookies");
-    cookieTable_->setModel(cookies_);
-    cookieTable_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    cookieTable_->setSortingEnabled(true);
-    cookieTable_->header()->setSortIndicatorShown(false);
-    cookieTable_->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    connect(cookieTable_->header(), &QHeaderView::sortIndicatorChanged, this,
-            [this] { cookieTable_->header()->setSortIndicatorShown(true); });
+    cookieTable_ = NewSortedList(this, "lvwCookies", cookies_);
     cookieTable_->setVisible(false);
     layout->addWidget(cookieTable_, 1);
 
@@ -116,8 +121,7 @@ void RecordsPanel::setTable(std::shared_ptr<const RecordTable> table, Timeline t
     }
     // Nothing selected is kept into another file's records.
     table_->selectionModel()->clear();
-    table_->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    table_->header()->setSortIndicatorShown(false);
+    ShowUnsorted(*table_);
     model_->setTable(std::move(table));
     showRange();
     showColumns();
@@ -126,8 +130,7 @@ void RecordsPanel::setTable(std::shared_ptr<const RecordTable> table, Timeline t
 
 void RecordsPanel::setCookieRows(std::shared_ptr<const CookieTable> table) {
     const bool on = table != nullptr;
-    cookieTable_->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    cookieTable_->header()->setSortIndicatorShown(false);
+    ShowUnsorted(*cookieTable_);
     cookies_->setTable(std::move(table));
     applyFilter();
     status_->setVisible(!on);
