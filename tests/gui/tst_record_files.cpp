@@ -113,6 +113,7 @@ class TestRecordFiles : public QObject {
     void cookieRecordListsItsCookies_data();
     void cookieRecordListsItsCookies();
     void cookieTimesFollowTheZoneShown();
+    void binaryCookieFileSaysSo();
     void cacheRecordShowsItsFile_data();
     void cacheRecordShowsItsFile();
     void htmlPreviewIsPlainText();
@@ -186,6 +187,18 @@ void TestRecordFiles::cookieTimesFollowTheZoneShown() {
     QCOMPARE(table->item(0, 6)->text(), QStringLiteral("2013-03-10 09:29:02"));
     qunsetenv("TZ");
     tzset();
+}
+
+void TestRecordFiles::binaryCookieFileSaysSo() {
+    Profile p("Cookies/index.dat");
+    // The file turns binary after the index file was read.
+    std::ofstream(p.h.dir.file("profile/Cookies/john@www.example[1].txt"),
+                  std::ios::binary | std::ios::trunc)
+        << std::string("MZ\0\0\x90\0binary\n", 12);
+    QDialog* dialog = p.properties("www.example.com/");
+    auto* notes = dialog->findChild<QLabel*>("lblRecordCookieNotes");
+    QVERIFY(!notes->isHidden());
+    QVERIFY2(notes->text().contains(QStringLiteral("NUL")), qPrintable(notes->text()));
 }
 
 void TestRecordFiles::cacheRecordShowsItsFile_data() {
