@@ -158,7 +158,9 @@ QWidget* CachedFilePage(QWidget* parent, FilesBeside& beside, const Record& reco
                 size.isValid() && (size.width() > kBox || size.height() > kBox)) {
                 reader.setScaledSize(size.scaled(kBox, kBox, Qt::KeepAspectRatio));
             }
-            const QImage image = reader.read();
+            // A drawing of SVG holds scripts and links: never drawn, whatever the type said.
+            const QByteArray format = reader.format().toLower();
+            const QImage image = format == "svg" || format == "svgz" ? QImage() : reader.read();
             if (image.isNull()) {
                 why = UiText(texts::kNoPreviewUndecoded);
                 break;
