@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-#include <streambuf>
 #include <string>
 
 #include "cli/commands.h"
@@ -68,33 +67,6 @@ struct CacheExportArgs {
     std::string dir;
 };
 
-// What is written through it goes into a new file; the first failed write
-// ends the writing and is kept.
-class NewFileBuffer final : public std::streambuf {
-  public:
-    explicit NewFileBuffer(NewFile& file) : file_(file) {}
-    std::optional<SystemError> error;
-
-  protected:
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        if (error) return 0;
-        if (auto written = file_.write(std::string_view(s, static_cast<std::size_t>(n)));
-            !written) {
-            error = written.error();
-            return 0;
-        }
-        return n;
-    }
-    int_type overflow(int_type ch) override {
-        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
-        const char c = traits_type::to_char_type(ch);
-        return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
-    }
-
-  private:
-    NewFile& file_;
-};
-
 // Reads the index file `file` of the disk image of `tree` into `sink`.
 RecordsOutcome ReadSourceRecords(const Source& file, EvidenceTree& tree, RecordSink& sink) {
     auto opened = OpenSource(file, &tree);
@@ -111,8 +83,7 @@ RecordsOutcome ReadSourceRecords(const Source& file, EvidenceTree& tree, RecordS
 // says on `err` what could not be read or copied.
 class Export final : public RecordSink, public WalkSink, public EvidenceSink {
   public:
-    Export(CacheExporter& exporter, TableWriter& manifest, std::ostream& err)
-        : exporter_(exporter), manifest_(manifest), err_(err) {}
+    Export(CacheExportRun& run, std::ostream& err) : run_(run), err_(err) {}
 
     // Reads the index file `path` and copies out what its records name.
     void readIndex(const std::string& path) {
@@ -128,29 +99,17 @@ class Export final : public RecordSink, public WalkSink, public EvidenceSink {
     }
 
     bool take(const Record& record) override {
-        const auto row = exporter_.exportRecord(*beside_, record);
+        const auto row = run_.take(*beside_, record);
         if (!row) return true;
-        manifest_.row(ManifestFields(*row));
-        switch (row->file.state) {
-            case CachedFile::State::Missing:
-                ++missing;
-                break;
-            case CachedFile::State::Unsafe:
-                ++unsafe;
-                break;
-            default:
-                if (row->exported.empty()) {
-                    ++notCopied;
-                    allDone = false;
-                    err_ << "Error: cannot copy " << Shown(err_, row->file.shown) << ": "
-                         << Shown(err_, row->problem) << "\n";
-                    break;
-                }
-                ++copied;
-                if (!row->problem.empty()) {
-                    err_ << "Warning: " << Shown(err_, row->exported) << ": "
-                         << Shown(err_, row->problem) << "\n";
-                }
+        const bool there = row->file.state != CachedFile::State::Missing &&
+                           row->file.state != CachedFile::State::Unsafe;
+        if (there && row->exported.empty()) {
+            allDone = false;
+            err_ << "Error: cannot copy " << Shown(err_, row->file.shown) << ": "
+                 << Shown(err_, row->problem) << "\n";
+        } else if (there && !row->problem.empty()) {
+            err_ << "Warning: " << Shown(err_, row->exported) << ": " << Shown(err_, row->problem)
+                 << "\n";
         }
         if (!row->file.sniffProblem.empty() && !saidSniffing_) {
             saidSniffing_ = true;
@@ -171,10 +130,6 @@ class Export final : public RecordSink, public WalkSink, public EvidenceSink {
         allDone = false;
     }
 
-    std::size_t copied = 0;
-    std::size_t missing = 0;
-    std::size_t unsafe = 0;
-    std::size_t notCopied = 0;
     bool allDone = true;
     std::atomic<bool> stop{false};
     EvidenceTree* walked = nullptr;  // the image walked
@@ -199,8 +154,7 @@ class Export final : public RecordSink, public WalkSink, public EvidenceSink {
         }
     }
 
-    CacheExporter& exporter_;
-    TableWriter& manifest_;
+    CacheExportRun& run_;
     std::ostream& err_;
     FilesBeside* beside_ = nullptr;
     bool saidSniffing_ = false;
@@ -241,34 +195,14 @@ int RunCacheExport(CommandLine& line, std::ostream& out, std::ostream& err) {
             << ": it lies inside the folder being read (" << Shown(err, read) << ")\n";
         return 1;
     }
-    auto into = ExportFolder::Open(a.dir);
-    if (!into) {
-        err << "Error: cannot write " << Shown(err, a.dir) << ": " << into.error().description
+    std::string failedPath;
+    auto run = CacheExportRun::Start(a.dir, a.source, failedPath);
+    if (!run) {
+        err << "Error: cannot write " << Shown(err, failedPath) << ": " << run.error().description
             << "\n";
         return 1;
     }
-    std::string manifestName = "manifest.csv";
-    auto made = (*into)->create(manifestName);
-    for (unsigned n = 2; !made && made.error().number == EEXIST && n < 1000; ++n) {
-        manifestName = NumberedName("manifest.csv", n);
-        made = (*into)->create(manifestName);
-    }
-    const std::string manifestPath = PathBelow(a.dir, {&manifestName, 1});
-    if (!made) {
-        err << "Error: cannot write " << Shown(err, manifestPath) << ": "
-            << made.error().description << "\n";
-        return 1;
-    }
-    NewFile& manifestFile = **made;
-    NewFileBuffer buffer(manifestFile);
-    std::ostream manifestStream(&buffer);
-    const auto manifest =
-        MakeTableWriter("csv", manifestStream, kManifestFieldNames, "cached files", a.source);
-    manifest->begin();
-
-    SystemSha256 hasher;
-    CacheExporter exporter(**into, hasher);
-    Export exported(exporter, *manifest, err);
+    Export exported(**run, err);
     switch (target->kind) {
         case Target::Kind::Folder: {
             const Doing searching("searching " + a.source);
@@ -288,19 +222,17 @@ int RunCacheExport(CommandLine& line, std::ostream& out, std::ostream& err) {
             exported.readInImage(*target->file, *target->tree);
             break;
     }
-    manifest->end();
-    const auto closed = manifestFile.finish();
-    const std::optional<SystemError> failed = buffer.error ? buffer.error
-                                              : closed     ? std::nullopt
-                                                           : std::optional(closed.error());
-    if (failed) {
-        err << "Error: cannot write " << Shown(err, manifestPath) << ": " << failed->description
-            << "\n";
+    const auto written = (*run)->finish();
+    const std::string& manifestPath = (*run)->manifestPath();
+    if (!written) {
+        err << "Error: cannot write " << Shown(err, manifestPath) << ": "
+            << written.error().description << "\n";
     }
-    out << exported.copied << " copied, " << exported.missing << " missing, " << exported.unsafe
-        << " not looked up (unsafe names), " << exported.notCopied
+    const CacheExportCounts& counts = (*run)->counts();
+    out << counts.copied << " copied, " << counts.missing << " missing, " << counts.unsafe
+        << " not looked up (unsafe names), " << counts.notCopied
         << " not copied; manifest: " << Shown(out, manifestPath) << "\n";
-    return exported.allDone && !failed ? 0 : 1;
+    return exported.allDone && written ? 0 : 1;
 }
 
 }  // namespace tessaly::cli

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "core/app/ascii_case.h"
+#include "core/cache/files_beside.h"
 
 namespace tessaly {
 namespace {
@@ -204,6 +205,91 @@ std::optional<ExportedFile> CacheExporter::exportRecord(FilesBeside& beside, con
     row.exported = s->name + "/" + name;
     if (!times) return done("its times could not be set: " + times.error().description);
     return done({});
+}
+
+// What is written through it goes into the manifest's new file; the first
+// failed write ends the writing and is kept.
+class CacheExportRun::ManifestBuffer final : public std::streambuf {
+  public:
+    explicit ManifestBuffer(NewFile& file) : file_(file) {}
+    std::optional<SystemError> error;
+
+  protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (error) return 0;
+        if (auto written = file_.write(std::string_view(s, static_cast<std::size_t>(n)));
+            !written) {
+            error = written.error();
+            return 0;
+        }
+        return n;
+    }
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        const char c = traits_type::to_char_type(ch);
+        return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
+    }
+
+  private:
+    NewFile& file_;
+};
+
+CacheExportRun::~CacheExportRun() = default;
+
+Result<std::unique_ptr<CacheExportRun>> CacheExportRun::Start(const std::string& dir,
+                                                              std::string_view source,
+                                                              std::string& failedPath) {
+    std::unique_ptr<CacheExportRun> run(new CacheExportRun);
+    failedPath = dir;
+    auto into = ExportFolder::Open(dir);
+    if (!into) return into.error();
+    run->into_ = std::move(*into);
+    std::string name = "manifest.csv";
+    auto made = run->into_->create(name);
+    for (unsigned n = 2; !made && made.error().number == EEXIST && n < 1000; ++n) {
+        name = NumberedName("manifest.csv", n);
+        made = run->into_->create(name);
+    }
+    run->manifestPath_ = PathBelow(dir, {&name, 1});
+    if (!made) {
+        failedPath = run->manifestPath_;
+        return made.error();
+    }
+    failedPath.clear();
+    run->manifestFile_ = std::move(*made);
+    run->buffer_ = std::make_unique<ManifestBuffer>(*run->manifestFile_);
+    run->stream_ = std::make_unique<std::ostream>(run->buffer_.get());
+    run->manifest_ =
+        MakeTableWriter("csv", *run->stream_, kManifestFieldNames, "cached files", source);
+    run->manifest_->begin();
+    run->hasher_ = std::make_unique<SystemSha256>();
+    run->exporter_ = std::make_unique<CacheExporter>(*run->into_, *run->hasher_);
+    return run;
+}
+
+std::optional<ExportedFile> CacheExportRun::take(FilesBeside& beside, const Record& record) {
+    auto row = exporter_->exportRecord(beside, record);
+    if (!row) return row;
+    manifest_->row(ManifestFields(*row));
+    switch (row->file.state) {
+        case CachedFile::State::Missing:
+            ++counts_.missing;
+            break;
+        case CachedFile::State::Unsafe:
+            ++counts_.unsafe;
+            break;
+        default:
+            ++(row->exported.empty() ? counts_.notCopied : counts_.copied);
+    }
+    return row;
+}
+
+Result<void> CacheExportRun::finish() {
+    manifest_->end();
+    stream_->flush();
+    const auto closed = manifestFile_->finish();
+    if (buffer_->error) return *buffer_->error;
+    return closed;
 }
 
 }  // namespace tessaly

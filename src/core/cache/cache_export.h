@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -94,6 +96,54 @@ class CacheExporter {
     ExportFolder& into_;
     Sha256Maker& hasher_;
     std::map<std::string, Site> sites_;  // by the name wanted
+};
+
+// What went into its folder of an export so far, by the state of each
+// record's file.
+struct CacheExportCounts {
+    std::size_t copied = 0;
+    std::size_t missing = 0;
+    std::size_t unsafe = 0;     // names not looked up
+    std::size_t notCopied = 0;  // there, but could not be read or copied
+};
+
+// One export into a folder: the folder opened (made when missing), its
+// manifest (CSV) made as "manifest.csv", numbered when that name is taken,
+// and each record's file copied out with its manifest row written and counted.
+class CacheExportRun {
+  public:
+    // Opens `dir` and makes its manifest, titled after `source`. On failure
+    // `failedPath` names what could not be written (`dir` or the manifest).
+    static Result<std::unique_ptr<CacheExportRun>> Start(const std::string& dir,
+                                                         std::string_view source,
+                                                         std::string& failedPath);
+    ~CacheExportRun();
+    CacheExportRun(const CacheExportRun&) = delete;
+    CacheExportRun& operator=(const CacheExportRun&) = delete;
+
+    // Copies out the file of `record` (beside its index file in `beside`),
+    // writes its manifest row and counts it; nullopt for a record that names
+    // no cached file.
+    std::optional<ExportedFile> take(FilesBeside& beside, const Record& record);
+    // Ends the manifest and closes it; the first error in writing it.
+    Result<void> finish();
+
+    const std::string& manifestPath() const { return manifestPath_; }
+    const CacheExportCounts& counts() const { return counts_; }
+
+  private:
+    class ManifestBuffer;
+    CacheExportRun() = default;
+
+    std::unique_ptr<ExportFolder> into_;
+    std::unique_ptr<NewFile> manifestFile_;
+    std::unique_ptr<ManifestBuffer> buffer_;
+    std::unique_ptr<std::ostream> stream_;
+    std::unique_ptr<TableWriter> manifest_;
+    std::unique_ptr<SystemSha256> hasher_;
+    std::unique_ptr<CacheExporter> exporter_;
+    std::string manifestPath_;
+    CacheExportCounts counts_;
 };
 
 }  // namespace tessaly

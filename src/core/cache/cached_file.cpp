@@ -22,7 +22,10 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-// The kind CompareTypes compares by.
+constexpr std::size_t kReadPiece = 256 * 1024;
+
+}  // namespace
+
 std::string KindOfType(std::string_view type) {
     const std::size_t slash = type.find('/');
     const std::string_view top = type.substr(0, slash);
@@ -42,10 +45,6 @@ std::string KindOfType(std::string_view type) {
     if (sub == "zip" || sub == "x-zip" || sub == "x-zip-compressed") return "zip";
     return std::string(type);
 }
-
-constexpr std::size_t kReadPiece = 256 * 1024;
-
-}  // namespace
 
 std::string_view VerdictName(TypeVerdict verdict) {
     switch (verdict) {

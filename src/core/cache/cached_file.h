@@ -51,6 +51,10 @@ std::string_view VerdictName(TypeVerdict verdict);  // "match", "mismatch", "unk
 // charset=utf-8"); empty when there is none.
 std::string ClaimedType(std::string_view headers);
 
+// The kind of a media type: "image", "text" (text/*, scripts, JSON, XML),
+// "audio", "video", "font", "zip", and otherwise the type itself.
+std::string KindOfType(std::string_view type);
+
 // Compares a claimed media type with a sniffed one by their kinds: images,
 // text (text/*, scripts, JSON, XML), audio, video, fonts, zip archives, and
 // otherwise the type itself.

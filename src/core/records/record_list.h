@@ -94,6 +94,8 @@ class RecordList {
   public:
     void setTable(std::shared_ptr<const RecordTable> table);
     const RecordTable& table() const { return *table_; }
+    // The table shared, for work that outlives a change of table.
+    std::shared_ptr<const RecordTable> sharedTable() const { return table_; }
     bool hasTable() const { return table_ != nullptr; }
 
     // Sorts every record by `column`; the filter stays.

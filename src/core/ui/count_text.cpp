@@ -20,4 +20,9 @@ std::string RecordsCountText(std::uint64_t shown, std::uint64_t total) {
            std::string(total == 1 ? texts::kRecordWord : texts::kRecordsWord);
 }
 
+std::string CookiesCountText(std::uint64_t shown, std::uint64_t total) {
+    return GroupedCount(shown) + std::string(texts::kOfRecords) + GroupedCount(total) +
+           std::string(total == 1 ? texts::kCookieWord : texts::kCookiesWord);
+}
+
 }  // namespace tessaly

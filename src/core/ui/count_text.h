@@ -15,5 +15,7 @@ std::string FindBarCountText(std::uint64_t shown, std::uint64_t rows);
 // How many records of a file show: "84,400 of 207,000 records" ("1 of 1
 // record").
 std::string RecordsCountText(std::uint64_t shown, std::uint64_t total);
+// Of the Records tab's cookie rows: "3 of 12 cookies" ("1 of 1 cookie").
+std::string CookiesCountText(std::uint64_t shown, std::uint64_t total);
 
 }  // namespace tessaly

@@ -118,6 +118,27 @@ inline constexpr std::string_view kTabCount = " (%1)";
 
 // Records
 inline constexpr std::string_view kExportRecordsItem = "Export records...";
+// Export cached files: the File menu's item takes the records shown, the
+// records list's the selected ones. The folder chosen may not lie in the
+// folder read: "Cannot write FOLDER: it lies inside the folder being read
+// (FOLDER READ)". The end says "N cached files copied to FOLDER", the
+// counts of the rest, the manifest's path and each file not copied.
+inline constexpr std::string_view kExportCachedFilesItem = "Export cached files...";
+inline constexpr std::string_view kExportCachedFilesTitle = "Export cached files";
+inline constexpr std::string_view kCopyingCachedFiles = "Copying the cached files out...";
+inline constexpr std::string_view kCannotWrite = "Cannot write ";
+inline constexpr std::string_view kInsideFolderRead = ": it lies inside the folder being read (";
+inline constexpr std::string_view kCachedFilesCopiedTo = " cached files copied to ";
+inline constexpr std::string_view kCachedFilesMissing = "Missing: ";
+inline constexpr std::string_view kCachedFilesUnsafe = "; not looked up (unsafe names): ";
+inline constexpr std::string_view kCachedFilesNotCopied = "; not copied: ";
+inline constexpr std::string_view kCachedFilesManifest = "Manifest: ";
+// "Stopped after N of M records."
+inline constexpr std::string_view kCachedFilesStopped = "Stopped after ";
+inline constexpr std::string_view kCachedFilesStoppedOf = " of ";
+inline constexpr std::string_view kCachedFilesStoppedEnd = " records.";
+inline constexpr std::string_view kCannotCopy = "Cannot copy ";
+inline constexpr std::string_view kLogCachedFilesExported = "Cached files exported (";
 inline constexpr std::string_view kExportRecordsTitle = "Export records";
 // The name the export proposes ends so: "History.IE5 index records.csv".
 inline constexpr std::string_view kExportFileNameEnd = "records.csv";
@@ -137,6 +158,11 @@ inline constexpr std::string_view kAllTypes = "Any type";
 inline constexpr std::string_view kOfRecords = " of ";
 inline constexpr std::string_view kRecordsWord = " records";
 inline constexpr std::string_view kRecordWord = " record";
+inline constexpr std::string_view kCookiesWord = " cookies";
+inline constexpr std::string_view kCookieWord = " cookie";
+// View > "Show cookies as rows": the cookies of the cookie files of the file
+// read, each a row, in place of its records.
+inline constexpr std::string_view kCookieRowsItem = "Show cookies as rows";
 // The progress bar of a read (entries and records at once): "Reading: N of
 // M KB", the numbers in the user's format.
 inline constexpr std::string_view kReadProgress = "Reading: ";
@@ -153,6 +179,22 @@ inline constexpr std::string_view kFieldHeader = "Field";
 inline constexpr std::string_view kValueHeader = "Value";
 inline constexpr std::string_view kNoValue = "(none)";
 inline constexpr std::string_view kStoredHeaders = "Stored response headers:";
+// Its tabs; a cookie record's file: "Cookies in PATH", "Cookies in PATH: missing:
+// REASON" when they cannot be read, its damage beneath; a cache record's file
+// with its preview, or why there is none.
+inline constexpr std::string_view kFieldsTab = "Fields";
+inline constexpr std::string_view kCookiesTab = "Cookies";
+inline constexpr std::string_view kCachedFileTab = "Cached file";
+inline constexpr std::string_view kCookiesIn = "Cookies in ";
+inline constexpr std::string_view kNoCookieFile = "The record names no cookie file.";
+inline constexpr std::string_view kPreview = "Preview:";
+inline constexpr std::string_view kPreviewFirstPart = "Preview of its first 4 MiB (shown as text):";
+inline constexpr std::string_view kPreviewAsText = "Preview (shown as text, never rendered):";
+inline constexpr std::string_view kNoPreview = "No preview: ";
+inline constexpr std::string_view kNoPreviewOfType = "not an image or text file";
+inline constexpr std::string_view kNoPreviewTooLarge = "an image larger than 4 MiB";
+inline constexpr std::string_view kNoPreviewUndecoded = "the image cannot be decoded";
+inline constexpr std::string_view kNoPreviewNotFound = "the file is not there";
 // The time columns' tooltips.
 inline constexpr std::string_view kWritersLocalTime =
     "The writer's local time, as stored (its zone is unknown)";
@@ -300,6 +342,7 @@ inline constexpr std::string_view kLogNotRead = "Could not read ";
 inline constexpr std::string_view kLogRecordsNotRead = "Records not read: ";
 inline constexpr std::string_view kLogRecordsFound = "Records found: ";
 inline constexpr std::string_view kLogRecordsExported = "Records exported (";
+inline constexpr std::string_view kLogCookiesExported = "Cookies exported (";
 inline constexpr std::string_view kLogServicesSaved = "Look-up services saved in the settings file";
 inline constexpr std::string_view kLogOffline = "Look-ups and launches switched off";
 inline constexpr std::string_view kLogOnline = "Look-ups and launches switched on";

@@ -1,15 +1,21 @@
 #include "gui/records/record_properties.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "core/cache/record_files.h"
 #include "core/records/raw_entry.h"
 #include "core/records/record_list.h"
 #include "core/records/record_properties.h"
@@ -36,17 +42,11 @@ void FinishDialog(QDialog& dialog, QVBoxLayout& layout, int width, int height) {
     dialog.show();
 }
 
-}  // namespace
-
-QDialog* ShowRecordProperties(QWidget* parent, const Record& record,
-                              std::optional<std::int64_t> zoneShown) {
-    QDialog* dialog =
-        NewDialog(parent, "dlgRecordProperties", UiText(texts::kRecordPropertiesTitle));
-    auto* layout = new QVBoxLayout(dialog);
-
-    const std::vector<PropertyRow> rows = RecordProperties(record, zoneShown);
-    auto* table = new QTableWidget(static_cast<int>(rows.size()), 2, dialog);
-    table->setObjectName("tblRecordFields");
+// A table of fields and their values, each value on one line.
+QTableWidget* NewPropertyTable(QWidget* parent, const char* name,
+                               const std::vector<PropertyRow>& rows) {
+    auto* table = new QTableWidget(static_cast<int>(rows.size()), 2, parent);
+    table->setObjectName(name);
     table->setHorizontalHeaderLabels({UiText(texts::kFieldHeader), UiText(texts::kValueHeader)});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -69,17 +69,174 @@ QDialog* ShowRecordProperties(QWidget* parent, const Record& record,
     table->setTextElideMode(Qt::ElideNone);
     QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table,
                      [table] { table->resizeRowsToContents(); });
-    layout->addWidget(table, 2);
+    return table;
+}
 
-    layout->addWidget(new QLabel(UiText(texts::kStoredHeaders), dialog));
-    auto* headers = new QPlainTextEdit(dialog);
+QLabel* NewNote(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);  // a file's name or damage is never markup
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+// A cookie record's cookie file: its cookies, or why they cannot be shown,
+// and what is wrong with the file.
+QWidget* CookiesPage(QWidget* parent, FilesBeside& beside, const Record& record,
+                     std::optional<std::int64_t> zoneShown) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    const RecordCookies read = ReadRecordCookies(beside, record);
+    QString title = read.shown.empty() ? UiText(texts::kNoCookieFile)
+                                       : UiText(texts::kCookiesIn) + PathText(read.shown);
+    if (!read.problem.empty()) title += QStringLiteral(": ") + PathText(read.problem);
+    layout->addWidget(NewNote(page, "lblRecordCookieFile", title));
+
+    const auto names = CookieColumnNames(zoneShown);
+    auto* table = new QTableWidget(static_cast<int>(read.file.cookies.size()),
+                                   static_cast<int>(names.size()), page);
+    table->setObjectName("tblRecordCookies");
+    QStringList headers;
+    for (const std::string& name : names) headers << UiText(name);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (std::size_t i = 0; i < read.file.cookies.size(); ++i) {
+        const auto cells = CookieCells(read.file.cookies[i], zoneShown);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            table->setItem(static_cast<int>(i), static_cast<int>(c),
+                           new QTableWidgetItem(UiText(cells[c])));
+        }
+    }
+    table->resizeColumnsToContents();
+    layout->addWidget(table, 1);
+
+    QString notes;
+    for (const std::string& note : read.file.notes) {
+        if (!notes.isEmpty()) notes += QLatin1Char('\n');
+        notes += UiText(note);
+    }
+    auto* damage = NewNote(page, "lblRecordCookieNotes", notes);
+    damage->setVisible(!notes.isEmpty());
+    layout->addWidget(damage);
+    return page;
+}
+
+// A cached file's bytes as text for the preview: UTF-8 where it is, NUL
+// bytes shown as dots.
+QString PreviewText(const std::string& head) {
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Default);
+    QString text = decode(QByteArrayView(head.data(), static_cast<qsizetype>(head.size())));
+    text.replace(QChar(u'\0'), QLatin1Char('.'));
+    return text;
+}
+
+// A cache record's cached file: where it is or why it is missing, its size,
+// SHA-256 and types (a mismatch marked), and a preview.
+QWidget* CachedFilePage(QWidget* parent, FilesBeside& beside, const Record& record,
+                        Sha256Maker& hasher) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    const RecordCachedFile checked = CheckRecordCachedFile(beside, record, hasher);
+    const CachedFile& file = checked.file;
+    QTableWidget* table = NewPropertyTable(page, "tblCachedFile", CachedFileProperties(file));
+    if (file.verdict == TypeVerdict::Mismatch) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 0)->text() == QStringLiteral("Type check")) {
+                table->item(row, 1)->setBackground(QColor(255, 190, 170));
+            }
+        }
+    }
+    layout->addWidget(table, 1);
+
+    QString why;
+    switch (PreviewKindOf(file)) {
+        case PreviewKind::Image: {
+            if (file.size > kPreviewBytes) {
+                why = UiText(texts::kNoPreviewTooLarge);
+                break;
+            }
+            QByteArray bytes(checked.head.data(), static_cast<qsizetype>(checked.head.size()));
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            constexpr int kBox = 360;
+            if (const QSize size = reader.size();
+                size.isValid() && (size.width() > kBox || size.height() > kBox)) {
+                reader.setScaledSize(size.scaled(kBox, kBox, Qt::KeepAspectRatio));
+            }
+            // A drawing of SVG holds scripts and links: never drawn, whatever the type said.
+            const QByteArray format = reader.format().toLower();
+            const QImage image = format == "svg" || format == "svgz" ? QImage() : reader.read();
+            if (image.isNull()) {
+                why = UiText(texts::kNoPreviewUndecoded);
+                break;
+            }
+            layout->addWidget(new QLabel(UiText(texts::kPreview), page));
+            auto* shown = new QLabel(page);
+            shown->setObjectName("lblPreviewImage");
+            shown->setPixmap(QPixmap::fromImage(image));
+            layout->addWidget(shown, 2);
+            break;
+        }
+        case PreviewKind::Text: {
+            layout->addWidget(new QLabel(UiText(file.size > kPreviewBytes ? texts::kPreviewFirstPart
+                                                                          : texts::kPreviewAsText),
+                                         page));
+            auto* text = new QPlainTextEdit(page);  // plain text: nothing is rendered or run
+            text->setObjectName("txtPreview");
+            text->setReadOnly(true);
+            text->setLineWrapMode(QPlainTextEdit::NoWrap);
+            text->setPlainText(PreviewText(checked.head));
+            layout->addWidget(text, 2);
+            break;
+        }
+        case PreviewKind::None:
+            why = UiText(file.state == CachedFile::State::Found ? texts::kNoPreviewOfType
+                                                                : texts::kNoPreviewNotFound);
+            break;
+    }
+    if (!why.isEmpty())
+        layout->addWidget(NewNote(page, "lblNoPreview", UiText(texts::kNoPreview) + why));
+    return page;
+}
+
+}  // namespace
+
+QDialog* ShowRecordProperties(QWidget* parent, const Record& record,
+                              std::optional<std::int64_t> zoneShown, FilesBeside& beside,
+                              Sha256Maker& hasher) {
+    QDialog* dialog =
+        NewDialog(parent, "dlgRecordProperties", UiText(texts::kRecordPropertiesTitle));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* tabs = new QTabWidget(dialog);
+    tabs->setObjectName("tabRecordProperties");
+    layout->addWidget(tabs, 1);
+    auto* fields = new QWidget(tabs);
+    auto* fieldsLayout = new QVBoxLayout(fields);
+    tabs->addTab(fields, UiText(texts::kFieldsTab));
+
+    fieldsLayout->addWidget(
+        NewPropertyTable(fields, "tblRecordFields", RecordProperties(record, zoneShown)), 2);
+
+    fieldsLayout->addWidget(new QLabel(UiText(texts::kStoredHeaders), fields));
+    auto* headers = new QPlainTextEdit(fields);
     headers->setObjectName("txtRecordHeaders");
     headers->setReadOnly(true);
     headers->setLineWrapMode(QPlainTextEdit::NoWrap);
     headers->setPlainText(record.headers ? RecordText(record.encoding, *record.headers)
                                          : UiText(texts::kNoValue));
-    layout->addWidget(headers, 1);
-    FinishDialog(*dialog, *layout, 640, 560);
+    fieldsLayout->addWidget(headers, 1);
+
+    // A database row's files lie elsewhere than beside the database.
+    const bool namesFile = !record.table && record.cacheFile && !record.cacheFile->empty();
+    if (namesFile && record.kind == RecordKind::Cookie) {
+        tabs->addTab(CookiesPage(tabs, beside, record, zoneShown), UiText(texts::kCookiesTab));
+    } else if (namesFile) {
+        tabs->addTab(CachedFilePage(tabs, beside, record, hasher), UiText(texts::kCachedFileTab));
+    }
+    FinishDialog(*dialog, *layout, 720, 600);
     return dialog;
 }
 

@@ -11,11 +11,18 @@ class QWidget;
 
 namespace tessaly {
 
+class FilesBeside;
+class Sha256Maker;
+
 // Opens a window listing every field of `record` under the records list's
 // names, its times in the zone the list shows (`zoneShown`), the stored
-// response headers in full beneath. It closes itself and goes with `parent`.
+// response headers in full beneath. A second tab shows the file the record
+// names, found in `beside`: a cookie record's cookies, or a cache record's
+// cached file with its size, SHA-256 (made by `hasher`), types and a
+// preview. It closes itself and goes with `parent`.
 QDialog* ShowRecordProperties(QWidget* parent, const Record& record,
-                              std::optional<std::int64_t> zoneShown);
+                              std::optional<std::int64_t> zoneShown, FilesBeside& beside,
+                              Sha256Maker& hasher);
 
 // Opens a window showing `bytes`, the record's blocks as read from its file,
 // as offset, hex and text, the record's location marked and in view.

@@ -18,6 +18,29 @@
 
 namespace tessaly {
 
+namespace {
+
+// A list unsorted (file order) until a header is clicked.
+void ShowUnsorted(ReportList& list) {
+    list.header()->setSortIndicator(-1, Qt::AscendingOrder);
+    list.header()->setSortIndicatorShown(false);
+}
+
+// A list of `model`'s rows, several selectable, sorted by a click on a header.
+ReportList* NewSortedList(QWidget* parent, const char* name, QAbstractItemModel* model) {
+    auto* list = new ReportList(parent);
+    list->setObjectName(name);
+    list->setModel(model);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSortingEnabled(true);
+    ShowUnsorted(*list);
+    QObject::connect(list->header(), &QHeaderView::sortIndicatorChanged, list,
+                     [list] { list->header()->setSortIndicatorShown(true); });
+    return list;
+}
+
+}  // namespace
+
 RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("pnlRecords");
     // Opaque as the lists are: the tabs' shapes reach down under the panel
@@ -47,34 +70,34 @@ RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
     row->addWidget(type_);
     layout->addLayout(row);
 
-    timeline_ = new TimelineBar(this);
-    layout->addWidget(timeline_);
+    recordsOnly_ = new QWidget(this);
+    auto* recordsOnly = new QVBoxLayout(recordsOnly_);
+    recordsOnly->setContentsMargins(0, 0, 0, 0);
+    recordsOnly->setSpacing(3);
+    timeline_ = new TimelineBar(recordsOnly_);
+    recordsOnly->addWidget(timeline_);
     // The chosen range written out, and a button that clears it.
     auto* rangeRow = new QHBoxLayout;
-    range_ = new ElidedLabel(this);
+    range_ = new ElidedLabel(recordsOnly_);
     range_->setObjectName("lblTimelineRange");
     range_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    clearRange_ = new QToolButton(this);
+    clearRange_ = new QToolButton(recordsOnly_);
     clearRange_->setObjectName("btnClearRange");
     clearRange_->setText(UiText(texts::kTimelineClear));
     rangeRow->addWidget(range_, 1);
     rangeRow->addWidget(clearRange_);
-    layout->addLayout(rangeRow);
+    recordsOnly->addLayout(rangeRow);
+    layout->addWidget(recordsOnly_);
     connect(clearRange_, &QToolButton::clicked, timeline_, &TimelineBar::clearRange);
     showRange();
 
     model_ = new RecordsModel(this);
-    table_ = new ReportList(this);
-    table_->setObjectName("lvwRecords");
-    table_->setModel(model_);
-    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setSortingEnabled(true);
-    // Unsorted (file order) until a header is clicked.
-    table_->header()->setSortIndicatorShown(false);
-    table_->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    connect(table_->header(), &QHeaderView::sortIndicatorChanged, this,
-            [this] { table_->header()->setSortIndicatorShown(true); });
+    table_ = NewSortedList(this, "lvwRecords", model_);
     layout->addWidget(table_, 1);
+    cookies_ = new CookiesModel(this);
+    cookieTable_ = NewSortedList(this, "lvwCookies", cookies_);
+    cookieTable_->setVisible(false);
+    layout->addWidget(cookieTable_, 1);
 
     // A sort or a filter keeps the records selected that still show, and the
     // current one in view.
@@ -101,16 +124,30 @@ void RecordsPanel::setTable(std::shared_ptr<const RecordTable> table, Timeline t
     }
     // Nothing selected is kept into another file's records.
     table_->selectionModel()->clear();
-    table_->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    table_->header()->setSortIndicatorShown(false);
+    ShowUnsorted(*table_);
     model_->setTable(std::move(table));
     showRange();
     showColumns();
     emit shownChanged();
 }
 
+void RecordsPanel::setCookieRows(std::shared_ptr<const CookieTable> table) {
+    const bool on = table != nullptr;
+    ShowUnsorted(*cookieTable_);
+    cookies_->setTable(std::move(table));
+    applyFilter();
+    status_->setVisible(!on);
+    type_->setVisible(!on);
+    recordsOnly_->setVisible(!on);
+    table_->setVisible(!on);
+    cookieTable_->setVisible(on);
+    if (on) cookieTable_->resizeColumnsToContents();
+    emit shownChanged();
+}
+
 void RecordsPanel::setLocalZone(bool local) {
     model_->setLocalZone(local);
+    cookies_->setZone(model_->zoneShown());
     timeline_->setZone(model_->zoneShown());
     showRange();
     showColumns();  // the headers' widths follow their names
@@ -158,6 +195,7 @@ void RecordsPanel::applyFilter() {
     filter.range = timeline_->range();
     showRange();
     model_->setFilter(filter);
+    cookies_->setFilter(filter.text, filter.textUnmatchable);
     emit shownChanged();
 }
 
@@ -216,6 +254,10 @@ std::optional<std::size_t> RecordsPanel::currentRecord() const {
 }
 
 QString RecordsPanel::countText() const {
+    if (cookieRows()) {
+        const CookieList& list = cookies_->list();
+        return UiText(CookiesCountText(list.shown(), list.total()));
+    }
     return UiText(RecordsCountText(model_->list().shown(), model_->total()));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/records/record_list.h"
+#include "gui/records/cookies_model.h"
 #include "gui/records/records_model.h"
 #include "gui/records/timeline_bar.h"
 #include "gui/widgets.h"
@@ -26,6 +27,8 @@ class RecordsPanel final : public QWidget {
     explicit RecordsPanel(QWidget* parent = nullptr);
 
     RecordsModel& model() { return *model_; }
+    CookiesModel& cookies() { return *cookies_; }
+    ReportList& cookieTable() { return *cookieTable_; }
     ReportList& table() { return *table_; }
     TimelineBar& timeline() { return *timeline_; }
     QLineEdit& filterField() { return *filter_; }
@@ -39,11 +42,16 @@ class RecordsPanel final : public QWidget {
     // Times in this computer's zone or in UTC: the table and the timeline
     // together.
     void setLocalZone(bool local);
+    // Cookie rows in place of the records (`table` set), or the records
+    // again (nullptr): the filter's text filters either; the status, type
+    // and timeline belong to the records.
+    void setCookieRows(std::shared_ptr<const CookieTable> table);
+    bool cookieRows() const { return cookieTable_->isVisibleTo(this); }
     // The records of the selected rows in their shown order, and of the
     // current row.
     std::vector<std::size_t> selectedRecords() const;
     std::optional<std::size_t> currentRecord() const;
-    // "N of M records".
+    // "N of M records", or of the cookie rows "N of M cookies".
     QString countText() const;
 
   signals:
@@ -57,6 +65,9 @@ class RecordsPanel final : public QWidget {
 
     RecordsModel* model_ = nullptr;
     ReportList* table_ = nullptr;
+    CookiesModel* cookies_ = nullptr;
+    ReportList* cookieTable_ = nullptr;
+    QWidget* recordsOnly_ = nullptr;  // the timeline and its range
     TimelineBar* timeline_ = nullptr;
     QLineEdit* filter_ = nullptr;
     QComboBox* status_ = nullptr;

@@ -15,6 +15,10 @@
 #include "core/actions/lookup_services.h"
 #include "core/app/identity.h"
 #include "core/app/startup.h"
+#include "core/cache/cached_file.h"
+#include "core/cache/files_beside.h"
+#include "core/cookies/cookie_export.h"
+#include "core/cookies/cookie_list.h"
 #include "core/export/export_choice.h"
 #include "core/export/record_export.h"
 #include "core/records/raw_entry.h"
@@ -26,6 +30,7 @@
 #include "gui/background_work.h"
 #include "gui/context_menu.h"
 #include "gui/entry_actions.h"
+#include "gui/records/cached_files_export.h"
 #include "gui/records/record_properties.h"
 #include "gui/records/records_panel.h"
 #include "gui/save_file.h"
@@ -83,8 +88,15 @@ void RecordsTab::addFileItems(QMenu& file) {
     auto* exportRecords = file.addAction(UiText(texts::kExportRecordsItem));
     exportRecords->setObjectName("mnuExportRecords");
     connect(exportRecords, &QAction::triggered, this, &RecordsTab::mnuExportRecords_Click);
-    connect(&file, &QMenu::aboutToShow, this,
-            [this, exportRecords] { exportRecords->setEnabled(panel_->model().rowCount() > 0); });
+    auto* exportCached = file.addAction(UiText(texts::kExportCachedFilesItem));
+    exportCached->setObjectName("mnuExportCachedFiles");
+    connect(exportCached, &QAction::triggered, this, &RecordsTab::mnuExportCachedFiles_Click);
+    connect(&file, &QMenu::aboutToShow, this, [this, exportRecords, exportCached] {
+        const bool shown =
+            (panel_->cookieRows() ? panel_->cookies().rowCount() : panel_->model().rowCount()) > 0;
+        exportRecords->setEnabled(shown);
+        exportCached->setEnabled(!panel_->cookieRows() && panel_->model().rowCount() > 0);
+    });
 }
 
 void RecordsTab::addViewItems(QMenu& view) {
@@ -92,6 +104,37 @@ void RecordsTab::addViewItems(QMenu& view) {
     localTime_->setObjectName("mnuLocalTime");
     localTime_->setCheckable(true);
     connect(localTime_, &QAction::triggered, this, &RecordsTab::mnuLocalTime_Click);
+    cookieRows_ = view.addAction(UiText(texts::kCookieRowsItem));
+    cookieRows_->setObjectName("mnuCookieRows");
+    cookieRows_->setCheckable(true);
+    connect(cookieRows_, &QAction::triggered, this, &RecordsTab::mnuCookieRows_Click);
+}
+
+void RecordsTab::mnuCookieRows_Click() {
+    const bool on = !panel_->cookieRows();
+    if (cookieRows_) cookieRows_->setChecked(on);
+    if (on) {
+        showCookieRows();
+    } else {
+        cookieNotes_.clear();
+        panel_->setCookieRows(nullptr);
+    }
+}
+
+void RecordsTab::showCookieRows() {
+    cookieNotes_.clear();
+    const RecordList& list = panel_->model().list();
+    std::shared_ptr<const CookieTable> cookies;
+    if (list.hasTable()) {
+        cookies = ReadCookieTable(list.table().file());
+    } else {
+        cookies = std::make_shared<CookieTable>();
+    }
+    for (const std::string& note : cookies->notes) {
+        services_.log.write(note);
+        cookieNotes_ += QStringLiteral("; ") + PathText(note);
+    }
+    panel_->setCookieRows(std::move(cookies));
 }
 
 void RecordsTab::load() {
@@ -138,6 +181,8 @@ void RecordsTab::buildMenu() {
                         &RecordsTab::mnuShowRawEntry_Click);
     add(*menu_, "mnuRecordExport", UiText(texts::kExportRecordsItem),
         &RecordsTab::mnuExportRecords_Click);
+    add(*menu_, "mnuRecordExportCached", UiText(texts::kExportCachedFilesItem),
+        &RecordsTab::mnuRecordExportCached_Click);
     menu_->addSeparator();
     add(*menu_, "mnuRecordProperties", UiText(texts::kRecordPropertiesItem),
         &RecordsTab::mnuRecordProperties_Click);
@@ -214,6 +259,7 @@ void RecordsTab::take(const RecordsRead& records) {
         }
     }
     panel_->setTable(records.table, records.timeline);
+    if (panel_->cookieRows()) showCookieRows();  // the new file's cookies
     const std::size_t count = records.table ? records.table->size() : 0;
     emit countChanged(count);
     if (!records.table) return;
@@ -225,7 +271,9 @@ void RecordsTab::take(const RecordsRead& records) {
     services_.log.write(Str(texts::kLogRecordsFound) + std::to_string(count));
 }
 
-void RecordsTab::showCount() { count_->setText(panel_->countText() + notes_); }
+void RecordsTab::showCount() {
+    count_->setText(panel_->countText() + (panel_->cookieRows() ? cookieNotes_ : notes_));
+}
 
 void RecordsTab::mnuLocalTime_Click() {
     const bool local = !panel_->model().localZone();
@@ -295,17 +343,71 @@ void RecordsTab::mnuShowRawEntry_Click() {
 void RecordsTab::mnuRecordProperties_Click() {
     const auto record = panel_->currentRecord();
     if (!record) return;
-    ShowRecordProperties(panel_->window(), panel_->model().list().table().at(*record),
-                         panel_->model().zoneShown());
+    const Record r = panel_->model().list().table().at(*record);
+    FolderBeside beside(r.file);
+    SystemSha256 hasher;
+    ShowRecordProperties(panel_->window(), r, panel_->model().zoneShown(), beside, hasher);
+}
+
+void RecordsTab::mnuExportCachedFiles_Click() {
+    const RecordList& list = panel_->model().list();
+    std::vector<std::size_t> records;
+    records.reserve(list.shown());
+    for (std::size_t row = 0; row < list.shown(); ++row) records.push_back(list.recordAt(row));
+    ExportCachedFiles(*panel_->window(), services_, list.sharedTable(), records);
+}
+
+void RecordsTab::mnuRecordExportCached_Click() {
+    ExportCachedFiles(*panel_->window(), services_, panel_->model().list().sharedTable(),
+                      panel_->selectedRecords());
+}
+
+void RecordsTab::keepExportFolder(const std::string& name) {
+    if (!services_.settings.write(settings::kExportFolder, FolderOf(name))) {
+        services_.log.write(Str(texts::kLogSaveFolderNotKept) +
+                            services_.settings.settingsFilePath());
+    }
+}
+
+bool RecordsTab::exportCookies(const std::string& name, const RecordExportFormat& format,
+                               bool all) {
+    const CookieList& cookies = panel_->cookies().list();
+    const std::string& evidence = panel_->model().list().table().file();
+    const std::size_t rows = all ? cookies.total() : cookies.shown();
+    // Never over the file the cookies were found from, nor a cookie file.
+    std::vector<std::string> readFrom{evidence};
+    for (std::size_t row = 0; row < cookies.total(); ++row) {
+        const std::string file(cookies.table().at(row).file);
+        if (readFrom.back() != file) readFrom.push_back(file);
+    }
+    const bool saved = SaveOrSay(
+        services_.toolkit, name,
+        [&](std::ostream& out) {
+            CookieWriter writer(format, out, evidence, {});
+            writer.begin();
+            for (std::size_t row = 0; row < rows; ++row)
+                writer.write(cookies.table().at(all ? row : cookies.rowAt(row)));
+            writer.end();
+        },
+        readFrom);
+    if (!saved) return false;
+    services_.log.write(Str(texts::kLogCookiesExported) + std::to_string(rows) + ", " +
+                        Str(format.name) + ") to " + name);
+    services_.toolkit.messageBox(Str(texts::kFileSavedAs) + name, MsgIcon::Information,
+                                 MsgButtons::Ok);
+    return true;
 }
 
 void RecordsTab::mnuExportRecords_Click() {
     RecordsModel& model = panel_->model();
-    if (model.rowCount() == 0) return;
     const RecordList& list = model.list();
+    const bool cookieRows = panel_->cookieRows();
+    const CookieList& cookies = panel_->cookies().list();
+    if ((cookieRows ? cookies.shown() : list.shown()) == 0) return;
     // A filter that hides rows: the rows shown, or every record?
     bool all = false;
-    if (const auto question = ExportRowsQuestion(list.shown(), list.total())) {
+    if (const auto question = cookieRows ? ExportRowsQuestion(cookies.shown(), cookies.total())
+                                         : ExportRowsQuestion(list.shown(), list.total())) {
         const MsgAnswer answer =
             services_.toolkit.messageBox(*question, MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::Cancel) return;
@@ -323,6 +425,10 @@ void RecordsTab::mnuExportRecords_Click() {
                                                             RecordExportFilter(), proposed);
     if (name.empty()) return;
     const RecordExportFormat& chosen = RecordExportFormatForFileName(name);
+    if (cookieRows) {
+        if (exportCookies(name, chosen, all)) keepExportFolder(name);
+        return;
+    }
     const std::size_t rows = all ? list.total() : list.shown();
     // The HTML report says what it holds, from what, when and how.
     RecordExportOptions options;
@@ -354,10 +460,7 @@ void RecordsTab::mnuExportRecords_Click() {
                   },
                   {list.table().file()});  // never over the file the records were read from
     if (!saved) return;
-    if (!services_.settings.write(settings::kExportFolder, FolderOf(name))) {
-        services_.log.write(Str(texts::kLogSaveFolderNotKept) +
-                            services_.settings.settingsFilePath());
-    }
+    keepExportFolder(name);
     services_.log.write(Str(texts::kLogRecordsExported) + std::to_string(rows) + ", " +
                         Str(chosen.name) + ") to " + name);
     services_.toolkit.messageBox(Str(texts::kFileSavedAs) + name, MsgIcon::Information,

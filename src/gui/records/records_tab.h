@@ -22,6 +22,7 @@ namespace tessaly {
 class ElidedLabel;
 class EntryActions;
 class RecordsPanel;
+struct RecordExportFormat;
 struct RecordsRead;
 
 // The Records tab: the records of the file read, with their filter row and
@@ -40,7 +41,8 @@ class RecordsTab final : public QObject {
     // Every record read, shown or not.
     std::size_t total() const;
 
-    // File > "Export records..." (on while there are records) and View >
+    // File > "Export records..." and "Export cached files..." (on while
+    // records are shown) and View >
     // "Show times in local time".
     void addFileItems(QMenu& file);
     void addViewItems(QMenu& view);
@@ -53,7 +55,15 @@ class RecordsTab final : public QObject {
     // The commands act on the records of the selected rows, found through
     // RecordsPanel::selectedRecords() and currentRecord().
     void mnuLocalTime_Click();
+    // View > "Show cookies as rows": on, the cookies of the cookie files of
+    // the file read (ReadCookiesOfIndex) are read and listed in place of its
+    // records; Export records writes them; off, the records show again.
+    void mnuCookieRows_Click();
     void mnuExportRecords_Click();
+    // Export cached files: of the records shown (File menu), of the selected
+    // records (the records list's menu).
+    void mnuExportCachedFiles_Click();
+    void mnuRecordExportCached_Click();
     void mnuCopyRows_Click();
     void mnuShowRawEntry_Click();
     void mnuRecordProperties_Click();
@@ -71,6 +81,12 @@ class RecordsTab final : public QObject {
     void buildMenu();
     void popup(const QPoint& globalPos);
     void showCount();
+    // Reads the cookie rows of the file read when they are asked for.
+    void showCookieRows();
+    // Writes the cookie rows (every one, or those shown) to `name`.
+    bool exportCookies(const std::string& name, const RecordExportFormat& format, bool all);
+    // Remembers the folder exported to for the next export.
+    void keepExportFolder(const std::string& name);
     // The address a look-up or a launch takes from the current record.
     void withCurrentEntry(const std::function<void(std::string_view entry)>& run);
 
@@ -84,6 +100,8 @@ class RecordsTab final : public QObject {
     std::vector<QAction*> addressActions_;
     QAction* showRawEntry_ = nullptr;  // an index file's record only: a database row has no blocks
     QAction* localTime_ = nullptr;
+    QAction* cookieRows_ = nullptr;
+    QString cookieNotes_;  // what the read of the cookie files said
     // What the last read said of its file as a whole, after the count.
     QString notes_;
 };
