@@ -237,9 +237,11 @@ printf 'short' >"$tree/Users/bob/oldindex.dat"
 start_app
 win=$(answer_boxes_until_main_window)
 sleep 0.5
-# The search field (left 1095, top 4560 twips) and the Search button (left
-# 8880) at 96 dpi.
-click_in_client "$win" 200 313
+# Alt+S puts the cursor in the search field (a key the window's shortcuts
+# take only when typed, not sent to the window).
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool key alt+s
+sleep 0.3
 xdotool key --window "$win" ctrl+a
 xdotool type --delay 2 "$tree"
 xdotool key --window "$win" Return
@@ -259,7 +261,9 @@ import -window root "$out_dir/tooltip.png"
 # --- 1c. From the search field, Tab twice reaches the Search button, which
 # draws its focus frame.
 xdotool mousemove --window "$win" 600 $((height - 348 + 15))
-click_in_client "$win" 200 313
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool key alt+s
+sleep 0.3
 xdotool key --window "$win" Tab Tab
 sleep 0.4
 import -window root "$out_dir/focus.png"
