@@ -39,8 +39,12 @@ struct Profile {
     explicit Profile(const std::string& indexFile) {
         WriteIeProfile(h.dir.file("profile"));
         h.toolkit.answers = {MsgAnswer::Ok};
-        if (!h.startUpShown("\"" + h.dir.file("profile/" + indexFile) + "\""))
-            qFatal("the profile was not read");
+        // Built by appending: GCC 12 at -O3 takes "literal" + std::string for
+        // an overlapping copy (-Wrestrict).
+        std::string quoted(1, '"');
+        quoted += h.dir.file("profile/" + indexFile);
+        quoted += '"';
+        if (!h.startUpShown(quoted)) qFatal("the profile was not read");
         h.window().lblRecords_Click();
     }
     RecordsPanel& panel() { return h.window().records().panel(); }
