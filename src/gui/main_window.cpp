@@ -3,11 +3,9 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -33,6 +31,7 @@
 #include "gui/files/files_tab.h"
 #include "gui/help_menu.h"
 #include "gui/lists_menu.h"
+#include "gui/named_path.h"
 #include "gui/read_progress.h"
 #include "gui/records/records_panel.h"
 #include "gui/records/records_tab.h"
@@ -42,7 +41,6 @@
 #include "gui/widgets.h"
 #include "gui/window_placement.h"
 #include "images/disk_image.h"
-#include "images/target.h"
 #include "platform/files.h"
 
 namespace tessaly {
@@ -50,40 +48,6 @@ namespace tessaly {
 namespace {
 
 std::string Str(std::string_view s) { return std::string(s); }
-
-// What a path the user named is, told as the command line tells it
-// (ResolveTarget): a folder, a disk image, a file inside one, a regular file,
-// an image that cannot be read (and why), or neither.
-struct Named {
-    PathNames named = PathNames::Neither;
-    std::string unreadable;
-};
-Named NamedBy(const std::string& path) {
-    std::string unreadable;
-    const std::optional<Target> target = ResolveTarget(path, unreadable);
-    if (!target) return {PathNames::Unreadable, path + ": " + unreadable};
-    switch (target->kind) {
-        case Target::Kind::Folder:
-            return {PathNames::Folder, {}};
-        case Target::Kind::Image:
-            return {PathNames::Image, {}};
-        case Target::Kind::ImageFile:
-            return {PathNames::ImageFile, {}};
-        case Target::Kind::File:
-            break;
-    }
-    const Result<PathKind> kind = KindOfPath(path);
-    return {kind && *kind == PathKind::RegularFile ? PathNames::File : PathNames::Neither, {}};
-}
-
-// The local file of a drag, if it carries one.
-std::string DroppedFile(const QMimeData* mime) {
-    if (mime == nullptr) return {};
-    for (const QUrl& url : mime->urls()) {
-        if (url.isLocalFile()) return QFile::encodeName(url.toLocalFile()).toStdString();
-    }
-    return {};
-}
 
 MsgIcon IconOf(MessageKind kind) {
     switch (kind) {

@@ -73,7 +73,7 @@ Result<void> NewFile::write(std::span<const unsigned char> bytes) {
 }
 
 Result<void> NewFile::setTimes(std::optional<UnixTime> accessed, std::optional<UnixTime> modified) {
-    auto spec = [](const std::optional<UnixTime>& t) {
+    auto stamp = [](const std::optional<UnixTime>& t) {
         timespec s{};
         if (!t) {
             s.tv_nsec = UTIME_OMIT;
@@ -83,7 +83,7 @@ Result<void> NewFile::setTimes(std::optional<UnixTime> accessed, std::optional<U
         }
         return s;
     };
-    const timespec times[2] = {spec(accessed), spec(modified)};
+    const timespec times[2] = {stamp(accessed), stamp(modified)};
     if (::futimens(file_, times) != 0) return SystemError::Last();
     return {};
 }
