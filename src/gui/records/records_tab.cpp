@@ -346,7 +346,7 @@ void RecordsTab::mnuRecordProperties_Click() {
     const auto record = panel_->currentRecord();
     if (!record) return;
     const Record r = panel_->model().list().table().at(*record);
-    FilesBesideOf beside(r.file);
+    FilesBesideOf beside{std::string(r.file)};
     SystemSha256 hasher;
     ShowRecordProperties(panel_->window(), r, panel_->model().zoneShown(), beside, hasher);
 }
