@@ -94,4 +94,23 @@ Result<std::unique_ptr<ByteSource>> OpenSource(const Source& source, EvidenceTre
     return std::unique_ptr<ByteSource>(std::move(*file));
 }
 
+FilesBesideOf::FilesBesideOf(const std::string& file) : file_(file) {
+    // A path that names no file here may be an evidence path.
+    if (!KindOfPath(file) && ParseEvidencePath(file)) {
+        std::string unreadable;
+        target_ = ResolveTarget(file, unreadable);
+        if (target_ && target_->kind == Target::Kind::ImageFile) {
+            inner_ = std::make_unique<TreeBeside>(*target_->tree, *target_->file);
+            return;
+        }
+        target_.reset();
+    }
+    inner_ = std::make_unique<FolderBeside>(file);
+}
+
+Result<std::unique_ptr<ByteSource>> FilesBesideOf::openIndex() {
+    if (target_) return OpenSource(*target_->file, target_->tree.get());
+    return OpenSource(PlainFile(file_), nullptr);
+}
+
 }  // namespace tessaly

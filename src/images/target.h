@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cache/files_beside.h"
 #include "core/evidence/evidence_tree.h"
 #include "core/evidence/source.h"
 #include "platform/byte_source.h"
@@ -46,5 +47,29 @@ Result<std::unique_ptr<ByteSource>> OpenSource(const Source& source, EvidenceTre
 // one), and the image an evidence path names even when it cannot be opened
 // now.
 std::vector<std::string> FilesReadFor(const std::string& path);
+
+// The files beside the index file `file` that its records name: in its
+// folder, or in its disk image when `file` is an evidence path into one
+// (TreeBeside); the image stays open as long as this does.
+class FilesBesideOf final : public FilesBeside {
+  public:
+    explicit FilesBesideOf(const std::string& file);
+    // Opens the index file itself (OpenSource).
+    Result<std::unique_ptr<ByteSource>> openIndex();
+    std::string shown(std::span<const std::string> names) const override {
+        return inner_->shown(names);
+    }
+    Result<std::unique_ptr<ByteSource>> open(std::span<const std::string> names) override {
+        return inner_->open(names);
+    }
+    Result<std::vector<std::string>> list(std::span<const std::string> names) override {
+        return inner_->list(names);
+    }
+
+  private:
+    std::string file_;
+    std::optional<Target> target_;  // the image, for a file inside one
+    std::unique_ptr<FilesBeside> inner_;
+};
 
 }  // namespace tessaly

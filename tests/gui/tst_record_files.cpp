@@ -23,6 +23,7 @@
 #include "support/fakes.h"
 #include "support/ie_profile.h"
 #include "support/index_dat_writer.h"
+#include "support/test_images.h"
 #include "support/tree_listing.h"
 
 using namespace tessaly;
@@ -33,16 +34,26 @@ namespace {
 namespace fs = std::filesystem;
 
 // A window with one of the profile's index files read, the Records tab in
-// front.
+// front: from a folder, or from the same folders in a disk image.
 struct Profile {
     Harness h;
-    explicit Profile(const std::string& indexFile) {
+    std::string base;  // the profile's folder, ending in '/'
+    explicit Profile(const std::string& indexFile, bool inImage = false) {
         WriteIeProfile(h.dir.file("profile"));
+        if (inImage) {
+            base = SharedTestImages().profile;
+            base += "#/";
+            base += kProfileInImage;
+            base += '/';
+        } else {
+            base = h.dir.file("profile/");
+        }
         h.toolkit.answers = {MsgAnswer::Ok};
         // Built by appending: GCC 12 at -O3 takes "literal" + std::string for
         // an overlapping copy (-Wrestrict).
         std::string quoted(1, '"');
-        quoted += h.dir.file("profile/" + indexFile);
+        quoted += base;
+        quoted += indexFile;
         quoted += '"';
         if (!h.startUpShown(quoted)) qFatal("the profile was not read");
         h.window().lblRecords_Click();
@@ -132,13 +143,18 @@ void TestRecordFiles::cookieRecordListsItsCookies_data() {
     QTest::addColumn<QString>("file");  // what the title says after "Cookies in PATH"
     QTest::addColumn<int>("cookies");
     QTest::addColumn<QString>("damage");  // in the first cookie's Damage cell
+    QTest::addColumn<bool>("inImage");
 
     QTest::newRow("whole") << "www.example.com/"
-                           << "" << 2 << "";
+                           << "" << 2 << "" << false;
     QTest::newRow("missing") << "ads.example.biz/"
-                             << ": missing: " << 0 << "";
+                             << ": missing: " << 0 << "" << false;
     QTest::newRow("cut") << "cut.example.org/"
-                         << "" << 1 << "the file ends";
+                         << "" << 1 << "the file ends" << false;
+    QTest::newRow("whole in an image") << "www.example.com/"
+                                       << "" << 2 << "" << true;
+    QTest::newRow("missing in an image") << "ads.example.biz/"
+                                         << ": missing: " << 0 << "" << true;
 }
 
 void TestRecordFiles::cookieRecordListsItsCookies() {
@@ -146,11 +162,15 @@ void TestRecordFiles::cookieRecordListsItsCookies() {
     QFETCH(QString, file);
     QFETCH(int, cookies);
     QFETCH(QString, damage);
-    Profile p("Cookies/index.dat");
+    QFETCH(bool, inImage);
+    if (inImage && SharedTestImages().profile.empty()) {
+        QSKIP(SharedTestImages().missing.c_str());
+    }
+    Profile p("Cookies/index.dat", inImage);
     QDialog* dialog = p.properties(url);
     const QString title = dialog->findChild<QLabel*>("lblRecordCookieFile")->text();
     QVERIFY2(title.startsWith(QStringLiteral("Cookies in ") +
-                              QString::fromStdString(p.h.dir.file("profile/Cookies/john@"))),
+                              QString::fromStdString(p.base + "Cookies/john@")),
              qPrintable(title));
     if (file.isEmpty()) {
         QVERIFY2(!title.contains(QStringLiteral(": ")), qPrintable(title));

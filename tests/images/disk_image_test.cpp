@@ -12,8 +12,11 @@
 #include <random>
 #include <sstream>
 
+#include "core/cookies/cookie_list.h"
 #include "core/evidence/provenance.h"
+#include "images/target.h"
 #include "images_support.h"
+#include "support/ie_profile.h"
 #include "support/loop_device.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -272,6 +275,38 @@ TEST(DiskImage, ListsTheLiveFilesOfAFolder) {
         for (const Source& file : *listed) paths.push_back(file.path);
         EXPECT_EQ(paths, c.files);
     }
+}
+
+// The cookie files of an index file inside an image are the image's, named
+// by their evidence paths, as those of the same folders are their folder's.
+TEST(DiskImage, FilesBesideAnIndexFileInAnImage) {
+    const TestImages& images = SharedTestImages();
+    if (images.profile.empty()) GTEST_SKIP() << images.missing;
+    test::TempDir dir;
+    test::WriteIeProfile(dir.path());
+    const std::string inImage =
+        images.profile + "#/" + std::string(test::kProfileInImage) + "/Cookies/";
+    std::vector<std::vector<std::string>> got;
+    for (const std::string& base : {inImage, dir.file("Cookies/")}) {
+        SCOPED_TRACE(base);
+        FilesBesideOf beside(base + "index.dat");
+        const std::string name = "john@old.example[1].txt";
+        EXPECT_EQ(beside.shown({&name, 1}), base + name);
+        const auto table = ReadCookieTable(beside.openIndex(), base + "index.dat", beside);
+        std::vector<std::string> rows;
+        for (std::size_t i = 0; i < table->size(); ++i) {
+            const CookieRow& row = table->at(i);
+            EXPECT_TRUE(row.file.starts_with(base)) << row.file;
+            rows.push_back(std::string(row.file.substr(base.size())) + " " +
+                           row.cookie->name.value_or("(no name)"));
+        }
+        got.push_back(rows);
+        ASSERT_FALSE(table->notes.empty());
+        EXPECT_TRUE(table->notes[0].starts_with(base + "john@ads.example[1].txt: missing"))
+            << table->notes[0];
+    }
+    EXPECT_EQ(got[0], got[1]);
+    EXPECT_EQ(got[0].size(), 4u);
 }
 
 // A copy of `from` in `dir`, `size` bytes of it when given.

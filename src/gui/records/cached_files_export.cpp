@@ -13,6 +13,7 @@
 #include "core/settings/app_log.h"
 #include "core/ui/texts.h"
 #include "gui/ui_text.h"
+#include "images/target.h"
 
 namespace tessaly {
 namespace {
@@ -54,7 +55,7 @@ void ExportCachedFiles(QWidget& parent, const MainWindowServices& services,
     std::vector<std::string> failures;  // the worker's until it has finished
     Result<void> written;
     std::jthread worker([&](std::stop_token stop) {
-        FolderBeside beside(table->file());
+        FilesBesideOf beside(table->file());
         for (const std::size_t i : records) {
             if (stop.stop_requested()) break;
             const Record record = table->at(i);

@@ -36,6 +36,7 @@
 #include "gui/save_file.h"
 #include "gui/ui_text.h"
 #include "gui/widgets.h"
+#include "images/target.h"
 #include "platform/files.h"
 
 namespace tessaly {
@@ -126,7 +127,8 @@ void RecordsTab::showCookieRows() {
     const RecordList& list = panel_->model().list();
     std::shared_ptr<const CookieTable> cookies;
     if (list.hasTable()) {
-        cookies = ReadCookieTable(list.table().file());
+        FilesBesideOf beside(list.table().file());
+        cookies = ReadCookieTable(beside.openIndex(), list.table().file(), beside);
     } else {
         cookies = std::make_shared<CookieTable>();
     }
@@ -344,7 +346,7 @@ void RecordsTab::mnuRecordProperties_Click() {
     const auto record = panel_->currentRecord();
     if (!record) return;
     const Record r = panel_->model().list().table().at(*record);
-    FolderBeside beside(r.file);
+    FilesBesideOf beside{std::string(r.file)};
     SystemSha256 hasher;
     ShowRecordProperties(panel_->window(), r, panel_->model().zoneShown(), beside, hasher);
 }
