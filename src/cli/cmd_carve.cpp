@@ -61,11 +61,6 @@ constexpr std::string_view kHelp =
     "rows found before a read failed are kept) or the output could not be written;\n"
     "2 on bad usage.\n";
 
-// "1 record", "2 records".
-std::string Counted(std::uint64_t n, std::string_view thing) {
-    return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
-}
-
 struct CarveArgs {
     std::string source;
     std::string format = "tsv";
@@ -85,13 +80,7 @@ class Rows final : public CarveSink {
         return static_cast<bool>(into_);
     }
     void indexFile(const CarvedIndexFile& file) override {
-        err_ << "Index file at byte " << file.offset << " of " << Shown(err_, source_)
-             << ": declares " << file.declaredSize << " bytes";
-        if (file.length != 0) {
-            err_ << ", read as " << Shown(err_, file.name) << " ("
-                 << Counted(file.outcome.records, "record") << ")";
-        }
-        err_ << "\n";
+        err_ << Shown(err_, CarvedIndexFileText(source_, file)) << "\n";
         for (const std::string& note : file.notes) {
             err_ << "Warning: " << Shown(err_, file.name) << ": " << note << "\n";
         }
@@ -191,16 +180,8 @@ int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err) {
         err << "Warning: " << Shown(err, problem.text()) << "\n";
     }
     const CarveOutcome& carved = outcome.carve;
-    if (carved.error) {
-        err << "Error: cannot read " << Shown(err, name) << " at byte " << carved.errorAt << ": "
-            << Shown(err, carved.error->description) << "\n";
-    }
-    if (written == Written::Done) {
-        err << Shown(err, name) << ": carved " << Counted(carved.scanned, "byte") << ": "
-            << Counted(carved.records, "record") << ", " << Counted(carved.indexFiles, "index file")
-            << " read whole; " << Counted(carved.skipped, "record")
-            << " skipped inside index files read whole\n";
-    }
+    if (carved.error) err << "Error: " << Shown(err, CarveErrorText(name, carved)) << "\n";
+    if (written == Written::Done) err << Shown(err, CarveSummaryText(name, carved)) << "\n";
     return written == Written::Done && !carved.error ? 0 : 1;
 }
 

@@ -69,8 +69,10 @@ class Keep final : public CarveSink {
     explicit Keep(std::size_t limit = SIZE_MAX) : records_(limit) {}
     bool take(const Record& r) override { return records_.take(r); }
     void indexFile(const CarvedIndexFile& file) override { files.push_back(file); }
+    void passed(std::uint64_t at, std::uint64_t size) override { passes.emplace_back(at, size); }
     std::vector<CollectedRecord>& records() { return records_.records; }
     std::vector<CarvedIndexFile> files;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> passes;  // progress: where, of what size
 
   private:
     test::CollectingSink records_;
@@ -80,6 +82,7 @@ struct Carved {
     CarveOutcome outcome;
     std::vector<CollectedRecord> records;
     std::vector<CarvedIndexFile> files;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> passes;
 };
 
 Carved CarveBytes(std::string_view bytes, CarveOptions options = {}, std::size_t limit = SIZE_MAX) {
@@ -90,6 +93,7 @@ Carved CarveBytes(std::string_view bytes, CarveOptions options = {}, std::size_t
     carved.outcome = CarveWhole(source, keep, std::move(options));
     carved.records = std::move(keep.records());
     carved.files = std::move(keep.files);
+    carved.passes = std::move(keep.passes);
     return carved;
 }
 
@@ -341,6 +345,13 @@ TEST(Carve, PlantedRecordsAreFoundOnceWhateverTheBlocksRead) {
         EXPECT_EQ(carved.outcome.scanned, planted.bytes.size());
         EXPECT_FALSE(carved.outcome.error);
         EXPECT_FALSE(carved.outcome.stopped);
+        // The progress goes forward a block at a time to the source's end.
+        ASSERT_FALSE(carved.passes.empty());
+        for (std::size_t i = 1; i < carved.passes.size(); ++i) {
+            EXPECT_GT(carved.passes[i].first, carved.passes[i - 1].first);
+        }
+        const std::uint64_t size = planted.bytes.size();
+        EXPECT_EQ(carved.passes.back(), std::make_pair(size, size));
     }
 }
 

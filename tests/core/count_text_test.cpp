@@ -34,5 +34,19 @@ TEST(CountText, RecordsCountGroupsThousandsAndSaysRecordOrRecords) {
     for (const auto& c : cases) EXPECT_EQ(RecordsCountText(c.shown, c.total), c.text);
 }
 
+TEST(CountText, CountOfSaysOneThingOrManyInPlainDigits) {
+    const struct {
+        std::uint64_t n;
+        const char* thing;
+        const char* text;
+    } cases[] = {
+        {0, "record", "0 records"},
+        {1, "cached file", "1 cached file"},
+        {2, "cached file", "2 cached files"},
+        {1048576, "byte", "1048576 bytes"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CountOf(c.n, c.thing), c.text);
+}
+
 }  // namespace
 }  // namespace tessaly

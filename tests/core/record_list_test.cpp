@@ -123,14 +123,37 @@ TEST(RecordTable, GivesBackEveryFieldAsRead) {
     Record bareRow;
     bareRow.file = "/ev/index.dat";
     bareRow.table = "LeakFiles";
+    // Carved from an image: a record in free blocks with its place, one in a
+    // live file's blocks, and one of an index file found whole there, named
+    // by where it lies and deleted.
+    Record carved = bare;
+    carved.status = RecordStatus::Carved;
+    carved.type = RecordType::Url;
+    carved.location = location;
+    carved.partition = 2;
+    carved.fsBlock = 1ull << 33;
+    carved.fsAllocated = false;
+    Record inPageFile = carved;
+    inPageFile.fsAllocated = true;
+    inPageFile.inFile = "pagefile.sys";
+    Record wholeFile = full;
+    wholeFile.file = "/ev/index.dat@8192";
+    wholeFile.sourceDeleted = true;
+    wholeFile.partition = 0;
+    wholeFile.fsAllocated = false;
 
     RecordTable table("/ev/index.dat");
     test::CollectingSink expected, got;
-    for (const Record* r : {&full, &row, &outside, &bareRow, &bare}) {
+    for (const Record* r :
+         {&full, &row, &outside, &bareRow, &bare, &carved, &inPageFile, &wholeFile}) {
         table.append(*r);
         expected.take(*r);
     }
-    ASSERT_EQ(table.size(), 5u);
+    ASSERT_EQ(table.size(), 8u);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table.isRow(i), i == 1 || i == 3) << i;
+        EXPECT_EQ(table.isCarved(i), i >= 5) << i;
+    }
     for (std::size_t i = 0; i < table.size(); ++i) got.take(table.at(i));
     EXPECT_EQ(got.records, expected.records);
     EXPECT_EQ(table.encoding(1), TextEncoding::Utf8);

@@ -5,6 +5,7 @@
 #include "core/carve/record_validator.h"
 #include "core/records/index_dat_format.h"
 #include "core/records/record_decode.h"
+#include "core/ui/count_text.h"
 
 namespace tessaly {
 namespace {
@@ -127,6 +128,7 @@ bool Carver::carve(const ByteRange& range) {
         outcome_.scanned += blockEnd - counted;
         counted = blockEnd;
         at = blockEnd;
+        sink_.passed(at, size_);
     }
     // The bytes after the last boundary of the stretch.
     if (at >= end && counted < end) outcome_.scanned += end - counted;
@@ -269,6 +271,48 @@ class CarveStretches final : public RangeSink {
 };
 
 }  // namespace
+
+std::string CarveSummaryText(std::string_view name, const CarveOutcome& outcome) {
+    std::string text(name);
+    text += ": carved ";
+    text += CountOf(outcome.scanned, "byte");
+    text += ": ";
+    text += CountOf(outcome.records, "record");
+    text += ", ";
+    text += CountOf(outcome.indexFiles, "index file");
+    text += " read whole; ";
+    text += CountOf(outcome.skipped, "record");
+    text += " skipped inside index files read whole";
+    return text;
+}
+
+std::string CarvedIndexFileText(std::string_view source, const CarvedIndexFile& file) {
+    std::string text = "Index file at byte ";
+    text += std::to_string(file.offset);
+    text += " of ";
+    text += source;
+    text += ": declares ";
+    text += std::to_string(file.declaredSize);
+    text += " bytes";
+    if (file.length != 0) {
+        text += ", read as ";
+        text += file.name;
+        text += " (";
+        text += CountOf(file.outcome.records, "record");
+        text += ')';
+    }
+    return text;
+}
+
+std::string CarveErrorText(std::string_view name, const CarveOutcome& outcome) {
+    std::string text = "cannot read ";
+    text += name;
+    text += " at byte ";
+    text += std::to_string(outcome.errorAt);
+    text += ": ";
+    if (outcome.error) text += outcome.error->description;
+    return text;
+}
 
 ImageCarveOutcome CarveImage(EvidenceTree& tree, ImageSpace& space, CarveSink& sink,
                              const ImageCarveOptions& options) {

@@ -33,6 +33,12 @@ class CarveSink : public RecordSink {
   public:
     // After the records of `file`, or when it could not be read as one.
     virtual void indexFile(const CarvedIndexFile& file) = 0;
+    // After each block: every boundary of the source before `at` has been
+    // looked at; the source holds `size` bytes. For a progress bar.
+    virtual void passed(std::uint64_t at, std::uint64_t size) {
+        static_cast<void>(at);
+        static_cast<void>(size);
+    }
 };
 
 struct CarveOptions {
@@ -125,6 +131,18 @@ struct ImageCarveOutcome {
     std::vector<EvidenceProblem> problems;
     std::optional<SystemError> unopened;  // the image's bytes could not be opened
 };
+
+// What a carve of `name` came to, as the command line ends with it and the
+// window says it: "NAME: carved 1048576 bytes: 3 records, 1 index file read
+// whole; 2 records skipped inside index files read whole".
+std::string CarveSummaryText(std::string_view name, const CarveOutcome& outcome);
+// An index file found whole in `source`: "Index file at byte N of SOURCE:
+// declares D bytes, read as NAME (R records)" (without the part after the
+// size when it could not be read as one).
+std::string CarvedIndexFileText(std::string_view source, const CarvedIndexFile& file);
+// The read that ended a carve (outcome.error): "cannot read NAME at byte N:
+// REASON".
+std::string CarveErrorText(std::string_view name, const CarveOutcome& outcome);
 
 // Carves the image of `tree`: its unallocated space (ImageSpace::unallocated)
 // or every byte, each row with its place there; the index files a search of

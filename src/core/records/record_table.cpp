@@ -39,9 +39,17 @@ void RecordTable::append(const Record& record) {
         clip(record.headers),
         clip(record.redirectTo),
         record.damage.empty() ? std::nullopt : clip(record.damage)};
+    // A carved record keeps the name of its source when it is not the
+    // table's (an index file found whole in an image: "IMAGE@OFFSET").
+    const bool carved = record.status == RecordStatus::Carved || record.partition ||
+                        record.fsBlock || record.fsAllocated || record.inFile;
+    const std::optional<std::string_view> ownFile =
+        carved && record.file != file_ ? std::optional(record.file) : std::nullopt;
     const std::array<std::optional<std::string_view>, kExtraTexts> extraTexts{
-        clip(record.table), clip(record.container), clip(record.containerFolder),
-        clip(record.cookieName), clip(record.cookieValue)};
+        clip(record.table),      clip(record.container),   clip(record.containerFolder),
+        clip(record.cookieName), clip(record.cookieValue), clip(ownFile),
+        clip(record.inFile)};
+    const bool extraKept = record.table.has_value() || carved;
     Entry e;
     e.offset = record.offset;
     e.blocks = record.blocks;
@@ -79,7 +87,13 @@ void RecordTable::append(const Record& record) {
         if (texts[t]) arenaBytes += texts[t]->size();
     }
     Extra extra;
-    if (record.table) {
+    if (extraKept) {
+        extra.row = record.table.has_value();
+        extra.carved = carved;
+        extra.sourceDeleted = carved && record.sourceDeleted;
+        extra.partition = record.partition;
+        extra.fsBlock = record.fsBlock;
+        extra.fsAllocated = record.fsAllocated;
         extra.hasEntryId = record.entryId.has_value();
         extra.entryId = record.entryId.value_or(0);
         const std::array<const StoredTime*, 2> extraTimes{&record.creationTime,
@@ -110,7 +124,7 @@ void RecordTable::append(const Record& record) {
             chunk.append(*texts[t]);
         }
     }
-    if (record.table) {
+    if (extraKept) {
         for (const auto& t : extraTexts) {
             if (t) chunk.append(*t);
         }
@@ -120,7 +134,7 @@ void RecordTable::append(const Record& record) {
     try {
         entries_.back().push_back(e);
     } catch (...) {
-        if (record.table) extras_.pop_back();
+        if (extraKept) extras_.pop_back();
         throw;
     }
     ++size_;
@@ -210,6 +224,12 @@ Record RecordTable::at(std::size_t i) const {
         r.cookieName = extraText(CookieName);
         r.cookieValue = extraText(CookieValue);
         if (x.hasEntryId) r.entryId = x.entryId;
+        if (const auto own = extraText(OwnFile)) r.file = *own;
+        r.partition = x.partition;
+        r.fsBlock = x.fsBlock;
+        r.fsAllocated = x.fsAllocated;
+        r.inFile = extraText(InFile);
+        r.sourceDeleted = r.sourceDeleted || x.sourceDeleted;
         r.creationTime = {x.forms[0], x.times[0], x.local[0]};
         r.postCheckTime = {x.forms[1], x.times[1], x.local[1]};
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +55,15 @@ class RecordTable {
         return (entry(i).flags & kUtf8) != 0 ? TextEncoding::Utf8 : TextEncoding::Cp1252;
     }
     // Whether record `i` is a database row (it has a table, and no offset).
-    bool isRow(std::size_t i) const { return entry(i).extra != kNoExtra; }
+    bool isRow(std::size_t i) const {
+        return entry(i).extra != kNoExtra && extras_[entry(i).extra].row;
+    }
+    // Whether record `i` was carved: it lies in an image's or a file's bytes
+    // outside every index file read, or in an index file found there whole
+    // (named by where it lies: Record::file of its own).
+    bool isCarved(std::size_t i) const {
+        return entry(i).extra != kNoExtra && extras_[entry(i).extra].carved;
+    }
 
     // The kind most of the records have (ties go to the earlier kind); Cache
     // for an empty table. It names the time columns.
@@ -76,13 +85,16 @@ class RecordTable {
         Damage,
         kTexts
     };
-    // A database row's texts, in the arena after the others, in this order.
+    // A database row's texts, and a carved record's file of its own and the
+    // file its place lies in, in the arena after the others, in this order.
     enum ExtraText : std::size_t {
         Table,
         Container,
         ContainerFolder,
         CookieName,
         CookieValue,
+        OwnFile,
+        InFile,
         kExtraTexts
     };
     static constexpr std::uint32_t kNoExtra = 0xffffffffu;
@@ -121,6 +133,13 @@ class RecordTable {
         std::array<TimeForm, 2> forms{};
         std::array<bool, 2> local{};
         bool hasEntryId = false;
+        bool row = false;            // a database row
+        bool carved = false;         // a carved record: the place below and OwnFile
+        bool sourceDeleted = false;  // a carved index file that lies in free blocks
+        // Where a record carved from an image lies (Record::partition, ...).
+        std::optional<unsigned> partition;
+        std::optional<std::uint64_t> fsBlock;
+        std::optional<bool> fsAllocated;
     };
 
     // Entries and texts grow in chunks, never by copying all there is, so

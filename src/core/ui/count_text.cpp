@@ -25,4 +25,12 @@ std::string CookiesCountText(std::uint64_t shown, std::uint64_t total) {
            std::string(total == 1 ? texts::kCookieWord : texts::kCookiesWord);
 }
 
+std::string CountOf(std::uint64_t n, std::string_view thing) {
+    std::string text = std::to_string(n);
+    text += ' ';
+    text += thing;
+    if (n != 1) text += 's';
+    return text;
+}
+
 }  // namespace tessaly

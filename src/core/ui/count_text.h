@@ -2,11 +2,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tessaly {
 
 // A count with its thousands grouped by commas: "1,035", "200,000".
 std::string GroupedCount(std::uint64_t value);
+
+// A count in plain digits and what is counted, "s" added for any count
+// but one: "1 record", "1048576 bytes" (the command line's and the log's
+// form).
+std::string CountOf(std::uint64_t n, std::string_view thing);
 
 // What the find bar says beside it: how many rows of the list it shows,
 // "17 of 200,000 rows" ("1 of 1 row").
