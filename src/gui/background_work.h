@@ -98,6 +98,7 @@ class BackgroundWork final : public QObject {
     // a full list. Set from the usable memory; smaller by tests. A running
     // job keeps the budget it started with.
     void setRowBudget(std::size_t rows) { rowBudget_ = rows; }
+    std::size_t rowBudget() const { return rowBudget_; }
     // The list found no memory for rows just delivered (it stays as it was):
     // the running job stops and ends as a full list.
     void listOutOfMemory();

@@ -33,6 +33,7 @@
 #include "gui/lists_menu.h"
 #include "gui/named_path.h"
 #include "gui/read_progress.h"
+#include "gui/records/carve_unallocated.h"
 #include "gui/records/records_panel.h"
 #include "gui/records/records_tab.h"
 #include "gui/search_row.h"
@@ -196,6 +197,12 @@ void MainWindow::buildMenus() {
     auto* image = file->addAction(UiText(texts::kOpenImageItem));
     image->setObjectName("mnuOpenImage");
     connect(image, &QAction::triggered, this, &MainWindow::mnuOpenImage_Click);
+    auto* carve = file->addAction(UiText(texts::kCarveItem));
+    carve->setObjectName("mnuCarve");
+    connect(carve, &QAction::triggered, this, &MainWindow::mnuCarve_Click);
+    connect(file, &QMenu::aboutToShow, this, [this, carve] {
+        carve->setEnabled(searchedImage_ && !busy() && session_.view() == View::Files);
+    });
     records_->addFileItems(*file);
     file->addSeparator();
     auto* exit = file->addAction(UiText(texts::kExitItem));
@@ -231,7 +238,10 @@ void MainWindow::apply(const Event& event) {
 void MainWindow::perform(const Effect& effect) {
     std::visit(Overloaded{
                    [this](const ShowSearchRoot& e) { search_->field().setPath(e.root); },
-                   [this](const StartWalk& e) { work_->startWalk(e.root, e.image); },
+                   [this](const StartWalk& e) {
+                       searchedImage_ = e.image;
+                       work_->startWalk(e.root, e.image);
+                   },
                    [this](const StartScan& e) {
                        // The load steps end before the scan fills the list.
                        ensureLoaded();
@@ -471,6 +481,15 @@ void MainWindow::dropEvent(QDropEvent* event) {
     if (path.empty()) return;
     event->acceptProposedAction();
     openPath(path);
+}
+
+void MainWindow::mnuCarve_Click() {
+    if (!searchedImage_ || busy() || session_.view() != View::Files) return;
+    std::optional<RecordsRead> read =
+        CarveUnallocated(*this, services_, session_.searchedRoot(), work_->rowBudget());
+    if (!read) return;
+    records_->take(*read);
+    showTab(ListKind::Records);
 }
 
 void MainWindow::showTab(ListKind list) { apply(TabClicked{list, rowsIn(list)}); }

@@ -82,6 +82,9 @@ class MainWindow final : public QMainWindow {
     // disk image is searched, a file (or a file inside an image) read after
     // the warning.
     void openPath(const std::string& path);
+    // File > "Carve unallocated space": on while the files list holds the
+    // search of a disk image; the carved rows fill the Records tab.
+    void mnuCarve_Click();
     void Form_MouseMove();
 
   signals:
@@ -138,6 +141,8 @@ class MainWindow final : public QMainWindow {
     BackgroundWork* work_ = nullptr;
 
     bool loaded_ = false;
+    // The last search walked a disk image (its root is the session's).
+    bool searchedImage_ = false;
     bool inLayout_ = false;
 
     EntryActions* entries_ = nullptr;

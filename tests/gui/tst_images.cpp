@@ -3,11 +3,15 @@
 // the image is read through it (records of a deleted one marked so, its
 // digests made by the read), its properties are the image's own, and nothing
 // is ever saved onto the image.
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "core/records/record_table.h"
@@ -15,6 +19,7 @@
 #include "gui/files/files_model.h"
 #include "gui/records/records_model.h"
 #include "gui/records/records_panel.h"
+#include "support/carve_image.h"
 #include "support/fakes.h"
 #include "support/test_images.h"
 
@@ -69,6 +74,7 @@ class TestWindowImages : public QObject {
     void openImageSearchesOnlyAnImage();
     void savesNeverLandOnTheImage();
     void imageMissingASegmentIsSaid();
+    void carveFillsTheRecordsTabWithWhatOnlyCarvingFinds();
 
   private:
     const tessaly::test::TestImages* images_ = nullptr;
@@ -329,4 +335,64 @@ void TestWindowImages::imageMissingASegmentIsSaid() {
 }
 
 QTEST_MAIN(TestWindowImages)
+void TestWindowImages::carveFillsTheRecordsTabWithWhatOnlyCarvingFinds() {
+    Harness h;
+    const CarveImage image = MakeCarveImage(h.dir.file(""));
+    if (image.path.empty()) QSKIP(image.missing.c_str());
+    // A folder searched offers no carve.
+    h.dir.write("profile/index.dat", std::string(100, 'x'));
+    QVERIFY(h.searchShown(h.dir.file("profile")));
+    QMenu* file = h.window().menuBar()->actions().value(0)->menu();
+    QAction* carve = h.window().findChild<QAction*>("mnuCarve");
+    QVERIFY(file && carve);
+    emit file->aboutToShow();
+    QVERIFY(!carve->isEnabled());
+
+    Child<QLineEdit>(h.window(), "txtSearchIn")->setText(QString::fromStdString(image.path));
+    h.window().lblSearch_Click();
+    QVERIFY(h.waitIdle());
+    emit file->aboutToShow();
+    QVERIFY(carve->isEnabled());
+    h.toolkit.answers = {MsgAnswer::Ok};
+    h.window().mnuCarve_Click();
+    QCOMPARE(h.toolkit.prompts.size(), std::size_t{1});
+    QVERIFY2(h.toolkit.prompts[0].text.find(image.path + ": carved ") == 0,
+             h.toolkit.prompts[0].text.c_str());
+
+    // The records in free clusters, each once with its place, and those of
+    // the deleted index file found whole there, named by where it lies; the
+    // live index file a search finds is not carved again.
+    RecordsPanel& panel = h.window().records().panel();
+    QVERIFY(panel.isVisible());
+    const RecordTable& table = panel.model().list().table();
+    const std::string lostName = image.path + "@" + std::to_string(image.lostIndexAt);
+    std::map<std::string, std::uint64_t> carved;
+    std::size_t ofLostIndex = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const Record r = table.at(i);
+        QVERIFY(table.isCarved(i));
+        if (r.file == lostName) {
+            ++ofLostIndex;
+            QVERIFY(r.sourceDeleted);
+        } else if (r.status == RecordStatus::Carved) {
+            QCOMPARE(std::string(r.file), image.path);
+            QCOMPARE(r.fsAllocated, std::optional<bool>(false));
+            carved.emplace(std::string(*r.location), r.offset);
+        }
+    }
+    QVERIFY(ofLostIndex > 0);
+    for (const PlantedRecord& planted : image.freeRecords) {
+        QVERIFY2(carved.count(planted.location), planted.location.c_str());
+        QCOMPARE(carved.at(planted.location), planted.offset);
+    }
+    QCOMPARE(carved.size(), image.freeRecords.size());
+    // The carved rows are tinted as a status of their own, and chosen by it.
+    auto* status = Child<QComboBox>(h.window(), "cboStatus");
+    const int carvedChoice = status->findText(QStringLiteral("carved"));
+    QVERIFY(carvedChoice > 0);
+    status->setCurrentIndex(carvedChoice);
+    QCOMPARE(panel.model().rowCount(), static_cast<int>(carved.size()));
+    QVERIFY(panel.model().data(panel.model().index(0, 0), Qt::BackgroundRole).isValid());
+}
+
 #include "tst_images.moc"

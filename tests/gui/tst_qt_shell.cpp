@@ -3,11 +3,17 @@
 // nothing is completed or guessed, and no relative name becomes a local file.
 #include <QDesktopServices>
 #include <QDir>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "core/actions/lookup_services.h"
 #include "gui/qt_platform.h"
+#include "gui/worker_progress.h"
 #include "support/temp_dir.h"
 
 using namespace tessaly;
@@ -38,6 +44,7 @@ class TestQtShell : public QObject {
     void opensExactlyWhatItIsGiven_data();
     void opensExactlyWhatItIsGiven();
     void opensEveryAddressATemplateMakes();
+    void workerProgressStopsTheJobAndWaitsForIt();
 
   private:
     UrlRecorder recorder_;
@@ -103,6 +110,43 @@ void TestQtShell::opensEveryAddressATemplateMakes() {
             QCOMPARE(recorder_.opened, QStringList{QString::fromStdString(result.address)});
         }
     }
+}
+
+void TestQtShell::workerProgressStopsTheJobAndWaitsForIt() {
+    // A job that runs until it is stopped: its window shows after half a
+    // second, and Stop there ends the wait only once the job has finished.
+    QWidget parent;
+    std::atomic<bool> stop{false}, finished{false};
+    std::atomic<int> steps{0};
+    std::thread worker([&] {
+        while (!stop.load()) {
+            steps.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // winding down
+        finished.store(true, std::memory_order_release);
+    });
+    QString shownLabel;
+    QTimer::singleShot(1500, [&] {
+        auto* dialog = parent.findChild<QProgressDialog*>(QStringLiteral("dlgTestProgress"));
+        QVERIFY(dialog != nullptr);
+        shownLabel = dialog->labelText();
+        dialog->cancel();
+    });
+    int stops = 0;
+    WaitForWorker(
+        parent, "dlgTestProgress", QStringLiteral("Test"), 100, finished,
+        [&] {
+            return ProgressShown{steps.load() % 100, QStringLiteral("Working")};
+        },
+        [&] {
+            ++stops;
+            stop.store(true);
+        });
+    QVERIFY(finished.load());
+    worker.join();
+    QVERIFY(stops >= 1);
+    QCOMPARE(shownLabel, QStringLiteral("Working"));
 }
 
 QTEST_MAIN(TestQtShell)

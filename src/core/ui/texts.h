@@ -88,6 +88,17 @@ inline constexpr std::string_view kDeletedYes = "Yes";
 // After a file's properties when it could not be read for its digests.
 // File > Open image...
 inline constexpr std::string_view kOpenImageItem = "Open image...";
+// Carve unallocated space: on while the files list holds a disk image's
+// search; the carved rows fill the Records tab. The end says the carve's
+// summary ("IMAGE: carved N bytes: ..."), then what stopped or cut it short,
+// the index files found whole and what could not be read of the image.
+inline constexpr std::string_view kCarveItem = "Carve unallocated space";
+inline constexpr std::string_view kCarvingImage = "Carving the unallocated space: ";
+inline constexpr std::string_view kCarvedSoFar = " records so far";
+inline constexpr std::string_view kCarveStopped =
+    "Stopped: the records carved before the stop are shown.";
+inline constexpr std::string_view kCarveNoImage = "Carve unallocated space reads a disk image: ";
+inline constexpr std::string_view kLogCarved = "Carved ";
 inline constexpr std::string_view kOpenImageTitle = "Open image";
 inline constexpr std::string_view kIsNoDiskImage =
     " is no disk image: it holds neither a partition table nor a file system.";
@@ -121,14 +132,16 @@ inline constexpr std::string_view kExportRecordsItem = "Export records...";
 // Export cached files: the File menu's item takes the records shown, the
 // records list's the selected ones. The folder chosen may not lie in the
 // folder read: "Cannot write FOLDER: it lies inside the folder being read
-// (FOLDER READ)". The end says "N cached files copied to FOLDER", the
-// counts of the rest, the manifest's path and each file not copied.
+// (FOLDER READ)". The end says "N cached files copied to FOLDER" ("1 cached
+// file copied"), the counts of the rest, the manifest's path and each file
+// not copied.
 inline constexpr std::string_view kExportCachedFilesItem = "Export cached files...";
 inline constexpr std::string_view kExportCachedFilesTitle = "Export cached files";
 inline constexpr std::string_view kCopyingCachedFiles = "Copying the cached files out...";
 inline constexpr std::string_view kCannotWrite = "Cannot write ";
 inline constexpr std::string_view kInsideFolderRead = ": it lies inside the folder being read (";
-inline constexpr std::string_view kCachedFilesCopiedTo = " cached files copied to ";
+inline constexpr std::string_view kCachedFile = "cached file";
+inline constexpr std::string_view kCopiedTo = " copied to ";
 inline constexpr std::string_view kCachedFilesMissing = "Missing: ";
 inline constexpr std::string_view kCachedFilesUnsafe = "; not looked up (unsafe names): ";
 inline constexpr std::string_view kCachedFilesNotCopied = "; not copied: ";

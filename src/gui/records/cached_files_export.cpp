@@ -1,8 +1,5 @@
 #include "gui/records/cached_files_export.h"
 
-#include <QEventLoop>
-#include <QProgressDialog>
-#include <QTimer>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -11,8 +8,10 @@
 #include "core/cache/cache_export.h"
 #include "core/cache/files_beside.h"
 #include "core/settings/app_log.h"
+#include "core/ui/count_text.h"
 #include "core/ui/texts.h"
 #include "gui/ui_text.h"
+#include "gui/worker_progress.h"
 #include "images/target.h"
 
 namespace tessaly {
@@ -75,26 +74,18 @@ void ExportCachedFiles(QWidget& parent, const MainWindowServices& services,
         finished.store(true, std::memory_order_release);
     });
 
-    QProgressDialog progress(UiText(texts::kCopyingCachedFiles), QObject::tr("Stop"), 0,
-                             static_cast<int>(records.size()), &parent);
-    progress.setObjectName("dlgCachedFilesProgress");
-    progress.setWindowTitle(UiText(texts::kExportCachedFilesTitle));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    QEventLoop wait;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
-        progress.setValue(static_cast<int>(done.load(std::memory_order_relaxed)));
-        if (progress.wasCanceled()) worker.request_stop();
-        if (finished.load(std::memory_order_acquire)) wait.quit();
-    });
-    poll.start(50);
-    if (!finished.load(std::memory_order_acquire)) wait.exec();
+    WaitForWorker(
+        parent, "dlgCachedFilesProgress", UiText(texts::kExportCachedFilesTitle),
+        static_cast<int>(records.size()), finished,
+        [&] {
+            return ProgressShown{static_cast<int>(done.load(std::memory_order_relaxed)),
+                                 UiText(texts::kCopyingCachedFiles)};
+        },
+        [&] { worker.request_stop(); });
     worker.join();
-    progress.reset();
 
     const CacheExportCounts& counts = run.counts();
-    std::string text = std::to_string(counts.copied) + Str(texts::kCachedFilesCopiedTo) + folder +
+    std::string text = CountOf(counts.copied, texts::kCachedFile) + Str(texts::kCopiedTo) + folder +
                        "\r\n\r\n" + Str(texts::kCachedFilesMissing) +
                        std::to_string(counts.missing) + Str(texts::kCachedFilesUnsafe) +
                        std::to_string(counts.unsafe) + Str(texts::kCachedFilesNotCopied) +

@@ -43,9 +43,10 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const {
                     return QColor(255, 236, 200);
                 case RecordStatus::Listed:
                     return QColor(214, 230, 255);
+                case RecordStatus::Carved:
+                    return QColor(222, 242, 214);
                 case RecordStatus::Live:
                 case RecordStatus::Fragment:
-                case RecordStatus::Carved:
                     break;
             }
             return {};

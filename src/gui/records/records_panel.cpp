@@ -58,7 +58,8 @@ RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
     status_ = new QComboBox(this);
     status_->setObjectName("cboStatus");
     status_->addItem(UiText(texts::kAllStatuses));
-    for (RecordStatus s : {RecordStatus::Live, RecordStatus::Listed, RecordStatus::Recovered})
+    for (RecordStatus s :
+         {RecordStatus::Live, RecordStatus::Listed, RecordStatus::Recovered, RecordStatus::Carved})
         status_->addItem(UiText(StatusName(s)), static_cast<int>(s));
     type_ = new QComboBox(this);
     type_->setObjectName("cboType");

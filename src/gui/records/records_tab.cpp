@@ -243,7 +243,8 @@ void RecordsTab::popup(const QPoint& globalPos) {
         }
     }
     const auto current = panel_->currentRecord();
-    showRawEntry_->setEnabled(!current || !panel_->model().list().table().isRow(*current));
+    showRawEntry_->setEnabled(!current || (!panel_->model().list().table().isRow(*current) &&
+                                           !panel_->model().list().table().isCarved(*current)));
     services_.popper.popup(*menu_, globalPos);
 }
 
@@ -324,7 +325,8 @@ void RecordsTab::mnuShowRawEntry_Click() {
     const auto record = panel_->currentRecord();
     if (!record) return;
     const RecordTable& table = panel_->model().list().table();
-    if (table.isRow(*record)) return;  // a database row has no blocks to show
+    // A database row has no blocks to show; a carved record lies in an image.
+    if (table.isRow(*record) || table.isCarved(*record)) return;
     const Record r = table.at(*record);
     const std::string path(r.file);
     auto read = [&]() -> Result<std::string> {
