@@ -38,14 +38,14 @@ TEST(CountText, CountOfSaysOneThingOrManyInPlainDigits) {
     const struct {
         std::uint64_t n;
         const char* thing;
+        bool grouped;
         const char* text;
     } cases[] = {
-        {0, "record", "0 records"},
-        {1, "cached file", "1 cached file"},
-        {2, "cached file", "2 cached files"},
-        {1048576, "byte", "1048576 bytes"},
+        {0, "record", false, "0 records"},          {1, "cached file", false, "1 cached file"},
+        {2, "cached file", true, "2 cached files"}, {1048576, "byte", false, "1048576 bytes"},
+        {1048576, "byte", true, "1,048,576 bytes"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CountOf(c.n, c.thing), c.text);
+    for (const auto& c : cases) EXPECT_EQ(CountOf(c.n, c.thing, c.grouped), c.text);
 }
 
 }  // namespace

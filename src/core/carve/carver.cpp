@@ -272,43 +272,44 @@ class CarveStretches final : public RangeSink {
 
 }  // namespace
 
-std::string CarveSummaryText(std::string_view name, const CarveOutcome& outcome) {
+std::string CarveSummaryText(std::string_view name, const CarveOutcome& outcome, bool grouped) {
     std::string text(name);
     text += ": carved ";
-    text += CountOf(outcome.scanned, "byte");
+    text += CountOf(outcome.scanned, "byte", grouped);
     text += ": ";
-    text += CountOf(outcome.records, "record");
+    text += CountOf(outcome.records, "record", grouped);
     text += ", ";
-    text += CountOf(outcome.indexFiles, "index file");
+    text += CountOf(outcome.indexFiles, "index file", grouped);
     text += " read whole; ";
-    text += CountOf(outcome.skipped, "record");
+    text += CountOf(outcome.skipped, "record", grouped);
     text += " skipped inside index files read whole";
     return text;
 }
 
-std::string CarvedIndexFileText(std::string_view source, const CarvedIndexFile& file) {
+std::string CarvedIndexFileText(std::string_view source, const CarvedIndexFile& file,
+                                bool grouped) {
     std::string text = "Index file at byte ";
-    text += std::to_string(file.offset);
+    text += grouped ? GroupedCount(file.offset) : std::to_string(file.offset);
     text += " of ";
     text += source;
     text += ": declares ";
-    text += std::to_string(file.declaredSize);
+    text += grouped ? GroupedCount(file.declaredSize) : std::to_string(file.declaredSize);
     text += " bytes";
     if (file.length != 0) {
         text += ", read as ";
         text += file.name;
         text += " (";
-        text += CountOf(file.outcome.records, "record");
+        text += CountOf(file.outcome.records, "record", grouped);
         text += ')';
     }
     return text;
 }
 
-std::string CarveErrorText(std::string_view name, const CarveOutcome& outcome) {
+std::string CarveErrorText(std::string_view name, const CarveOutcome& outcome, bool grouped) {
     std::string text = "cannot read ";
     text += name;
     text += " at byte ";
-    text += std::to_string(outcome.errorAt);
+    text += grouped ? GroupedCount(outcome.errorAt) : std::to_string(outcome.errorAt);
     text += ": ";
     if (outcome.error) text += outcome.error->description;
     return text;

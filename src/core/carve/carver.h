@@ -134,15 +134,19 @@ struct ImageCarveOutcome {
 
 // What a carve of `name` came to, as the command line ends with it and the
 // window says it: "NAME: carved 1048576 bytes: 3 records, 1 index file read
-// whole; 2 records skipped inside index files read whole".
-std::string CarveSummaryText(std::string_view name, const CarveOutcome& outcome);
+// whole; 2 records skipped inside index files read whole"; `grouped`: the
+// numbers grouped as the window writes counts ("1,048,576 bytes").
+std::string CarveSummaryText(std::string_view name, const CarveOutcome& outcome,
+                             bool grouped = false);
 // An index file found whole in `source`: "Index file at byte N of SOURCE:
 // declares D bytes, read as NAME (R records)" (without the part after the
 // size when it could not be read as one).
-std::string CarvedIndexFileText(std::string_view source, const CarvedIndexFile& file);
+std::string CarvedIndexFileText(std::string_view source, const CarvedIndexFile& file,
+                                bool grouped = false);
 // The read that ended a carve (outcome.error): "cannot read NAME at byte N:
 // REASON".
-std::string CarveErrorText(std::string_view name, const CarveOutcome& outcome);
+std::string CarveErrorText(std::string_view name, const CarveOutcome& outcome,
+                           bool grouped = false);
 
 // Carves the image of `tree`: its unallocated space (ImageSpace::unallocated)
 // or every byte, each row with its place there; the index files a search of

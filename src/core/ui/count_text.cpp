@@ -25,8 +25,8 @@ std::string CookiesCountText(std::uint64_t shown, std::uint64_t total) {
            std::string(total == 1 ? texts::kCookieWord : texts::kCookiesWord);
 }
 
-std::string CountOf(std::uint64_t n, std::string_view thing) {
-    std::string text = std::to_string(n);
+std::string CountOf(std::uint64_t n, std::string_view thing, bool grouped) {
+    std::string text = grouped ? GroupedCount(n) : std::to_string(n);
     text += ' ';
     text += thing;
     if (n != 1) text += 's';

@@ -12,7 +12,9 @@ std::string GroupedCount(std::uint64_t value);
 // A count in plain digits and what is counted, "s" added for any count
 // but one: "1 record", "1048576 bytes" (the command line's and the log's
 // form).
-std::string CountOf(std::uint64_t n, std::string_view thing);
+// `grouped`: the thousands grouped as the window writes every count,
+// "1,048,576 bytes".
+std::string CountOf(std::uint64_t n, std::string_view thing, bool grouped = false);
 
 // What the find bar says beside it: how many rows of the list it shows,
 // "17 of 200,000 rows" ("1 of 1 row").

@@ -52,8 +52,13 @@ class CarvedRows final : public CarveSink {
         return true;
     }
     void indexFile(const CarvedIndexFile& file) override {
-        indexFiles.push_back(CarvedIndexFileText(image_, file));
-        for (const std::string& note : file.notes) indexFiles.push_back(file.name + ": " + note);
+        // The log's numbers plain, the message's grouped.
+        logged.push_back(CarvedIndexFileText(image_, file));
+        indexFiles.push_back(CarvedIndexFileText(image_, file, true));
+        for (const std::string& note : file.notes) {
+            logged.push_back(file.name + ": " + note);
+            indexFiles.push_back(logged.back());
+        }
     }
     void passed(std::uint64_t at, std::uint64_t size) override {
         at_.store(at, std::memory_order_relaxed);
@@ -67,8 +72,11 @@ class CarvedRows final : public CarveSink {
     }
 
     std::atomic<std::size_t> rows{0};
-    bool full = false;                    // the budget or memory ran out
-    std::vector<std::string> indexFiles;  // the worker's until it has finished
+    bool full = false;  // the budget or memory ran out
+    // The index files found whole, as the message and the log say them; the
+    // worker's until it has finished.
+    std::vector<std::string> indexFiles;
+    std::vector<std::string> logged;
 
   private:
     RecordTable& table_;
@@ -138,13 +146,13 @@ std::optional<RecordsRead> CarveUnallocated(QWidget& parent, const MainWindowSer
         return std::nullopt;
     }
     const CarveOutcome& carved = outcome.carve;
-    const std::string summary = CarveSummaryText(image, carved);
-    services.log.write(Str(texts::kLogCarved) + summary);
-    std::string text = summary;
+    services.log.write(Str(texts::kLogCarved) + CarveSummaryText(image, carved));
+    std::string text = CarveSummaryText(image, carved, true);
     bool trouble = false;
     if (carved.stopped && !rows.full) {
         trouble = true;
         text += "\r\n\r\n" + Str(texts::kCarveStopped);
+        services.log.write(Str(texts::kCarveStopped));
     }
     if (rows.full) {
         trouble = true;
@@ -153,10 +161,10 @@ std::optional<RecordsRead> CarveUnallocated(QWidget& parent, const MainWindowSer
     }
     if (carved.error) {
         trouble = true;
-        text += "\r\n\r\n" + CarveErrorText(image, carved);
+        text += "\r\n\r\n" + CarveErrorText(image, carved, true);
         services.log.write(CarveErrorText(image, carved));
     }
-    for (const std::string& line : rows.indexFiles) services.log.write(line);
+    for (const std::string& line : rows.logged) services.log.write(line);
     AddLines(text, rows.indexFiles);
     std::vector<std::string> problems;
     for (const EvidenceProblem& problem : outcome.problems) {
