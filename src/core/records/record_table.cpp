@@ -20,7 +20,31 @@ std::optional<std::size_t> StartInside(std::string_view part, std::string_view w
     return static_cast<std::size_t>(part.data() - begin);
 }
 
+const std::string kNoFile;
+
 }  // namespace
+
+void RecordTable::beginSource(std::string file, bool deleted) {
+    // A file that gave no records leaves no range behind: the next one takes
+    // its place.
+    if (!sources_.empty() && sources_.back().first == size_) sources_.pop_back();
+    sources_.push_back({std::move(file), deleted, size_});
+}
+
+std::size_t RecordTable::sourceIndex(std::size_t i) const {
+    const auto after = std::upper_bound(
+        sources_.begin(), sources_.end(), i,
+        [](std::size_t record, const SourceFile& source) { return record < source.first; });
+    return after == sources_.begin() ? 0 : static_cast<std::size_t>(after - sources_.begin() - 1);
+}
+
+const std::string& RecordTable::fileOf(std::size_t i) const {
+    return sources_.empty() ? kNoFile : sources_[sourceIndex(i)].file;
+}
+
+const std::string& RecordTable::file() const {
+    return sources_.empty() ? kNoFile : sources_.front().file;
+}
 
 void RecordTable::append(const Record& record) {
     // A text longer than what a length holds cannot come from a record of at
@@ -175,8 +199,11 @@ Record RecordTable::at(std::size_t i) const {
         return text(e, t);
     };
     Record r;
-    r.file = file_;
-    r.sourceDeleted = sourceDeleted_;
+    if (!sources_.empty()) {
+        const SourceFile& source = sources_[sourceIndex(i)];
+        r.file = source.file;
+        r.sourceDeleted = source.deleted;
+    }
     r.offset = e.offset;
     r.type = e.type;
     r.status = e.status;
@@ -230,10 +257,12 @@ RecordKind RecordTable::mainKind() const {
 }
 
 std::size_t RecordTable::heldBytes() const {
-    std::size_t bytes = file_.capacity() + entries_.capacity() * sizeof(entries_[0]) +
+    std::size_t bytes = sources_.capacity() * sizeof(SourceFile) +
+                        entries_.capacity() * sizeof(entries_[0]) +
                         arena_.capacity() * sizeof(arena_[0]);
     for (const auto& chunk : entries_) bytes += chunk.capacity() * sizeof(Entry);
     for (const auto& chunk : arena_) bytes += chunk.capacity();
+    for (const SourceFile& source : sources_) bytes += source.file.capacity();
     return bytes + extras_.size() * sizeof(Extra);
 }
 
