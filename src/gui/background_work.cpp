@@ -80,6 +80,17 @@ class ListBudget {
 
 namespace {
 
+// Hands the table read to `records` with its timeline, made here on the
+// worker; without memory for the timeline the records stay, with no bars.
+void KeepTable(RecordsRead& records, std::shared_ptr<RecordTable> table) {
+    try {
+        records.timeline = MakeTimeline(*table);
+    } catch (const std::bad_alloc&) {
+        records.timeline = {};
+    }
+    records.table = std::move(table);
+}
+
 // Runs the walk or the scan, then the last hand-over of its rows; true when
 // either ran out of memory. Whatever was handed over before stays.
 template <typename Work, typename Flush>
@@ -387,12 +398,7 @@ void BackgroundWork::startScan(const std::string& path, OpenedFile source) {
                 out.contentsFull = outOfMemory || contents.full();
                 out.records.full = outOfMemory || records.full();
             }
-            try {
-                out.records.timeline = MakeTimeline(*table);
-            } catch (const std::bad_alloc&) {
-                out.records.timeline = {};  // no bars; the records stay
-            }
-            out.records.table = std::move(table);
+            KeepTable(out.records, std::move(table));
             return out;
         },
         [this](const ScanAndRecords& result, const std::string& seconds) {
@@ -484,12 +490,7 @@ void BackgroundWork::startReadAll(std::vector<std::string> paths) {
             for (const SourceOutcome& source : out.records.sources) {
                 if (source.failure != RecordsOutcome::Failure::None) ++out.notRead;
             }
-            try {
-                out.records.timeline = MakeTimeline(*table);
-            } catch (const std::bad_alloc&) {
-                out.records.timeline = {};  // no bars; the records stay
-            }
-            out.records.table = std::move(table);
+            KeepTable(out.records, std::move(table));
             return out;
         },
         [this](const AllRecords& result, const std::string& seconds) {
