@@ -44,3 +44,10 @@ if [[ -x $build/bench/gui_records ]]; then
 else
   echo "gui_records is not built (GUI off)"
 fi
+echo
+echo "== window: Read all, 1,000,000 records from 100 files into the Records tab =="
+if [[ -x $build/bench/gui_records ]]; then
+  "$build/bench/gui_records" 1000000 100
+else
+  echo "gui_records is not built (GUI off)"
+fi

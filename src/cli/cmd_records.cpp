@@ -17,6 +17,7 @@
 #include "core/records/record_readers.h"
 #include "core/search/index_search.h"
 #include "images/disk_image.h"
+#include "images/read_all.h"
 
 namespace tessaly::cli {
 namespace {
@@ -115,10 +116,6 @@ constexpr std::string_view kHelp =
     "standard error, the others are still read), or the output could not be\n"
     "written; 2 on bad usage. Damage inside a file is no failure.\n";
 
-// The sources manifest's outcome of a file of which a table, row or page
-// could not be read (its warnings say which).
-constexpr std::string_view kPartlyRead = "partly read: see the warnings";
-
 struct RecordsArgs : TableArgs {
     bool fragments = false;
     std::string sources;  // empty: no sources manifest
@@ -150,109 +147,51 @@ class Output final : public RecordSink {
     bool begun_ = false;
 };
 
-// Reads one index file or database (a plain file, or one of `tree`) into
-// the output, by the reader its content calls for, hashed on the same read,
-// and adds it to `reads` for the sources manifest; says on `err` what was
-// wrong with the file as a whole and why it could not be read. False when it
-// could not, changed size while it was read, or a part of it could not be
-// read.
-bool ReadOne(const Source& source, EvidenceTree* tree, bool fragments, Output& output,
-             std::vector<SourceRead>& reads, std::ostream& err,
-             RecordsOutcome::Failure* failure = nullptr) {
-    SourceRead& read = reads.emplace_back();
-    read.name = SourceName(source);
-    read.deleted = source.deleted;
-    read.size = source.size;
-    const Doing doing("reading " + read.name);
-    RecordsOutcome outcome;
-    if (auto opened = OpenSource(source, tree)) {
-        read.size = (*opened)->size();
-        ProvenRecords proven = ReadRecordsWithProvenance(
-            RecordReaders(), **opened, output,
-            {.file = read.name, .fragments = fragments, .sourceDeleted = source.deleted});
-        outcome = std::move(proven.outcome);
-        read.provenance = std::move(proven.provenance);
-    } else {
-        outcome.failure = RecordsOutcome::Failure::Unreadable;
-        outcome.error = opened.error();
-    }
-    read.records = outcome.records;
-    if (failure) *failure = outcome.failure;
-    const std::vector<std::string> notes = outcome.fileNotes(read.name);
-    for (const std::string& line : notes) err << Shown(err, line) << "\n";
-    if (outcome.ok()) {
-        output.begin();
-        read.outcome = outcome.sizeChange ? notes.back()
-                       : outcome.partial  ? std::string(kPartlyRead)
-                                          : std::string("ok");
-        return !outcome.sizeChange && !outcome.partial;
-    }
-    read.outcome = outcome.failureText();
-    err << Shown(err, read.name) << ": " << read.outcome << "\n";
-    return false;
-}
-
-// Reads every index file and database below a folder, in walk order. The walk ends at a
-// file that is the output itself, and once the output has failed.
-class FolderReader final : public WalkSink {
+// Hands what the reading gives to the output and the sources manifest, and
+// says on `err` what was wrong with each file as a whole and why a file
+// could not be read. With `check`, every file below a folder is checked
+// against the output before it is read.
+class Reads final : public ReadAllSink {
   public:
-    FolderReader(const RecordsArgs& a, Output& output, const OutputCheck& check,
-                 std::vector<SourceRead>& reads, std::ostream& err)
-        : args_(a), output_(output), check_(check), reads_(reads), err_(err) {}
-    void fileFound(const FoundFile& file) override {
-        if (stop.load(std::memory_order_relaxed)) return;
-        conflict = check_(file.location);
-        if (!conflict.empty()) {
-            stop.store(true, std::memory_order_relaxed);
-            return;
+    Reads(Output& output, std::vector<SourceRead>& reads, std::ostream& err,
+          const OutputCheck* check = nullptr)
+        : output_(output), reads_(reads), err_(err), check_(check) {}
+    void reading(const Source&, const std::string& name) override {
+        doing_.emplace("reading " + name);
+    }
+    RecordSink& records() override { return output_; }
+    void sourceRead(const SourceRead& read, const RecordsOutcome& outcome,
+                    const std::vector<std::string>& notes) override {
+        reads_.push_back(read);
+        failure = outcome.failure;
+        for (const std::string& line : notes) err_ << Shown(err_, line) << "\n";
+        if (outcome.ok()) {
+            output_.begin();
+        } else {
+            err_ << Shown(err_, read.name) << ": " << read.outcome << "\n";
         }
-        if (!ReadOne(PlainFile(file.location), nullptr, args_.fragments, output_, reads_, err_)) {
-            allRead = false;
-        }
-        if (!output_.ok()) stop.store(true, std::memory_order_relaxed);
+        doing_.reset();
     }
     void folderNotListed(const std::string& folder, const SystemError& reason) override {
         SayNotListed(err_, folder, reason);
-        allRead = false;
     }
-    bool allRead = true;
-    std::string conflict;
-    std::atomic<bool> stop{false};
+    void problem(const std::string& text) override {
+        err_ << "Error: " << Shown(err_, text) << "\n";
+    }
+    std::string conflict(const std::string& location) override {
+        return check_ ? (*check_)(location) : std::string();
+    }
+    bool goOn() const override { return output_.ok(); }
+
+    // The last file's failure, if any.
+    RecordsOutcome::Failure failure{};
 
   private:
-    const RecordsArgs& args_;
     Output& output_;
-    const OutputCheck& check_;
     std::vector<SourceRead>& reads_;
     std::ostream& err_;
-};
-
-// Reads every index file and database inside a disk image, in walk order; what could not
-// be read of the image is said on the way. The walk ends once the output has
-// failed.
-class ImageReader final : public EvidenceSink {
-  public:
-    ImageReader(const RecordsArgs& a, Output& output, EvidenceTree& tree,
-                std::vector<SourceRead>& reads, std::ostream& err)
-        : args_(a), output_(output), tree_(tree), reads_(reads), err_(err) {}
-    void fileFound(const Source& file) override {
-        if (stop.load(std::memory_order_relaxed)) return;
-        if (!ReadOne(file, &tree_, args_.fragments, output_, reads_, err_)) allRead = false;
-        if (!output_.ok()) stop.store(true, std::memory_order_relaxed);
-    }
-    void problem(const EvidenceProblem& problem) override {
-        allRead = false;
-        err_ << "Error: " << Shown(err_, problem.text()) << "\n";
-    }
-    bool allRead = true;
-    std::atomic<bool> stop{false};
-
-  private:
-    const RecordsArgs& args_;
-    Output& output_;
-    EvidenceTree& tree_;
-    std::vector<SourceRead>& reads_;
-    std::ostream& err_;
+    const OutputCheck* check_;
+    std::optional<Doing> doing_;
 };
 
 // The refusal `check` gives for the first file below `root` that it refuses;
@@ -301,23 +240,26 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
     auto produce = [&](std::ostream& into, const OutputCheck& check, TableReads& reads) {
         const auto writer = format.make(into, a.path, a.options);
         Output output(*writer, into);
+        const ReadAllOptions options{.fragments = a.fragments};
+        std::atomic<bool> stop{false};
         switch (target->kind) {
             case Target::Kind::Folder: {
                 const Doing searching("searching " + a.path);
-                FolderReader reader(a, output, check, sources, err);
-                SearchFolderTree(a.path, reader, reader.stop);
-                reads.allRead = reader.allRead;
-                reads.conflict = reader.conflict;
+                Reads sink(output, sources, err, &check);
+                const ReadAllOutcome read = ReadAllBelow(a.path, sink, options, stop);
+                reads.allRead = read.allRead;
+                reads.conflict = read.conflict;
                 break;
             }
             case Target::Kind::File:
                 reads.conflict = check(a.path);
                 if (reads.conflict.empty()) {
-                    RecordsOutcome::Failure failure{};
-                    reads.allRead = ReadOne(PlainFile(a.path), nullptr, a.fragments, output,
-                                            sources, err, &failure);
+                    Reads sink(output, sources, err);
+                    reads.allRead =
+                        ReadWhole(ReadOneSource(PlainFile(a.path), nullptr, sink, options));
                     // A file given to read may be a disk image this build cannot read.
-                    if (failure == RecordsOutcome::Failure::NotCacheFile && !ReadsDiskImages()) {
+                    if (sink.failure == RecordsOutcome::Failure::NotCacheFile &&
+                        !ReadsDiskImages()) {
                         err << Shown(err, a.path) << ": " << kNoDiskImages << "\n";
                     }
                 }
@@ -329,13 +271,13 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
                 }
                 if (!reads.conflict.empty()) break;
                 if (target->file) {
-                    reads.allRead = ReadOne(*target->file, target->tree.get(), a.fragments, output,
-                                            sources, err);
+                    Reads sink(output, sources, err);
+                    reads.allRead =
+                        ReadWhole(ReadOneSource(*target->file, target->tree.get(), sink, options));
                 } else {
                     const Doing searching("searching " + a.path);
-                    ImageReader reader(a, output, *target->tree, sources, err);
-                    SearchEvidenceTree(*target->tree, reader, reader.stop);
-                    reads.allRead = reader.allRead;
+                    Reads sink(output, sources, err);
+                    reads.allRead = ReadAllInside(*target->tree, sink, options, stop).allRead;
                 }
                 break;
         }

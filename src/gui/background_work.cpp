@@ -12,6 +12,7 @@
 #include "core/settings/app_log.h"
 #include "core/ui/texts.h"
 #include "images/disk_image.h"
+#include "images/read_all.h"
 #include "images/target.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
@@ -42,6 +43,7 @@ class StopFlag {
   public:
     explicit StopFlag(std::stop_token token) : callback_(std::move(token), Raise{&raised_}) {}
     const std::atomic<bool>& raised() const { return raised_; }
+    std::atomic<bool>& raised() { return raised_; }
     void raise() { raised_.store(true); }
 
   private:
@@ -77,6 +79,17 @@ class ListBudget {
 };
 
 namespace {
+
+// Hands the table read to `records` with its timeline, made here on the
+// worker; without memory for the timeline the records stay, with no bars.
+void KeepTable(RecordsRead& records, std::shared_ptr<RecordTable> table) {
+    try {
+        records.timeline = MakeTimeline(*table);
+    } catch (const std::bad_alloc&) {
+        records.timeline = {};
+    }
+    records.table = std::move(table);
+}
 
 // Runs the walk or the scan, then the last hand-over of its rows; true when
 // either ran out of memory. Whatever was handed over before stays.
@@ -348,6 +361,9 @@ OpenedFile OpenToRead(const std::string& path) {
 void BackgroundWork::startScan(const std::string& path, OpenedFile source) {
     readTotal_.store(source.bytes ? source.bytes->size() : 0);
     readDone_.store(0);
+    readFile_.store(0);
+    readFiles_.store(0);
+    readRecords_.store(0);
     startJob(
         [this, path, source = std::move(source), rows = rowBudget_](std::stop_token stop) {
             ScanAndRecords out;
@@ -382,12 +398,7 @@ void BackgroundWork::startScan(const std::string& path, OpenedFile source) {
                 out.contentsFull = outOfMemory || contents.full();
                 out.records.full = outOfMemory || records.full();
             }
-            try {
-                out.records.timeline = MakeTimeline(*table);
-            } catch (const std::bad_alloc&) {
-                out.records.timeline = {};  // no bars; the records stay
-            }
-            out.records.table = std::move(table);
+            KeepTable(out.records, std::move(table));
             return out;
         },
         [this](const ScanAndRecords& result, const std::string& seconds) {
@@ -397,8 +408,103 @@ void BackgroundWork::startScan(const std::string& path, OpenedFile source) {
         });
 }
 
+// Reads many files into one table for a read of all: each file begun in the
+// table and in the list of sources, its records while the list's budget
+// lasts and the job goes on.
+class TableReads final : public ReadAllSink, public RecordSink {
+  public:
+    TableReads(BackgroundWork* work, RecordTable& table, ListBudget& budget,
+               std::vector<SourceOutcome>& sources, std::stop_token stop)
+        : work_(work), table_(table), budget_(budget), sources_(sources), stop_(std::move(stop)) {}
+    void reading(const Source& source, const std::string& name) override {
+        table_.beginSource(name, source.deleted);
+        kept_ = 0;
+        damaged_ = 0;
+        work_->readFile_.fetch_add(1, std::memory_order_relaxed);
+        work_->readDone_.store(0, std::memory_order_relaxed);
+        work_->readTotal_.store(source.size, std::memory_order_relaxed);
+    }
+    RecordSink& records() override { return *this; }
+    bool take(const Record& record) override {
+        if (stop_.stop_requested() || !budget_.take()) return false;
+        table_.append(record);
+        ++kept_;
+        if (!record.damage.empty()) ++damaged_;
+        work_->readRecords_.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    bool reached(std::uint64_t position) override {
+        work_->readDone_.store(position, std::memory_order_relaxed);
+        return !stop_.stop_requested();
+    }
+    void sourceRead(const SourceRead& read, const RecordsOutcome& outcome,
+                    const std::vector<std::string>& notes) override {
+        SourceOutcome& source = sources_.emplace_back();
+        source.read = read;
+        source.read.records = kept_;  // a stopped read counts what the list kept
+        source.failure = outcome.failure;
+        source.notes = notes;
+        source.damaged = damaged_;
+        source.stopped = outcome.stopped;
+    }
+    bool goOn() const override { return !stop_.stop_requested() && !budget_.full(); }
+
+  private:
+    BackgroundWork* work_;
+    RecordTable& table_;
+    ListBudget& budget_;
+    std::vector<SourceOutcome>& sources_;
+    std::stop_token stop_;
+    std::uint64_t kept_ = 0;
+    std::uint64_t damaged_ = 0;
+};
+
+namespace {
+
+struct AllRecords {
+    RecordsRead records;
+    std::size_t notRead = 0;
+};
+
+}  // namespace
+
+// Every file is read once on the worker, hashed on the same read, into one
+// table; memory that runs short ends the read like a full list, what was
+// read kept.
+void BackgroundWork::startReadAll(std::vector<std::string> paths) {
+    readTotal_.store(0);
+    readDone_.store(0);
+    readFile_.store(0);
+    readFiles_.store(paths.size());
+    readRecords_.store(0);
+    startJob(
+        [this, paths = std::move(paths), rows = rowBudget_](std::stop_token stop) {
+            AllRecords out;
+            auto table = std::make_shared<RecordTable>();
+            ListBudget budget(rows);
+            StopFlag flag(stop);
+            TableReads reads(this, *table, budget, out.records.sources, stop);
+            const bool outOfMemory =
+                RanOutOfMemory([&] { ReadAllListed(paths, reads, {}, flag.raised()); }, [] {});
+            out.records.full = outOfMemory || budget.full();
+            for (const SourceOutcome& source : out.records.sources) {
+                if (source.failure != RecordsOutcome::Failure::None) ++out.notRead;
+            }
+            KeepTable(out.records, std::move(table));
+            return out;
+        },
+        [this](const AllRecords& result, const std::string& seconds) {
+            join();
+            emit recordsRead(result.records);
+            emit readAllFinished(result.records.sources.size(), result.notRead, seconds,
+                                 result.records.full || listOutOfMemory_);
+        });
+}
+
 BackgroundWork::Progress BackgroundWork::progress() const {
-    return {readDone_.load(std::memory_order_relaxed), readTotal_.load()};
+    return {readDone_.load(std::memory_order_relaxed), readTotal_.load(),
+            readFile_.load(std::memory_order_relaxed), readFiles_.load(std::memory_order_relaxed),
+            readRecords_.load(std::memory_order_relaxed)};
 }
 
 void BackgroundWork::requestStop() { worker_.request_stop(); }

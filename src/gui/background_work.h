@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/evidence/provenance.h"
+#include "core/evidence/source_table.h"
 #include "core/extract/contents_rows.h"
 #include "core/extract/scanner.h"
 #include "core/records/record_list.h"
@@ -43,9 +44,19 @@ struct FilesDelivery {
     std::string folder;  // the folder being walked, for the status line
 };
 
+// One file of a read of all files: its line of the sources list (digests of
+// the same read) and how its read went.
+struct SourceOutcome {
+    SourceRead read;
+    RecordsOutcome::Failure failure = RecordsOutcome::Failure::None;
+    std::vector<std::string> notes;  // what was wrong with the file as a whole
+    std::uint64_t damaged = 0;       // records with damage
+    bool stopped = false;            // the read ended inside this file
+};
+
 // The records of the file a scan read, read with its raw rows on the same
-// worker. `full`: the read stopped at the row budget or when memory ran short;
-// the records read so far are kept.
+// worker, or of every file a read of all read (`sources`). `full`: the read stopped at the row
+// budget or when memory ran short; the records read so far are kept.
 struct RecordsRead {
     std::shared_ptr<const RecordTable> table;
     // The digests of the file, made by the same read, when it was read to its
@@ -54,6 +65,8 @@ struct RecordsRead {
     Timeline timeline;  // made on the worker too, to spare the user-interface thread
     RecordsOutcome outcome;
     bool full = false;
+    // Read all: each file begun, in the order read; empty for one file.
+    std::vector<SourceOutcome> sources;
 };
 
 // The window's long jobs, the walk for index files and the scan of one file,
@@ -76,6 +89,9 @@ class BackgroundWork final : public QObject {
     // Reads one file, `path` as the user names it, for its entries and its
     // records at once, hashing it on the same read.
     void startScan(const std::string& path, OpenedFile source);
+    // Reads every one of `paths` (plain files and evidence paths) into one
+    // records table, each hashed on the same read (ReadAllListed).
+    void startReadAll(std::vector<std::string> paths);
     // Asks the running job to stop at its next check; it still ends with its
     // finished signal.
     void requestStop();
@@ -88,6 +104,11 @@ class BackgroundWork final : public QObject {
     struct Progress {
         std::uint64_t done = 0;
         std::uint64_t total = 0;
+        // Read all: the file being read (from 1), of how many, and the
+        // records so far.
+        std::size_t file = 0;
+        std::size_t files = 0;
+        std::uint64_t records = 0;
     };
     Progress progress() const;
 
@@ -119,6 +140,11 @@ class BackgroundWork final : public QObject {
     void recordsRead(const tessaly::RecordsRead& records);
     void scanFinished(const tessaly::ScanOutcome& outcome, const std::string& seconds,
                       bool listFull);
+    // After recordsRead of a read of all files: how many files were begun,
+    // how many of them could not be read, and whether the records list
+    // was full.
+    void readAllFinished(std::size_t filesRead, std::size_t notRead, const std::string& seconds,
+                         bool listFull);
 
   private:
     template <typename Work, typename Finish>
@@ -132,9 +158,13 @@ class BackgroundWork final : public QObject {
     friend class FilesBatcher;
     friend class ImageFilesBatcher;
     friend class ContentsBatcher;
+    friend class TableReads;
 
     std::atomic<std::uint64_t> readDone_{0};
     std::atomic<std::uint64_t> readTotal_{0};
+    std::atomic<std::size_t> readFile_{0};
+    std::atomic<std::size_t> readFiles_{0};
+    std::atomic<std::uint64_t> readRecords_{0};
 
     AppLog& log_;
     std::size_t rowBudget_;

@@ -122,6 +122,7 @@ void MainWindow::connectWork() {
         }
     });
     connect(work_, &BackgroundWork::scanFinished, this, &MainWindow::finishExtraction);
+    connect(work_, &BackgroundWork::readAllFinished, this, &MainWindow::finishReadAll);
 }
 
 void MainWindow::buildWidgets() {
@@ -165,7 +166,7 @@ void MainWindow::buildWidgets() {
 
     progress_ = new ReadProgress(*statusBar(), [this] {
         const BackgroundWork::Progress p = work_->progress();
-        apply(ReadProgressed{p.done, p.total});
+        apply(ReadProgressed{p.done, p.total, p.file, p.files, p.records});
     });
 
     controls_ = {&tabs_->shape(ListKind::Files),
@@ -197,6 +198,11 @@ void MainWindow::buildMenus() {
     auto* image = file->addAction(UiText(texts::kOpenImageItem));
     image->setObjectName("mnuOpenImage");
     connect(image, &QAction::triggered, this, &MainWindow::mnuOpenImage_Click);
+    auto* readAll = file->addAction(UiText(texts::kReadAllItem));
+    readAll->setObjectName("mnuReadAll");
+    connect(readAll, &QAction::triggered, this, &MainWindow::mnuReadAll_Click);
+    connect(file, &QMenu::aboutToShow, this,
+            [this, readAll] { readAll->setEnabled(session_.canReadAll(rowsIn(ListKind::Files))); });
     auto* carve = file->addAction(UiText(texts::kCarveItem));
     carve->setObjectName("mnuCarve");
     connect(carve, &QAction::triggered, this, &MainWindow::mnuCarve_Click);
@@ -246,6 +252,16 @@ void MainWindow::perform(const Effect& effect) {
                        // The load steps end before the scan fills the list.
                        ensureLoaded();
                        work_->startScan(e.path, OpenToRead(e.path));
+                       progress_->start();
+                   },
+                   [this](const StartReadAll&) {
+                       ensureLoaded();
+                       std::vector<std::string> paths;
+                       const int rows = files_->model().rowCount();
+                       paths.reserve(static_cast<std::size_t>(rows));
+                       for (int row = 0; row < rows; ++row)
+                           paths.push_back(files_->model().row(row).location);
+                       work_->startReadAll(std::move(paths));
                        progress_->start();
                    },
                    [this](const ConfirmRead& e) {
@@ -429,6 +445,15 @@ void MainWindow::finishExtraction(const ScanOutcome& outcome, const std::string&
     progress_->stop();
     apply(ScanFinished{static_cast<std::size_t>(contents_->model().rowCount()), outcome.ok,
                        outcome.ok ? std::string() : outcome.error.ReportText(), seconds, listFull});
+    if (!session_.closing()) emit workFinished();
+}
+
+void MainWindow::mnuReadAll_Click() { apply(ReadAllRequested{rowsIn(ListKind::Files)}); }
+
+void MainWindow::finishReadAll(std::size_t filesRead, std::size_t notRead,
+                               const std::string& seconds, bool listFull) {
+    progress_->stop();
+    apply(ReadAllFinished{records_->total(), filesRead, notRead, seconds, listFull});
     if (!session_.closing()) emit workFinished();
 }
 

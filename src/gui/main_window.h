@@ -82,6 +82,9 @@ class MainWindow final : public QMainWindow {
     // disk image is searched, a file (or a file inside an image) read after
     // the warning.
     void openPath(const std::string& path);
+    // File > "Read all found files": every file of the files list read into
+    // one records list, on the worker, with its progress and Stop.
+    void mnuReadAll_Click();
     // File > "Carve unallocated space": on while the files list holds the
     // search of a disk image; the carved rows fill the Records tab.
     void mnuCarve_Click();
@@ -115,6 +118,8 @@ class MainWindow final : public QMainWindow {
     void finishSearch(const std::string& seconds, bool listFull, int rootError,
                       std::size_t problems);
     void finishExtraction(const ScanOutcome& outcome, const std::string& seconds, bool listFull);
+    void finishReadAll(std::size_t filesRead, std::size_t notRead, const std::string& seconds,
+                       bool listFull);
     // Starts the confirmed read from the event loop, once the window has
     // shown.
     void startReadWhenShown();

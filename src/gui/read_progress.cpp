@@ -35,6 +35,14 @@ void ReadProgress::stop() { timer_->stop(); }
 void ReadProgress::show(const ProgressControls& p) {
     bar_->setVisible(p.visible);
     if (!p.visible) return;
+    if (p.files > 0) {
+        // Read all: files read of the files, with the records so far.
+        bar_->setRange(0, static_cast<int>(std::min<std::size_t>(p.files, INT_MAX)));
+        bar_->setValue(static_cast<int>(std::min<std::size_t>(p.file, INT_MAX)));
+        bar_->setFormat(UiText(texts::kReadingFile) +
+                        UiText(texts::kFileOf).arg(p.file).arg(p.files).arg(p.records));
+        return;
+    }
     // KiB, so that a file of any size fits the bar's int.
     bar_->setRange(0, static_cast<int>(std::min<std::uint64_t>(p.total / 1024 + 1, INT_MAX)));
     bar_->setValue(static_cast<int>(std::min<std::uint64_t>(p.done / 1024, INT_MAX)));

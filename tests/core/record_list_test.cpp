@@ -162,6 +162,73 @@ TEST(RecordTable, GivesBackEveryFieldAsRead) {
     EXPECT_EQ(RecordCellText(table, 1, RecordColumn::Offset, false), "");
 }
 
+TEST(RecordTable, RecordsOfManyFilesKeepTheirOwnFile) {
+    // Files in the order read, with how many records each gave: a file that
+    // gave none between two others, and one at the end, leave no trace.
+    struct Read {
+        std::string file;
+        bool deleted;
+        int records;
+    };
+    const std::vector<Read> reads{{"/ev/b/index.dat", false, 2},
+                                  {"/ev/empty/index.dat", false, 0},
+                                  {"img.E01#p2@77/Users/x/index.dat", true, 1},
+                                  {"/ev/a/index.dat", false, 3},
+                                  {"/ev/last/index.dat", false, 0}};
+    auto table = std::make_shared<RecordTable>();
+    std::vector<std::pair<std::string, bool>> expected;  // file and deleted, per record
+    for (const Read& read : reads) {
+        table->beginSource(read.file, read.deleted);
+        for (int i = 0; i < read.records; ++i) {
+            Record r;
+            r.file = "ignored: the table names the file";
+            const std::string location = "http://h/" + std::to_string(expected.size());
+            r.location = location;
+            r.url = location;
+            table->append(r);
+            expected.emplace_back(read.file, read.deleted);
+        }
+    }
+    ASSERT_EQ(table->size(), expected.size());
+    for (std::size_t i = 0; i < table->size(); ++i) {
+        SCOPED_TRACE(i);
+        const Record r = table->at(i);
+        EXPECT_EQ(r.file, expected[i].first);
+        EXPECT_EQ(r.sourceDeleted, expected[i].second);
+        EXPECT_EQ(table->fileOf(i), expected[i].first);
+        EXPECT_EQ(RecordCellText(*table, i, RecordColumn::File, false), expected[i].first);
+    }
+    // Only the files that gave records, the last one read kept as begun.
+    std::vector<std::string> files;
+    for (const auto& source : table->sources()) files.push_back(source.file);
+    EXPECT_EQ(files, (std::vector<std::string>{"/ev/b/index.dat", "img.E01#p2@77/Users/x/index.dat",
+                                               "/ev/a/index.dat", "/ev/last/index.dat"}));
+    EXPECT_EQ(table->file(), "/ev/b/index.dat");
+
+    // Sorted by file: by the files' names, each file's records in their order.
+    RecordList list;
+    list.setTable(table);
+    list.sort(RecordColumn::File, true);
+    std::vector<std::size_t> order;
+    for (std::size_t row = 0; row < list.shown(); ++row) order.push_back(list.recordAt(row));
+    EXPECT_EQ(order, (std::vector<std::size_t>{3, 4, 5, 0, 1, 2}));
+    list.sort(RecordColumn::File, false);
+    order.clear();
+    for (std::size_t row = 0; row < list.shown(); ++row) order.push_back(list.recordAt(row));
+    EXPECT_EQ(order, (std::vector<std::size_t>{2, 0, 1, 3, 4, 5}));
+
+    // A table of one file and one of none.
+    RecordTable one("/ev/index.dat", true);
+    Record r;
+    one.append(r);
+    EXPECT_EQ(one.at(0).file, "/ev/index.dat");
+    EXPECT_TRUE(one.at(0).sourceDeleted);
+    RecordTable none;
+    none.append(r);
+    EXPECT_EQ(none.at(0).file, "");
+    EXPECT_EQ(none.fileOf(0), "");
+}
+
 TEST(RecordTable, NamesTheTimeColumnsByTheKindMostRecordsHave) {
     const auto history = Table({{"Visited: a@http://x/"},
                                 {"Visited: a@http://y/"},

@@ -43,6 +43,7 @@ std::vector<std::string> Describe(const Effects& effects) {
                 if constexpr (std::is_same_v<T, StartWalk>)
                     return (e.image ? "walk image " : "walk ") + e.root;
                 if constexpr (std::is_same_v<T, StartScan>) return "scan " + e.path;
+                if constexpr (std::is_same_v<T, StartReadAll>) return "read all";
                 if constexpr (std::is_same_v<T, ConfirmRead>) return "confirm " + e.path;
                 if constexpr (std::is_same_v<T, StopWork>) return e.wait ? "stop, wait" : "stop";
                 if constexpr (std::is_same_v<T, ClearList>)
@@ -84,6 +85,12 @@ const Event kContentsTab = TabClicked{ListKind::Contents, 4};
 const Event kEmptyContentsTab = TabClicked{ListKind::Contents, 0};
 const Event kRecordsTab = TabClicked{ListKind::Records, 3};
 const Event kEmptyRecordsTab = TabClicked{ListKind::Records, 0};
+// Read all over the 2 files found: 5 records from both, one of them not
+// read.
+const Event kReadAll = ReadAllRequested{2};
+const Event kReadAllEnd = ReadAllFinished{5, 2, 1, "0.30"};
+const Event kReadAllNone = ReadAllFinished{0, 2, 2, "0.30"};
+const Event kReadAllFull = ReadAllFinished{3, 1, 0, "0.30", /*listFull=*/true};
 
 constexpr const char* kFilesView =
     "files shown on | contents hidden on | field on | browse on | Search on | view 1 | "
@@ -230,6 +237,33 @@ INSTANTIATE_TEST_SUITE_P(
                      "files shown off | contents hidden on headless | field off | browse off | "
                      "Stop on | view 1 | status \"Extracting contents.... please wait (this "
                      "may take a few minutes)\" | title \" [ Files ]\""},
+        // Read all: the files list stays, greyed, while the files are read;
+        // their records come to the front with how the read went.
+        ControlsCase{"ReadingAll",
+                     {kSearch, kWalkEnd, kReadAll, ReadProgressed{0, 0, 1, 2, 1234}},
+                     "files shown off | contents hidden on | field off | browse off | Stop on | "
+                     "view 1 | status \"Reading file 1 of 2: 1,234 records\" | title \"\""},
+        ControlsCase{"ReadAllEnded",
+                     {kSearch, kWalkEnd, kReadAll, kReadAllEnd},
+                     "files hidden on | contents hidden on | field on | browse on | Search on | "
+                     "view 1 | status \"5 records from 2 files, 1 not read\" | title \"\" | "
+                     "records shown"},
+        ControlsCase{"ReadAllStopped",
+                     {kSearch, kWalkEnd, kReadAll, StopClicked{}, kReadAllEnd},
+                     "files hidden on | contents hidden on | field on | browse on | Search on | "
+                     "view 1 | status \"Read all stopped: 5 records from 2 files, 1 not read\" "
+                     "| title \"\" | records shown"},
+        ControlsCase{"ReadAllOfNoRecordsLeavesTheFiles",
+                     {kSearch, kWalkEnd, kReadAll, kReadAllNone},
+                     "files shown on | contents hidden on | field on | browse on | Search on | "
+                     "view 1 | status \"2 files found\" | title \"\""},
+        // A file read afterwards has the records tab say its own read.
+        ControlsCase{
+            "FileReadAfterReadAll",
+            {kSearch, kWalkEnd, kReadAll, kReadAllEnd, kFilesTab, kView, kFound4, kRecordsTab},
+            "files hidden off | contents hidden on headless | field off | browse off | "
+            "<< Back on | view 2 | status \"4 entries extracted from "
+            "/evidence/index.dat\" | title \" [ Records ]\" | records shown"},
         // A scan that ends with the Files tab in front shows its entries.
         ControlsCase{"ScanEndsWithTheFilesTabInFront",
                      {kView, kFilesTab, kFound4},
@@ -470,6 +504,37 @@ INSTANTIATE_TEST_SUITE_P(
         EffectsCase{"SearchInTheContentsView", {kView, kFound4}, kSearch, {}},
         EffectsCase{"WalkEndWithoutAWalk", {}, kWalkEnd, {}},
         EffectsCase{"ScanEndWithoutAScan", {kSearch}, kFound4, {}},
+        EffectsCase{"ReadAll",
+                    {kSearch, kWalkEnd},
+                    kReadAll,
+                    {"clear records", "log Reading all files found: 2", "read all"}},
+        EffectsCase{
+            "ReadAllEnd",
+            {kSearch, kWalkEnd, kReadAll},
+            kReadAllEnd,
+            {"log 5 records from 2 files, 1 not read", "log Read all finished in: 0.30  seconds"}},
+        EffectsCase{
+            "ReadAllOfNoRecords",
+            {kSearch, kWalkEnd, kReadAll},
+            kReadAllNone,
+            {"log 0 records from 2 files, 2 not read", "log Read all finished in: 0.30  seconds",
+             "info 0 records from 2 files, 2 not read"}},
+        EffectsCase{"ReadAllWithAFullList",
+                    {kSearch, kWalkEnd, kReadAll},
+                    kReadAllFull,
+                    {"report " + kFullAt3, "log " + kFullAt3, "log 3 records from 1 file",
+                     "log Read all finished in: 0.30  seconds"}},
+        EffectsCase{"StopDuringReadAll", {kSearch, kWalkEnd, kReadAll}, StopClicked{}, {"stop"}},
+        // Read all only from the files view at rest, with files found.
+        EffectsCase{"ReadAllWithoutFiles", {}, ReadAllRequested{0}, {}},
+        EffectsCase{"ReadAllDuringAWalk", {kSearch}, kReadAll, {}},
+        EffectsCase{"ReadAllInTheContentsView", {kSearch, kWalkEnd, kView, kFound4}, kReadAll, {}},
+        EffectsCase{"ReadAllDuringReadAll", {kSearch, kWalkEnd, kReadAll}, kReadAll, {}},
+        EffectsCase{"ReadAllEndWithoutOne", {kSearch, kWalkEnd}, kReadAllEnd, {}},
+        EffectsCase{"ReadAllEndAfterClosing",
+                    {kSearch, kWalkEnd, kReadAll, WindowClosing{}},
+                    kReadAllEnd,
+                    {}},
         // After the window began closing, the end of its job changes nothing.
         EffectsCase{"WalkEndAfterClosing", {kSearch, WindowClosing{}}, kWalkEnd, {}},
         EffectsCase{"ScanEndAfterClosing", {kView, WindowClosing{}}, kFound4, {}}),
@@ -614,6 +679,13 @@ TEST(Session, ProgressShowsWhileAFileIsRead) {
         {"read ended", {kView, half, kFound4}, {}},
         {"walking", {kSearch, half}, {}},
         {"next read starts afresh", {kView, half, kFound4, kBack, kView}, {}},
+        {"read all: file 2 of 3",
+         {kSearch, kWalkEnd, kReadAll, ReadProgressed{0, 0, 2, 3, 40}},
+         {true, 0, 0, 2, 3, 40}},
+        {"read all, nothing polled yet", {kSearch, kWalkEnd, kReadAll}, {}},
+        {"read all ended",
+         {kSearch, kWalkEnd, kReadAll, ReadProgressed{0, 0, 2, 3, 40}, kReadAllEnd},
+         {}},
     };
     for (const auto& c : cases) {
         Session s;

@@ -97,6 +97,7 @@ SearchAction Session::searchAction() const {
     switch (activity_) {
         case Activity::Walking:
         case Activity::Scanning:
+        case Activity::ReadingAll:
             // A long read stops like a walk; the rows read so far stay.
             return SearchAction::Stop;
         case Activity::Idle:
@@ -150,19 +151,31 @@ Controls Session::controls() const {
         c.status = Str(texts::kSearching) + walkFolder_;
     } else if (activity_ == Activity::Scanning) {
         c.status = Str(texts::kExtractingStatus);
+    } else if (activity_ == Activity::ReadingAll) {
+        c.status = Str(texts::kReadingFile) + GroupedCount(progress_.file) + Str(texts::kOf) +
+                   GroupedCount(progress_.files) + ": " + GroupedCount(progress_.records) +
+                   Str(texts::kRecordsSoFar);
     } else if (idle) {
-        c.status = c.selectedTab == ListKind::Files ? filesStatus_ : contentsStatus_;
+        c.status = c.selectedTab == ListKind::Files ? filesStatus_
+                   : c.selectedTab == ListKind::Records && !recordsStatus_.empty()
+                       ? recordsStatus_
+                       : contentsStatus_;
     }
     // Once a tab was clicked, the title names the tab shown, whichever way
     // its list came to the front (a tab, Back, the end of a read).
     if (tabUsed_) c.titleTag = TitleTagOf(c.selectedTab);
     c.findBarOpen = findBarOpen_;
     c.findBarVisible = findBarOpen_ && c.list(ListKind::Contents).visible;
-    if (activity_ == Activity::Scanning && progress_.total > 0) {
+    if ((activity_ == Activity::Scanning && progress_.total > 0) ||
+        (activity_ == Activity::ReadingAll && progress_.files > 0)) {
         c.progress = progress_;
         c.progress.visible = true;
     }
     return c;
+}
+
+bool Session::canReadAll(std::size_t files) const {
+    return !closing_ && activity_ == Activity::Idle && view_ == View::Files && files > 0;
 }
 
 std::string Session::searchRootToStore(const std::string& field, PathNames named,
@@ -197,8 +210,9 @@ Effects Session::on(const SearchClicked& e) {
 
 Effects Session::on(const StopClicked&) {
     if (activity_ == Activity::Idle) return {};
-    // A stopped walk says so; a stopped scan reports the rows it kept.
-    if (activity_ == Activity::Walking) stopAsked_ = true;
+    // A stopped walk or read of all files says so; a stopped scan reports
+    // the rows it kept.
+    if (activity_ == Activity::Walking || activity_ == Activity::ReadingAll) stopAsked_ = true;
     return {StopWork{}};
 }
 
@@ -259,6 +273,7 @@ Effects Session::on(const ExtractRequested& e) {
     if (closing_ || activity_ != Activity::Idle) return {};
     activity_ = Activity::Scanning;
     progress_ = {};
+    recordsStatus_.clear();
     contentsFile_ = e.path;
     contentsHeaderHidden_ = true;  // from the first extraction on
     front_.reset();
@@ -353,8 +368,49 @@ Effects Session::on(const FindBarClosed&) {
 }
 
 Effects Session::on(const ReadProgressed& e) {
-    if (activity_ == Activity::Scanning) progress_ = {true, e.done, e.total};
+    if (activity_ == Activity::Scanning || activity_ == Activity::ReadingAll)
+        progress_ = {true, e.done, e.total, e.file, e.files, e.records};
     return {};
+}
+
+Effects Session::on(const ReadAllRequested& e) {
+    if (!canReadAll(e.files)) return {};
+    activity_ = Activity::ReadingAll;
+    progress_ = {};
+    stopAsked_ = false;
+    recordsStatus_.clear();
+    front_.reset();
+    return {ClearList{ListKind::Records},
+            LogLine{Str(texts::kLogReadingAll) + std::to_string(e.files)}, StartReadAll{}};
+}
+
+Effects Session::on(const ReadAllFinished& e) {
+    if (closing_ || activity_ != Activity::ReadingAll) return {};
+    activity_ = Activity::Idle;
+    progress_ = {};
+    Effects out;
+    if (e.listFull) {
+        const std::string report = ListFullReport(e.records);
+        out.push_back(ShowMessage{report, MessageKind::ErrorReport});
+        out.push_back(LogLine{report});
+    }
+    const bool stopped = stopAsked_ && !e.listFull;
+    recordsStatus_ = (stopped ? Str(texts::kReadAllStopped) : std::string()) +
+                     GroupedCount(e.records) + Str(texts::kRecordsFrom) +
+                     GroupedCount(e.filesRead) +
+                     Str(e.filesRead == 1 ? texts::kOneFile : texts::kManyFiles);
+    if (e.notRead > 0) recordsStatus_ += ", " + GroupedCount(e.notRead) + Str(texts::kFilesNotRead);
+    out.push_back(LogLine{recordsStatus_});
+    out.push_back(LogLine{Str(texts::kLogReadAllDone) + e.seconds + "  seconds"});
+    // The records in front; without any, the files list stays and a message
+    // says what came of the read.
+    if (e.records > 0) {
+        front_ = ListKind::Records;
+    } else {
+        front_.reset();
+        out.push_back(ShowMessage{recordsStatus_});
+    }
+    return out;
 }
 
 }  // namespace tessaly

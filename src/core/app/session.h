@@ -23,7 +23,7 @@ namespace tessaly {
 enum class View { Files = 1, Contents = 2 };
 
 // The long job running on the worker, if any. One runs at a time.
-enum class Activity { Idle, Walking, Scanning };
+enum class Activity { Idle, Walking, Scanning, ReadingAll };
 
 // Where an extraction was asked for (the log and the callers tell them
 // apart; the controls are the same: the Search button stops the read).
@@ -52,6 +52,11 @@ struct ProgressControls {
     bool visible = false;
     std::uint64_t done = 0;
     std::uint64_t total = 0;
+    // Read all: the file being read (from 1) of how many, and the records
+    // read so far; files 0 for the read of one file.
+    std::size_t file = 0;
+    std::size_t files = 0;
+    std::uint64_t records = 0;
     bool operator==(const ProgressControls&) const = default;
 };
 
@@ -155,11 +160,27 @@ struct FindBarClosed {};
 struct ReadProgressed {
     std::uint64_t done = 0;
     std::uint64_t total = 0;
+    std::size_t file = 0;  // read all: as ProgressControls
+    std::size_t files = 0;
+    std::uint64_t records = 0;
+};
+// File > "Read all found files", with `files` rows in the files list: every
+// one is read into one records list.
+struct ReadAllRequested {
+    std::size_t files = 0;
+};
+struct ReadAllFinished {
+    std::uint64_t records = 0;  // in the records list now
+    std::size_t filesRead = 0;  // files begun
+    std::size_t notRead = 0;    // of them, files that could not be read
+    std::string seconds;
+    bool listFull = false;  // as WalkFinished::listFull
 };
 
-using Event = std::variant<SearchClicked, StopClicked, BackClicked, WalkEnteredFolder, WalkFinished,
-                           ExtractRequested, OpenRequested, ScanFinished, TabClicked, WindowClosing,
-                           FindBarOpened, FindBarClosed, ReadProgressed>;
+using Event =
+    std::variant<SearchClicked, StopClicked, BackClicked, WalkEnteredFolder, WalkFinished,
+                 ExtractRequested, OpenRequested, ScanFinished, TabClicked, WindowClosing,
+                 FindBarOpened, FindBarClosed, ReadProgressed, ReadAllRequested, ReadAllFinished>;
 
 // ----------------------------------------------------------------- effects
 
@@ -175,6 +196,8 @@ struct StartWalk {
 struct StartScan {
     std::string path;
 };
+// Read every file of the files list into the records list.
+struct StartReadAll {};
 // Ask whether to read `path` (the warning, OK or Cancel); on OK the window
 // hands in ExtractRequested once it shows.
 struct ConfirmRead {
@@ -198,8 +221,8 @@ struct ShowMessage {
     MessageKind kind = MessageKind::Information;
 };
 
-using Effect = std::variant<ShowSearchRoot, StartWalk, StartScan, ConfirmRead, StopWork, ClearList,
-                            LogLine, ShowMessage>;
+using Effect = std::variant<ShowSearchRoot, StartWalk, StartScan, StartReadAll, ConfirmRead,
+                            StopWork, ClearList, LogLine, ShowMessage>;
 using Effects = std::vector<Effect>;
 
 class Session {
@@ -210,6 +233,9 @@ class Session {
     Effects handle(const Event& event);
 
     Controls controls() const;
+    // Whether "Read all found files" can run now: the files view at rest,
+    // with `files` rows in its list.
+    bool canReadAll(std::size_t files) const;
     SearchAction searchAction() const;
 
     View view() const { return view_; }
@@ -244,6 +270,8 @@ class Session {
     Effects on(const FindBarOpened& e);
     Effects on(const FindBarClosed& e);
     Effects on(const ReadProgressed& e);
+    Effects on(const ReadAllRequested& e);
+    Effects on(const ReadAllFinished& e);
 
     View view_ = View::Files;
     Activity activity_ = Activity::Idle;
@@ -258,6 +286,8 @@ class Session {
     // How the last walk and the last extraction ended, for the status line.
     std::string filesStatus_;
     std::string contentsStatus_;
+    // How the last read of all files ended, while its records show.
+    std::string recordsStatus_;
     bool tabUsed_ = false;  // a tab was clicked: the title names the tab shown
     std::string contentsFile_;
     bool findBarOpen_ = false;

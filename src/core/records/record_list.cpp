@@ -93,6 +93,8 @@ std::string_view RecordColumnName(RecordColumn column, RecordKind kind) {
             return "Offset";
         case RecordColumn::Damage:
             return "Damage";
+        case RecordColumn::File:
+            return "File";
         case RecordColumn::Count:
             break;
     }
@@ -220,6 +222,8 @@ std::string RecordCellText(const RecordTable& table, std::size_t i, RecordColumn
             if (column == RecordColumn::Hits) return r.hits ? number(*r.hits) : std::string();
             return r.cachedSize ? number(*r.cachedSize) : std::string();
         }
+        case RecordColumn::File:
+            return table.fileOf(i);
         case RecordColumn::Count:
             break;
     }
@@ -307,6 +311,19 @@ void RecordList::sort(RecordColumn column, bool ascending) {
         case RecordColumn::Damage:
             sortBy([&](std::uint32_t i) { return t.at(i).damage; });
             break;
+        case RecordColumn::File: {
+            // By the files' names: each file's place among them, found once.
+            const auto& sources = t.sources();
+            std::vector<std::uint32_t> byName(sources.size());
+            std::iota(byName.begin(), byName.end(), 0u);
+            std::stable_sort(byName.begin(), byName.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return sources[a].file < sources[b].file;
+            });
+            std::vector<std::uint32_t> rank(sources.size());
+            for (std::uint32_t r = 0; r < byName.size(); ++r) rank[byName[r]] = r;
+            sortBy([&](std::uint32_t i) { return sources.empty() ? 0u : rank[t.sourceIndex(i)]; });
+            break;
+        }
     }
     const RecordFilter filter = filter_;
     filter_ = {};

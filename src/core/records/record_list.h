@@ -28,6 +28,7 @@ enum class RecordColumn : std::size_t {
     LastChecked,
     Offset,
     Damage,
+    File,  // the file a record was read from; shown when the records are of more than one
     Count
 };
 inline constexpr std::size_t kRecordColumns = static_cast<std::size_t>(RecordColumn::Count);

@@ -20,7 +20,31 @@ std::optional<std::size_t> StartInside(std::string_view part, std::string_view w
     return static_cast<std::size_t>(part.data() - begin);
 }
 
+const std::string kNoFile;
+
 }  // namespace
+
+void RecordTable::beginSource(std::string file, bool deleted) {
+    // A file that gave no records leaves no range behind: the next one takes
+    // its place.
+    if (!sources_.empty() && sources_.back().first == size_) sources_.pop_back();
+    sources_.push_back({std::move(file), deleted, size_});
+}
+
+std::size_t RecordTable::sourceIndex(std::size_t i) const {
+    const auto after = std::upper_bound(
+        sources_.begin(), sources_.end(), i,
+        [](std::size_t record, const SourceFile& source) { return record < source.first; });
+    return after == sources_.begin() ? 0 : static_cast<std::size_t>(after - sources_.begin() - 1);
+}
+
+const std::string& RecordTable::fileOf(std::size_t i) const {
+    return sources_.empty() ? kNoFile : sources_[sourceIndex(i)].file;
+}
+
+const std::string& RecordTable::file() const {
+    return sources_.empty() ? kNoFile : sources_.front().file;
+}
 
 void RecordTable::append(const Record& record) {
     // A text longer than what a length holds cannot come from a record of at
@@ -39,12 +63,15 @@ void RecordTable::append(const Record& record) {
         clip(record.headers),
         clip(record.redirectTo),
         record.damage.empty() ? std::nullopt : clip(record.damage)};
-    // A carved record keeps the name of its source when it is not the
-    // table's (an index file found whole in an image: "IMAGE@OFFSET").
+    // A carved record keeps the name of its source when it is not the file
+    // the table takes records of now (an index file found whole in an image:
+    // "IMAGE@OFFSET").
     const bool carved = record.status == RecordStatus::Carved || record.partition ||
                         record.fsBlock || record.fsAllocated || record.inFile;
     const std::optional<std::string_view> ownFile =
-        carved && record.file != file_ ? std::optional(record.file) : std::nullopt;
+        carved && record.file != (sources_.empty() ? kNoFile : sources_.back().file)
+            ? std::optional(record.file)
+            : std::nullopt;
     const std::array<std::optional<std::string_view>, kExtraTexts> extraTexts{
         clip(record.table),      clip(record.container),   clip(record.containerFolder),
         clip(record.cookieName), clip(record.cookieValue), clip(ownFile),
@@ -189,8 +216,11 @@ Record RecordTable::at(std::size_t i) const {
         return text(e, t);
     };
     Record r;
-    r.file = file_;
-    r.sourceDeleted = sourceDeleted_;
+    if (!sources_.empty()) {
+        const SourceFile& source = sources_[sourceIndex(i)];
+        r.file = source.file;
+        r.sourceDeleted = source.deleted;
+    }
     r.offset = e.offset;
     r.type = e.type;
     r.status = e.status;
@@ -250,10 +280,12 @@ RecordKind RecordTable::mainKind() const {
 }
 
 std::size_t RecordTable::heldBytes() const {
-    std::size_t bytes = file_.capacity() + entries_.capacity() * sizeof(entries_[0]) +
+    std::size_t bytes = sources_.capacity() * sizeof(SourceFile) +
+                        entries_.capacity() * sizeof(entries_[0]) +
                         arena_.capacity() * sizeof(arena_[0]);
     for (const auto& chunk : entries_) bytes += chunk.capacity() * sizeof(Entry);
     for (const auto& chunk : arena_) bytes += chunk.capacity();
+    for (const SourceFile& source : sources_) bytes += source.file.capacity();
     return bytes + extras_.size() * sizeof(Extra);
 }
 

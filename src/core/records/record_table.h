@@ -14,9 +14,12 @@
 
 namespace tessaly {
 
-// The records of one file, kept after the read: the fixed fields in one
-// compact entry per record and every text in one arena, so that a million
-// records cost their texts and little more. The user and the URL, which
+// The records of one file or of many, kept after the read: the fixed fields
+// in one compact entry per record and every text in one arena, so that a
+// million records cost their texts and little more. The records of a file
+// follow one another; the files (their evidence path and whether each is a
+// deleted file inside an image) are kept once, each with where its records
+// begin, so a record's file costs it nothing. The user and the URL, which
 // mostly lie inside the location, are kept as a range of it. What only a
 // database row has (its table, container, entry id, ...) is kept beside,
 // for the rows that have it.
@@ -24,8 +27,24 @@ class RecordTable {
   public:
     RecordTable() = default;
     // `sourceDeleted`: the file is a deleted file inside an image.
-    explicit RecordTable(std::string file, bool sourceDeleted = false)
-        : file_(std::move(file)), sourceDeleted_(sourceDeleted) {}
+    explicit RecordTable(std::string file, bool sourceDeleted = false) {
+        beginSource(std::move(file), sourceDeleted);
+    }
+
+    // A file whose records are read into the table.
+    struct SourceFile {
+        std::string file;  // as the caller named it: a path, or an evidence path
+        bool deleted = false;
+        std::size_t first = 0;  // its first record
+    };
+    // The records appended from now on are of `file` (`deleted`: a deleted
+    // file inside an image).
+    void beginSource(std::string file, bool deleted = false);
+    const std::vector<SourceFile>& sources() const { return sources_; }
+    // Which of sources() record `i` is of (0 when the table names none).
+    std::size_t sourceIndex(std::size_t i) const;
+    // The file of record `i`; empty when the table names none.
+    const std::string& fileOf(std::size_t i) const;
 
     // Copies `record` in; its texts may go once this returns. Throws
     // std::bad_alloc when memory runs short (the table stays as it was).
@@ -33,7 +52,9 @@ class RecordTable {
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const std::string& file() const { return file_; }
+    // The first file of the table (the only one when one file was read);
+    // empty when it names none.
+    const std::string& file() const;
 
     // Record `i` as read; its texts point into this table.
     Record at(std::size_t i) const;
@@ -155,8 +176,7 @@ class RecordTable {
     // Where the texts of `e` that are kept in the arena end there.
     std::size_t textsEnd(const Entry& e) const;
 
-    std::string file_;
-    bool sourceDeleted_ = false;
+    std::vector<SourceFile> sources_;
     std::vector<std::vector<Entry>> entries_;
     std::size_t size_ = 0;
     std::vector<std::string> arena_;

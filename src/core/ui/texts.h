@@ -363,4 +363,32 @@ inline constexpr std::string_view kLogConfirmOn = "Look-ups now ask before openi
 inline constexpr std::string_view kLogConfirmOff = "Look-ups no longer ask before opening";
 inline constexpr std::string_view kLogSaveFolderNotKept = "Could not remember the save folder in ";
 
+// Read all: every file the search found into one Records list. File >
+// "Read all found files"; while it runs the status line and the progress
+// bar say "Reading file N of M: R records"; at its end the status line
+// says "R records from M files", "Read all stopped: ..." when stopped, and
+// how many files could not be read.
+inline constexpr std::string_view kReadAllItem = "Read all found files";
+inline constexpr std::string_view kReadingFile = "Reading file ";
+inline constexpr std::string_view kFileOf = "%L1 of %L2: %L3 records";
+inline constexpr std::string_view kOf = " of ";
+inline constexpr std::string_view kRecordsSoFar = " records";
+inline constexpr std::string_view kRecordsFrom = " records from ";
+inline constexpr std::string_view kOneFile = " file";
+inline constexpr std::string_view kManyFiles = " files";
+inline constexpr std::string_view kReadAllStopped = "Read all stopped: ";
+inline constexpr std::string_view kFilesNotRead = " not read";
+inline constexpr std::string_view kLogReadingAll = "Reading all files found: ";
+inline constexpr std::string_view kLogReadAllDone = "Read all finished in: ";
+inline constexpr std::string_view kLogSourceRead = "Read ";
+// The list of the files read and how each went: File > "Sources read..."
+// and the records list's menu.
+inline constexpr std::string_view kSourcesItem = "Sources read...";
+inline constexpr std::string_view kSourcesTitle = "Sources read";
+inline constexpr std::string_view kSourceStopped = "stopped: the records read so far are kept";
+inline constexpr std::string_view kSourcesHeaders[] = {
+    "Evidence path", "Deleted", "Size", "Records", "Damaged records",
+    "Notes",         "Outcome", "MD5",  "SHA-256"};
+inline constexpr std::string_view kYes = "yes";
+
 }  // namespace tessaly::texts

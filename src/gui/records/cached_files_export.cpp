@@ -1,6 +1,8 @@
 #include "gui/records/cached_files_export.h"
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,12 +33,15 @@ void ExportCachedFiles(QWidget& parent, const MainWindowServices& services,
     Toolkit& toolkit = services.toolkit;
     const std::string folder = toolkit.pickFolder(Str(texts::kExportCachedFilesTitle));
     if (folder.empty()) return;
-    const std::string read = FolderOfPath(table->file());
-    if (FolderLiesWithin(folder, read)) {
-        toolkit.messageBox(
-            Str(texts::kCannotWrite) + folder + Str(texts::kInsideFolderRead) + read + ")",
-            MsgIcon::Exclamation, MsgButtons::Ok);
-        return;
+    // Never into a folder a file was read from (of many, any of them).
+    for (const RecordTable::SourceFile& source : table->sources()) {
+        const std::string read = FolderOfPath(source.file);
+        if (FolderLiesWithin(folder, read)) {
+            toolkit.messageBox(
+                Str(texts::kCannotWrite) + folder + Str(texts::kInsideFolderRead) + read + ")",
+                MsgIcon::Exclamation, MsgButtons::Ok);
+            return;
+        }
     }
     std::string failedPath;
     auto started = CacheExportRun::Start(folder, table->file(), failedPath);
@@ -54,13 +59,16 @@ void ExportCachedFiles(QWidget& parent, const MainWindowServices& services,
     std::vector<std::string> failures;  // the worker's until it has finished
     Result<void> written;
     std::jthread worker([&](std::stop_token stop) {
-        FilesBesideOf beside(table->file());
+        // The files beside each record's own index file, each found once.
+        std::map<std::size_t, std::unique_ptr<FilesBesideOf>> besides;
         for (const std::size_t i : records) {
             if (stop.stop_requested()) break;
             const Record record = table->at(i);
             // A database row's files do not lie beside the database.
             if (!record.table) {
-                const auto row = run.take(beside, record);
+                std::unique_ptr<FilesBesideOf>& beside = besides[table->sourceIndex(i)];
+                if (!beside) beside = std::make_unique<FilesBesideOf>(table->fileOf(i));
+                const auto row = run.take(*beside, record);
                 const bool there = row && row->file.state != CachedFile::State::Missing &&
                                    row->file.state != CachedFile::State::Unsafe;
                 if (there && row->exported.empty()) {

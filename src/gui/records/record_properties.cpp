@@ -20,6 +20,7 @@
 #include "core/records/record_list.h"
 #include "core/records/record_properties.h"
 #include "core/ui/texts.h"
+#include "gui/background_work.h"
 #include "gui/ui_text.h"
 
 namespace tessaly {
@@ -288,6 +289,47 @@ QDialog* ShowRawRecord(QWidget* parent, const Record& record, std::string_view b
                           QString(static_cast<int>(TextColumnOf(kHexBytesPerLine)) + 4, 'M')) +
                       48;
     FinishDialog(*dialog, *layout, width, 480);
+    return dialog;
+}
+
+QDialog* ShowSourcesRead(QWidget* parent, const std::vector<SourceOutcome>& sources) {
+    QDialog* dialog = NewDialog(parent, "dlgSourcesRead", UiText(texts::kSourcesTitle));
+    auto* layout = new QVBoxLayout(dialog);
+    constexpr int kColumns = static_cast<int>(std::size(texts::kSourcesHeaders));
+    auto* table = new QTableWidget(static_cast<int>(sources.size()), kColumns, dialog);
+    table->setObjectName("tblSourcesRead");
+    QStringList headers;
+    for (std::string_view header : texts::kSourcesHeaders) headers << UiText(header);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const SourceOutcome& source = sources[i];
+        const SourceRead& read = source.read;
+        QString notes;
+        for (const std::string& note : source.notes)
+            notes += (notes.isEmpty() ? QString() : QStringLiteral("\n")) + PathText(note);
+        const std::optional<Provenance>& proven = read.provenance;
+        const QString cells[] = {
+            PathText(read.name),
+            read.deleted ? UiText(texts::kYes) : QString(),
+            QString::number(read.size),
+            QString::number(read.records),
+            QString::number(source.damaged),
+            QString::number(source.notes.size()),
+            source.stopped ? UiText(texts::kSourceStopped) : PathText(read.outcome),
+            proven ? QString::fromStdString(proven->digests.md5) : QString(),
+            proven ? QString::fromStdString(proven->digests.sha256) : QString()};
+        for (int column = 0; column < kColumns; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            if (column == 5 && !notes.isEmpty()) item->setToolTip(notes);
+            table->setItem(static_cast<int>(i), column, item);
+        }
+    }
+    table->resizeColumnsToContents();
+    layout->addWidget(table, 1);
+    FinishDialog(*dialog, *layout, 900, 420);
     return dialog;
 }
 

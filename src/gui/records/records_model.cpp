@@ -34,6 +34,7 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const {
     const RecordColumn column = ColumnOf(index.column());
     switch (role) {
         case Qt::DisplayRole:
+            if (column == RecordColumn::File) return PathText(table.fileOf(record));
             return RecordText(table.encoding(record),
                               RecordCellText(table, record, column, localZone_));
         case Qt::BackgroundRole:
@@ -78,6 +79,9 @@ std::optional<std::int64_t> RecordsModel::zoneShown() const {
 }
 
 bool RecordsModel::columnUsed(int column) const {
+    // The file of each record, when they come from more than one.
+    if (ColumnOf(column) == RecordColumn::File)
+        return list_.hasTable() && list_.table().sources().size() > 1;
     return !RecordColumnName(ColumnOf(column), kind_).empty();
 }
 

@@ -95,6 +95,9 @@ RecordsPanel::RecordsPanel(QWidget* parent) : QWidget(parent) {
     model_ = new RecordsModel(this);
     table_ = NewSortedList(this, "lvwRecords", model_);
     layout->addWidget(table_, 1);
+    // The file of the records of many files shows beside their user.
+    table_->header()->moveSection(static_cast<int>(RecordColumn::File),
+                                  static_cast<int>(RecordColumn::User) + 1);
     cookies_ = new CookiesModel(this);
     cookieTable_ = NewSortedList(this, "lvwCookies", cookies_);
     cookieTable_->setVisible(false);
@@ -181,6 +184,7 @@ void RecordsPanel::showColumns() {
     table_->setColumnWidth(static_cast<int>(RecordColumn::Status),
                            metrics.horizontalAdvance(QStringLiteral("recovered")) + 24);
     table_->setColumnWidth(static_cast<int>(RecordColumn::Url), 360);
+    table_->setColumnWidth(static_cast<int>(RecordColumn::File), 260);
 }
 
 void RecordsPanel::applyFilter() {

@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <ctime>
+#include <set>
 #include <sstream>
 
 #include "core/actions/lookup_services.h"
@@ -19,6 +20,7 @@
 #include "core/cache/files_beside.h"
 #include "core/cookies/cookie_export.h"
 #include "core/cookies/cookie_list.h"
+#include "core/evidence/evidence_path.h"
 #include "core/export/export_choice.h"
 #include "core/export/record_export.h"
 #include "core/records/raw_entry.h"
@@ -52,11 +54,28 @@ std::string_view RecordEntry(const Record& record) {
     return record.location.value_or(std::string_view());
 }
 
+// What a save must be none of (SaveOrSay): every file the records were read
+// from, and each image a file was read from inside (named once, by its first
+// such file: its segments come from there).
+std::vector<std::string> ReadFromOfTable(const RecordTable& table) {
+    std::vector<std::string> out{table.file()};
+    std::set<std::string> images;
+    for (const RecordTable::SourceFile& source : table.sources()) {
+        const std::optional<EvidencePath> evidence =
+            KindOfPath(source.file) ? std::nullopt : ParseEvidencePath(source.file);
+        if (!evidence || images.insert(evidence->image).second) out.push_back(source.file);
+    }
+    return out;
+}
+
 }  // namespace
 
 RecordsTab::RecordsTab(QWidget& parent, QStatusBar& status, const MainWindowServices& services,
                        EntryActions& entries)
-    : QObject(&parent), services_(services), entries_(entries) {
+    : QObject(&parent),
+      services_(services),
+      entries_(entries),
+      sources_(std::make_shared<const std::vector<SourceOutcome>>()) {
     panel_ = new RecordsPanel(&parent);
     panel_->table().viewport()->setMouseTracking(true);
     panel_->table().viewport()->installEventFilter(this);
@@ -92,11 +111,15 @@ void RecordsTab::addFileItems(QMenu& file) {
     auto* exportCached = file.addAction(UiText(texts::kExportCachedFilesItem));
     exportCached->setObjectName("mnuExportCachedFiles");
     connect(exportCached, &QAction::triggered, this, &RecordsTab::mnuExportCachedFiles_Click);
-    connect(&file, &QMenu::aboutToShow, this, [this, exportRecords, exportCached] {
+    auto* sources = file.addAction(UiText(texts::kSourcesItem));
+    sources->setObjectName("mnuSourcesRead");
+    connect(sources, &QAction::triggered, this, &RecordsTab::mnuSourcesRead_Click);
+    connect(&file, &QMenu::aboutToShow, this, [this, exportRecords, exportCached, sources] {
         const bool shown =
             (panel_->cookieRows() ? panel_->cookies().rowCount() : panel_->model().rowCount()) > 0;
         exportRecords->setEnabled(shown);
         exportCached->setEnabled(!panel_->cookieRows() && panel_->model().rowCount() > 0);
+        sources->setEnabled(!sources_->empty());
     });
 }
 
@@ -186,6 +209,8 @@ void RecordsTab::buildMenu() {
     add(*menu_, "mnuRecordExportCached", UiText(texts::kExportCachedFilesItem),
         &RecordsTab::mnuRecordExportCached_Click);
     menu_->addSeparator();
+    sourcesRead_ = add(*menu_, "mnuRecordSources", UiText(texts::kSourcesItem),
+                       &RecordsTab::mnuSourcesRead_Click);
     add(*menu_, "mnuRecordProperties", UiText(texts::kRecordPropertiesItem),
         &RecordsTab::mnuRecordProperties_Click);
 }
@@ -245,6 +270,7 @@ void RecordsTab::popup(const QPoint& globalPos) {
     const auto current = panel_->currentRecord();
     showRawEntry_->setEnabled(!current || (!panel_->model().list().table().isRow(*current) &&
                                            !panel_->model().list().table().isCarved(*current)));
+    sourcesRead_->setVisible(!sources_->empty());
     services_.popper.popup(*menu_, globalPos);
 }
 
@@ -255,12 +281,31 @@ void RecordsTab::take(const RecordsRead& records) {
     // so with the reason, not just "0 of 0 records".
     if (!records.outcome.ok())
         notes_ += QStringLiteral("; ") + PathText(records.outcome.failureText());
-    if (records.table) {
+    sources_ = std::make_shared<const std::vector<SourceOutcome>>(records.sources);
+    if (!records.sources.empty()) {
+        // Each file of a read of all: its notes, what came of it, its digests.
+        for (const SourceOutcome& source : records.sources) {
+            for (const std::string& line : source.notes) services_.log.write(line);
+            const SourceRead& read = source.read;
+            services_.log.write(Str(texts::kLogSourceRead) + read.name + ": " +
+                                std::to_string(read.records) + Str(texts::kRecordsSoFar) + ", " +
+                                (source.stopped ? Str(texts::kSourceStopped) : read.outcome));
+            if (read.provenance) {
+                services_.log.write(Str(texts::kLogDigestsOf) + read.name + ": MD5 " +
+                                    read.provenance->digests.md5 + ", SHA-256 " +
+                                    read.provenance->digests.sha256);
+            }
+        }
+    } else if (records.table) {
         for (const std::string& line : records.outcome.fileNotes(records.table->file())) {
             services_.log.write(line);
             notes_ += QStringLiteral("; ") + PathText(line);
         }
     }
+    // The cookies as rows belong to one index file's cookie files.
+    const bool oneFile = !records.table || records.table->sources().size() <= 1;
+    if (cookieRows_) cookieRows_->setEnabled(oneFile);
+    if (!oneFile && panel_->cookieRows()) mnuCookieRows_Click();
     panel_->setTable(records.table, records.timeline);
     if (panel_->cookieRows()) showCookieRows();  // the new file's cookies
     const std::size_t count = records.table ? records.table->size() : 0;
@@ -294,6 +339,10 @@ void RecordsTab::withCurrentEntry(const std::function<void(std::string_view entr
     const auto record = panel_->currentRecord();
     if (!record) return;
     run(RecordEntry(panel_->model().list().table().at(*record)));
+}
+
+void RecordsTab::mnuSourcesRead_Click() {
+    if (!sources_->empty()) ShowSourcesRead(panel_->window(), *sources_);
 }
 
 void RecordsTab::mnuRecordCopy_Click() {
@@ -437,8 +486,10 @@ void RecordsTab::mnuExportRecords_Click() {
     // The HTML report says what it holds, from what, when and how.
     RecordExportOptions options;
     RecordReportFacts facts;
+    const std::vector<RecordTable::SourceFile>& sources = list.table().sources();
     facts.source = evidence;
-    if (const FileStamp stamp = StampOfFile(evidence); stamp.error == 0)
+    for (std::size_t i = 1; i < sources.size(); ++i) facts.source += "; " + sources[i].file;
+    if (const FileStamp stamp = StampOfFile(evidence); stamp.error == 0 && sources.size() <= 1)
         facts.size = static_cast<std::uint64_t>(stamp.size);
     facts.exportedAt = static_cast<std::int64_t>(std::time(nullptr));
     facts.zoneShown = model.zoneShown();
@@ -451,18 +502,18 @@ void RecordsTab::mnuExportRecords_Click() {
     };
     // A printed report gives no room to columns without a value.
     if (chosen.name == "html") options.leftOut = EmptyRecordFields(rows, recordOfRow);
-    const bool saved =
-        SaveOrSay(services_.toolkit, name,
-                  [&](std::ostream& out) {
-                      // CSV with its cells defended against a spreadsheet's formulas.
-                      const std::unique_ptr<RecordWriter> writer =
-                          chosen.make(out, list.table().file(), options);
-                      writer->begin();
-                      // Every record in file order, or the rows shown in their order.
-                      for (std::size_t row = 0; row < rows; ++row) writer->write(recordOfRow(row));
-                      writer->end();
-                  },
-                  {list.table().file()});  // never over the file the records were read from
+    const bool saved = SaveOrSay(
+        services_.toolkit, name,
+        [&](std::ostream& out) {
+            // CSV with its cells defended against a spreadsheet's formulas.
+            const std::unique_ptr<RecordWriter> writer =
+                chosen.make(out, list.table().file(), options);
+            writer->begin();
+            // Every record in file order, or the rows shown in their order.
+            for (std::size_t row = 0; row < rows; ++row) writer->write(recordOfRow(row));
+            writer->end();
+        },
+        ReadFromOfTable(list.table()));  // never over a file the records were read from
     if (!saved) return;
     keepExportFolder(name);
     services_.log.write(Str(texts::kLogRecordsExported) + std::to_string(rows) + ", " +

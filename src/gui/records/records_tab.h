@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class EntryActions;
 class RecordsPanel;
 struct RecordExportFormat;
 struct RecordsRead;
+struct SourceOutcome;
 
 // The Records tab: the records of the file read, with their filter row and
 // timeline (the RecordsPanel), the count of rows shown in the status line,
@@ -69,6 +71,9 @@ class RecordsTab final : public QObject {
     void mnuRecordProperties_Click();
     void mnuRecordCopy_Click();
     void mnuRecordLaunch_Click();
+    // "Sources read...": the files a read of all files read and how each went.
+    void mnuSourcesRead_Click();
+    const std::vector<SourceOutcome>& sources() const { return *sources_; }
 
   signals:
     // The number of records changed (a read, or none after Back).
@@ -101,6 +106,9 @@ class RecordsTab final : public QObject {
     QAction* showRawEntry_ = nullptr;  // an index file's record only: a database row has no blocks
     QAction* localTime_ = nullptr;
     QAction* cookieRows_ = nullptr;
+    QAction* sourcesRead_ = nullptr;  // in the records list's menu
+    // The files of the last read of all files; none after the read of one.
+    std::shared_ptr<const std::vector<SourceOutcome>> sources_;
     QString cookieNotes_;  // what the read of the cookie files said
     // What the last read said of its file as a whole, after the count.
     QString notes_;
