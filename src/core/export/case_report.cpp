@@ -114,6 +114,40 @@ void AppendCountTable(std::string& out, std::string_view title,
 
 }  // namespace
 
+std::vector<ini::KeyValue> CaseFieldsKeys(const CaseFields& fields) {
+    std::vector<ini::KeyValue> keys = {{"Number", fields.number}, {"Examiner", fields.examiner}};
+    if (fields.notes.empty()) return keys;
+    std::string_view notes = fields.notes;
+    for (std::size_t n = 1;; ++n) {
+        const std::size_t end = notes.find('\n');
+        std::string_view line = notes.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        keys.push_back({"Note" + std::to_string(n), std::string(line)});
+        if (end == std::string_view::npos) break;
+        notes.remove_prefix(end + 1);
+    }
+    return keys;
+}
+
+CaseFields CaseFieldsOfKeys(std::span<const ini::KeyValue> keys) {
+    CaseFields fields;
+    auto value = [&](std::string_view key) -> const std::string* {
+        for (const ini::KeyValue& k : keys) {
+            if (k.key == key) return &k.value;
+        }
+        return nullptr;
+    };
+    if (const std::string* v = value("Number")) fields.number = *v;
+    if (const std::string* v = value("Examiner")) fields.examiner = *v;
+    for (std::size_t n = 1;; ++n) {
+        const std::string* line = value("Note" + std::to_string(n));
+        if (!line) break;
+        if (n > 1) fields.notes += '\n';
+        fields.notes += *line;
+    }
+    return fields;
+}
+
 void CaseRecords::append(const Record& record) {
     if (tables_.empty() || tables_.back().file() != record.file) {
         tables_.emplace_back(std::string(record.file), record.sourceDeleted);

@@ -13,6 +13,7 @@
 #include "core/records/record.h"
 #include "core/records/record_list.h"
 #include "core/records/record_table.h"
+#include "core/settings/ini_file.h"
 
 namespace tessaly {
 
@@ -22,6 +23,13 @@ struct CaseFields {
     std::string examiner;
     std::string notes;  // may hold line breaks
 };
+
+// The case fields as the settings file keeps them in its section
+// settings::kCaseSection: Number, Examiner, and a key NoteN per line of the
+// notes (N from 1), so that no value holds a line break.
+std::vector<ini::KeyValue> CaseFieldsKeys(const CaseFields& fields);
+// The case fields from those keys; any missing key is empty.
+CaseFields CaseFieldsOfKeys(std::span<const ini::KeyValue> keys);
 
 // What a case report says about itself and what was read.
 struct CaseReportFacts {

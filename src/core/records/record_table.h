@@ -33,6 +33,7 @@ class RecordTable {
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     const std::string& file() const { return file_; }
+    bool sourceDeleted() const { return sourceDeleted_; }
 
     // Record `i` as read; its texts point into this table.
     Record at(std::size_t i) const;
