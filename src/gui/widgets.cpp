@@ -3,6 +3,7 @@
 #include <QAbstractProxyModel>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -10,7 +11,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QStyle>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 
@@ -291,6 +294,20 @@ int SelectedSourceRow(const QAbstractItemView& view) {
         index = proxy->mapToSource(index);
     }
     return index.isValid() ? index.row() : -1;
+}
+
+void WaitForWorker(QProgressDialog& progress, const std::function<bool()>& finished,
+                   const std::function<void()>& poll) {
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    QEventLoop wait;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &wait, [&] {
+        if (poll) poll();
+        if (finished()) wait.quit();
+    });
+    timer.start(50);
+    if (!finished()) wait.exec();
 }
 
 }  // namespace tessaly

@@ -7,6 +7,7 @@
 #include <string>
 
 class QAbstractItemView;
+class QProgressDialog;
 class QKeyEvent;
 class QMouseEvent;
 
@@ -139,5 +140,10 @@ QPoint KeyboardPopupPoint(const QAbstractItemView& view);
 // when no row is selected. Commands take their row from here, never from the
 // view's row number.
 int SelectedSourceRow(const QAbstractItemView& view);
+
+// Shows `progress` window-modal (after half a second) while a worker runs:
+// every 50 ms `poll` updates it, until `finished` says the worker is done.
+void WaitForWorker(QProgressDialog& progress, const std::function<bool()>& finished,
+                   const std::function<void()>& poll = {});
 
 }  // namespace tessaly

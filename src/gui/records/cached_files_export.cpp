@@ -1,8 +1,6 @@
 #include "gui/records/cached_files_export.h"
 
-#include <QEventLoop>
 #include <QProgressDialog>
-#include <QTimer>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -13,6 +11,7 @@
 #include "core/settings/app_log.h"
 #include "core/ui/texts.h"
 #include "gui/ui_text.h"
+#include "gui/widgets.h"
 #include "images/target.h"
 
 namespace tessaly {
@@ -79,17 +78,12 @@ void ExportCachedFiles(QWidget& parent, const MainWindowServices& services,
                              static_cast<int>(records.size()), &parent);
     progress.setObjectName("dlgCachedFilesProgress");
     progress.setWindowTitle(UiText(texts::kExportCachedFilesTitle));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    QEventLoop wait;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
-        progress.setValue(static_cast<int>(done.load(std::memory_order_relaxed)));
-        if (progress.wasCanceled()) worker.request_stop();
-        if (finished.load(std::memory_order_acquire)) wait.quit();
-    });
-    poll.start(50);
-    if (!finished.load(std::memory_order_acquire)) wait.exec();
+    WaitForWorker(
+        progress, [&] { return finished.load(std::memory_order_acquire); },
+        [&] {
+            progress.setValue(static_cast<int>(done.load(std::memory_order_relaxed)));
+            if (progress.wasCanceled()) worker.request_stop();
+        });
     worker.join();
     progress.reset();
 

@@ -1,12 +1,10 @@
 #include "gui/records/case_report_dialog.h"
 
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
-#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -16,6 +14,7 @@
 #include "core/ui/texts.h"
 #include "gui/save_file.h"
 #include "gui/ui_text.h"
+#include "gui/widgets.h"
 #include "platform/byte_source.h"
 
 namespace tessaly {
@@ -77,15 +76,7 @@ bool WriteCaseReportFile(QWidget& parent, const MainWindowServices& services,
     QProgressDialog progress(UiText(texts::kWritingCaseReport), QString(), 0, 0, &parent);
     progress.setObjectName("dlgCaseReportProgress");
     progress.setWindowTitle(UiText(texts::kCaseReportTitle));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    QEventLoop wait;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
-        if (finished.load(std::memory_order_acquire)) wait.quit();
-    });
-    poll.start(50);
-    if (!finished.load(std::memory_order_acquire)) wait.exec();
+    WaitForWorker(progress, [&] { return finished.load(std::memory_order_acquire); });
     worker.join();
     progress.reset();
     if (!SayIfNotSaved(services.toolkit, name, saved)) return false;
