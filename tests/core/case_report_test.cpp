@@ -165,8 +165,20 @@ TEST(CaseReport, TimelinePictureMergesBarsAndCountsEveryRecord) {
     EXPECT_LE(bars, 200u);
     EXPECT_GT(bars, 100u);
     EXPECT_EQ(shown, total);
-    // Dates under the axis: the first day and the day after the last bar.
+    // Dates under the axis, whole: from the first day on; a year past 9999
+    // (a stray far-off time) too.
     EXPECT_NE(svg.find(">2001-09-09</text>"), std::string::npos) << svg.substr(0, 400);
+    Timeline far = timeline;
+    far.start = 900'000'000'000 - 900'000'000'000 % 86400;
+    const std::string farSvg = TimelineSvg(far, std::nullopt);
+    const std::regex label(R"(text-anchor="[a-z]+">([^<]*)</text>)");
+    std::size_t labels = 0;
+    for (auto it = std::sregex_iterator(farSvg.begin(), farSvg.end(), label);
+         it != std::sregex_iterator(); ++it, ++labels) {
+        EXPECT_TRUE(std::regex_match((*it)[1].str(), std::regex(R"(\+[0-9]{5}-[0-9]{2}-[0-9]{2})")))
+            << (*it)[1];
+    }
+    EXPECT_GT(labels, 2u);
 
     EXPECT_EQ(TimelineSvg(Timeline{}, std::nullopt).find("<svg"), std::string::npos);
 }

@@ -212,7 +212,7 @@ std::string TimelineSvg(const Timeline& timeline, std::optional<std::int64_t> zo
         const std::size_t bar = marks == 0 ? 0 : k * n / marks;
         std::string text =
             TimelineMomentText(bars.start + static_cast<std::int64_t>(bar) * bars.step, zoneShown);
-        if (dates) text.resize(std::min<std::size_t>(text.size(), 10));
+        if (dates) text = text.substr(0, text.find(' '));  // "+12345-01-02" too
         const double x = static_cast<double>(bar) * width;
         std::snprintf(number, sizeof number, "%.2f", x);
         out += "<line x1=\"" + std::string(number) + "\" y1=\"" + std::to_string(baseline) +
@@ -256,7 +256,6 @@ void WriteCaseReport(std::ostream& out, const CaseReportFacts& facts, std::size_
     RecordReportFacts about;
     about.source = facts.source;
     about.exportedAt = facts.writtenAt;
-    about.zoneShown = facts.zoneShown;
     about.filter = facts.filter;
     about.written = count;
     about.total = std::max<std::uint64_t>(facts.total, count);
@@ -264,6 +263,8 @@ void WriteCaseReport(std::ostream& out, const CaseReportFacts& facts, std::size_
         if (line.first == "Size") continue;  // each source's size is listed below
         if (line.first == "Source file") line.first = "Evidence";
         if (line.first == "Exported") line.first = "Written";
+        if (line.first == "Time zone" && facts.zoneShown)
+            line.second += "; the timeline's days and dates in " + ZoneName(facts.zoneShown);
         options.header.push_back(std::move(line));
     }
     options.leftOut = EmptyRecordFields(count, recordAt);
