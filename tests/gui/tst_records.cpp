@@ -96,7 +96,8 @@ struct Loaded {
         panel().table().selectionModel()->setCurrentIndex(
             model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    std::string read(const std::string& file) {
+    std::string read(const std::string& file) { return Read(file); }
+    static std::string Read(const std::string& file) {
         std::ifstream in(file, std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
@@ -125,6 +126,7 @@ class TestRecords : public QObject {
     void exportNeverReplacesTheFileRead();
     void exportAsksShownOrAllAndOpensAwayFromTheEvidence();
     void caseReportRemembersTheCaseAndHoldsEveryRecordAndSource();
+    void caseReportHashesAFileWhoseReadStoppedEarly();
     void aFileThatIsNotAnIndexFileSaysSoOnTheRecordsTab();
     void propertiesListEveryFieldAndTheHeaders();
     void findBarFiltersTheRawRows();
@@ -538,6 +540,33 @@ void TestRecords::caseReportRemembersTheCaseAndHoldsEveryRecordAndSource() {
     QCOMPARE(dialog->fields().examiner, std::string("<script>x</script>"));
     QCOMPARE(dialog->fields().notes, std::string("seized 12-01\n\nlaptop"));
     dialog->reject();
+}
+
+// A read stopped at the row budget made no digests: the report's own read
+// makes them, and the file stays as it was.
+void TestRecords::caseReportHashesAFileWhoseReadStoppedEarly() {
+    Harness h;
+    h.window().setRowBudget(2);
+    const std::string path = h.dir.file("index.dat");
+    QVERIFY(WriteIndexDat(path, Entries()));
+    const std::string before = Loaded::Read(path);
+    h.toolkit.answers = {MsgAnswer::Ok, MsgAnswer::Ok};
+    QVERIFY(h.startUpShown("\"" + path + "\""));
+    h.window().lblRecords_Click();
+    const auto& sources = h.window().records().sources();
+    QCOMPARE(sources.size(), std::size_t{1});
+    QVERIFY(!sources[0].provenance);
+    h.window().records().mnuCaseReport_Click();
+    auto* dialog = h.window().findChild<CaseReportDialog*>("dlgCaseReport");
+    QVERIFY(dialog);
+    const std::string target = h.dir.file("report.html");
+    h.toolkit.saveNames = {target};
+    dialog->accept();
+    const QByteArray sha256 =
+        QCryptographicHash::hash(QByteArray::fromStdString(before), QCryptographicHash::Sha256)
+            .toHex();
+    QVERIFY(Loaded::Read(target).find(sha256.toStdString()) != std::string::npos);
+    QCOMPARE(Loaded::Read(path), before);
 }
 
 void TestRecords::exportNeverReplacesTheFileRead() {
