@@ -126,6 +126,7 @@ TEST(CaseReport, PageHoldsTheCaseEverySourceTheCountsTimelineAndRecords) {
     EXPECT_EQ(Occurrences(page, "<rect "), 3u);
     EXPECT_NE(page.find("2015-08-25 00:00 to 2015-08-28 00:00 UTC: 3 records"), std::string::npos);
     EXPECT_NE(page.find("Not shown: 1 record without"), std::string::npos);
+    EXPECT_NE(page.find("a bar per hour"), std::string::npos);
 
     // The parts in order, then every record in the table.
     const auto sourcesAt = page.find("<h2>Sources</h2>");

@@ -167,10 +167,12 @@ Record CaseRecords::at(std::size_t i) const {
     return tables_[last_].at(i - starts_[last_]);
 }
 
-std::string TimelineSvg(const Timeline& timeline, std::optional<std::int64_t> zoneShown) {
-    if (timeline.counts.empty()) return "<p>No record has a time in UTC to show.</p>\n";
-    // The timeline's bars merged by `group`.
-    const std::size_t group = (timeline.counts.size() + kPictureBars - 1) / kPictureBars;
+namespace {
+
+// The timeline's bars merged so that no more than kPictureBars show.
+Timeline PictureBars(const Timeline& timeline) {
+    const std::size_t group =
+        std::max<std::size_t>(1, (timeline.counts.size() + kPictureBars - 1) / kPictureBars);
     Timeline bars;
     bars.start = timeline.start;
     bars.step = timeline.step * static_cast<std::int64_t>(group);
@@ -180,6 +182,14 @@ std::string TimelineSvg(const Timeline& timeline, std::optional<std::int64_t> zo
         c += timeline.counts[i];
         bars.highest = std::max(bars.highest, c);
     }
+    return bars;
+}
+
+}  // namespace
+
+std::string TimelineSvg(const Timeline& timeline, std::optional<std::int64_t> zoneShown) {
+    if (timeline.counts.empty()) return "<p>No record has a time in UTC to show.</p>\n";
+    const Timeline bars = PictureBars(timeline);
     const std::size_t n = bars.counts.size();
     const double width = static_cast<double>(kWidth) / static_cast<double>(n);
     const int baseline = kTop + kBarsHeight;
@@ -280,7 +290,11 @@ void WriteCaseReport(std::ostream& out, const CaseReportFacts& facts, std::size_
     sections += "</div>\n<h2>Timeline</h2>\n<figure>\n";
     sections += TimelineSvg(timeline, facts.zoneShown);
     sections += "<figcaption>Records by their first time (last visited or accessed), ";
-    sections += timeline.step % kDay == 0 ? "a bar per day or days" : "a bar per hour";
+    const std::int64_t step = PictureBars(timeline).step;
+    sections += step == kDay        ? std::string("a bar per day")
+                : step % kDay == 0  ? "a bar per " + std::to_string(step / kDay) + " days"
+                : step == kDay / 24 ? std::string("a bar per hour")
+                                    : "a bar per " + std::to_string(step / 3600) + " hours";
     sections += "; a bar's height is the square root of its count";
     if (!timeline.counts.empty()) {
         sections += ". ";
