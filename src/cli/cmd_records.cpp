@@ -11,6 +11,7 @@
 #include "cli/doing.h"
 #include "cli/evidence.h"
 #include "cli/output.h"
+#include "cli/records_read.h"
 #include "cli/table_output.h"
 #include "core/evidence/provenance.h"
 #include "core/export/record_export.h"
@@ -116,11 +117,6 @@ constexpr std::string_view kHelp =
     "standard error, the others are still read), or the output could not be\n"
     "written; 2 on bad usage. Damage inside a file is no failure.\n";
 
-struct RecordsArgs : TableArgs {
-    bool fragments = false;
-    std::string sources;  // empty: no sources manifest
-};
-
 // Hands the records to the writer. The output begins (a header, a page's
 // head) with the first file read or the first record, so that nothing is
 // written when nothing could be read. Once the output has failed every read
@@ -217,17 +213,8 @@ std::string FirstConflict(const std::string& root, const OutputCheck& check) {
 
 }  // namespace
 
-int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
-    RecordsArgs a;
-    line.describe(kHelp);
-    DeclareTableArgs(line, a);
-    line.flag("--fragments", a.fragments);
-    line.value("--sources", a.sources);
-    if (const auto done = line.parse(out, err)) return *done;
-    if (!a.sources.empty() && a.sources == a.out) {
-        return line.mistake(err, "--sources and -o name the same file");
-    }
-    const RecordExportFormat& format = ParsedTableArgs(a);
+int ReadRecordsInto(const RecordsArgs& a, std::ostream& out, std::ostream& err,
+                    const RecordWriterMaker& make) {
     const std::optional<Target> target = OpenTarget(a.path, err);
     if (!target) return 1;
     // The image's segments, or the file or folder named.
@@ -238,7 +225,7 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
     // it is read.
     std::vector<SourceRead> sources;
     auto produce = [&](std::ostream& into, const OutputCheck& check, TableReads& reads) {
-        const auto writer = format.make(into, a.path, a.options);
+        const auto writer = make(into, sources);
         Output output(*writer, into);
         const ReadAllOptions options{.fragments = a.fragments};
         std::atomic<bool> stop{false};
@@ -303,6 +290,22 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
                           ? [&](const OutputCheck& check) { return FirstConflict(a.path, check); }
                           : std::function<std::string(const OutputCheck&)>(),
                       readFrom, manifest);
+}
+
+int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
+    RecordsArgs a;
+    line.describe(kHelp);
+    DeclareTableArgs(line, a);
+    line.flag("--fragments", a.fragments);
+    line.value("--sources", a.sources);
+    if (const auto done = line.parse(out, err)) return *done;
+    if (!a.sources.empty() && a.sources == a.out) {
+        return line.mistake(err, "--sources and -o name the same file");
+    }
+    const RecordExportFormat& format = ParsedTableArgs(a);
+    return ReadRecordsInto(a, out, err, [&](std::ostream& into, const std::vector<SourceRead>&) {
+        return format.make(into, a.path, a.options);
+    });
 }
 
 }  // namespace tessaly::cli

@@ -17,6 +17,9 @@ inline constexpr std::string_view kRecordsUsage =
     "records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments] [--csv-raw] "
     "[--sources FILE]";
 
+inline constexpr std::string_view kReportUsage =
+    "report SOURCE -o OUT [--case-number N] [--examiner NAME] [--notes TEXT] [--local-time]";
+
 inline constexpr std::string_view kCarveUsage =
     "carve SOURCE [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--all] [--csv-raw]";
 
@@ -28,6 +31,7 @@ int RunExtract(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunFind(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunAddress(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err);
+int RunReport(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCookies(CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCacheExport(CommandLine& line, std::ostream& out, std::ostream& err);

@@ -28,6 +28,7 @@ constexpr std::array kCommands{
     Command{"find", kFindUsage, &RunFind},
     Command{"address", kAddressUsage, &RunAddress},
     Command{"records", kRecordsUsage, &RunRecords},
+    Command{"report", kReportUsage, &RunReport},
     Command{"carve", kCarveUsage, &RunCarve},
     Command{"cookies", kCookiesUsage, &RunCookies},
     Command{"cache-export", kCacheExportUsage, &RunCacheExport},

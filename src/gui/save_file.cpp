@@ -11,21 +11,29 @@
 
 namespace tessaly {
 
-bool SaveOrSay(Toolkit& toolkit, const std::string& name,
-               const std::function<void(std::ostream&)>& write,
-               const std::vector<std::string>& readFrom) {
+SaveResult SaveNeverOver(const std::string& name, const std::function<void(std::ostream&)>& write,
+                         const std::vector<std::string>& readFrom) {
     std::vector<std::string> files;
     for (const std::string& path : readFrom) {
         if (path.empty()) continue;
         for (std::string& file : FilesReadFor(path)) files.push_back(std::move(file));
     }
-    const SaveResult result = SaveAtomically(name, write, {.readFrom = files});
+    return SaveAtomically(name, write, {.readFrom = files});
+}
+
+bool SayIfNotSaved(Toolkit& toolkit, const std::string& name, const SaveResult& result) {
     if (!result.ok) {
         toolkit.messageBox(std::string(texts::kCouldNotSave) + name + "\r\n\r\n" + result.reason +
                                std::string(texts::kNothingChanged),
                            MsgIcon::Exclamation, MsgButtons::Ok);
     }
     return result.ok;
+}
+
+bool SaveOrSay(Toolkit& toolkit, const std::string& name,
+               const std::function<void(std::ostream&)>& write,
+               const std::vector<std::string>& readFrom) {
+    return SayIfNotSaved(toolkit, name, SaveNeverOver(name, write, readFrom));
 }
 
 void SaveResults(const MainWindowServices& services, std::string_view title,

@@ -8,6 +8,7 @@
 
 #include "core/actions/result_writer.h"
 #include "gui/window_services.h"
+#include "platform/safe_save.h"
 
 namespace tessaly {
 
@@ -21,6 +22,11 @@ class Toolkit;
 bool SaveOrSay(Toolkit& toolkit, const std::string& name,
                const std::function<void(std::ostream&)>& write,
                const std::vector<std::string>& readFrom);
+// The two halves of SaveOrSay: the save (on any thread), and what is said
+// of it when it failed (true when it was saved).
+SaveResult SaveNeverOver(const std::string& name, const std::function<void(std::ostream&)>& write,
+                         const std::vector<std::string>& readFrom);
+bool SayIfNotSaved(Toolkit& toolkit, const std::string& name, const SaveResult& result);
 
 // Save Results for a list: the save dialog titled `title`, opened where the
 // user saved last, else in the documents folder (never inside the evidence

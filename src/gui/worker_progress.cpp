@@ -9,7 +9,8 @@ namespace tessaly {
 void WaitForWorker(QWidget& parent, const char* name, const QString& title, int maximum,
                    const std::atomic<bool>& finished, const std::function<ProgressShown()>& shown,
                    const std::function<void()>& stop) {
-    QProgressDialog progress(shown().label, QObject::tr("Stop"), 0, maximum, &parent);
+    QProgressDialog progress(shown().label, stop ? QObject::tr("Stop") : QString(), 0, maximum,
+                             &parent);
     progress.setObjectName(QString::fromLatin1(name));
     progress.setWindowTitle(title);
     progress.setWindowModality(Qt::WindowModal);
@@ -20,7 +21,7 @@ void WaitForWorker(QWidget& parent, const char* name, const QString& title, int 
         const ProgressShown now = shown();
         progress.setValue(now.value);
         progress.setLabelText(now.label);
-        if (progress.wasCanceled()) stop();
+        if (stop && progress.wasCanceled()) stop();
         if (finished.load(std::memory_order_acquire)) wait.quit();
     });
     poll.start(50);

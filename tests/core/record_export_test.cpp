@@ -378,7 +378,7 @@ TEST(RecordExport, HtmlReportHeaderBlockIsWrittenWhenGiven) {
     const auto block = page.find(
         "<table class=\"about\">\n<tr><th>Source file</th><td>/ev/"
         "&lt;x&gt;/index.dat</td></tr>\n<tr><th>Records</th><td>2 of 5 "
-        "records</td></tr>\n</table>\n<table>\n<thead>");
+        "records</td></tr>\n</table>\n<table class=\"rows\">\n<thead>");
     EXPECT_NE(block, std::string::npos) << page;
     EXPECT_LT(page.find("</h1>"), block);
 }
@@ -531,9 +531,9 @@ TEST(RecordExport, CsvCellsAreDefendedAgainstFormulasUnlessRaw) {
         const std::string cell = ",1," + c.defended + ",,http://go/,";
         const std::string raw = ",1," + c.raw + ",,http://go/,";
         EXPECT_NE(Row("csv", r).find(cell), std::string::npos) << Row("csv", r);
-        EXPECT_NE(Row("csv", r, {.csvRaw = true, .header = {}, .leftOut = {}}).find(raw),
-                  std::string::npos)
-            << Row("csv", r, {.csvRaw = true, .header = {}, .leftOut = {}});
+        RecordExportOptions exact;
+        exact.csvRaw = true;
+        EXPECT_NE(Row("csv", r, exact).find(raw), std::string::npos) << Row("csv", r, exact);
     }
     Record r = Redirect();
     r.file = "-rf/index.dat";

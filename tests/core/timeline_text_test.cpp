@@ -33,6 +33,9 @@ TEST(TimelineText, RangeIsWrittenInTheZoneShownWithItsCount) {
     hours.counts[13] = 35;
     hours.counts[23] = 1;
     Timeline days{1440460800, 86400, {3, 4, 5}, 5};
+    // A stray time far off: a year of five digits.
+    Timeline far{900'000'000'000 - 900'000'000'000 % 86400, 86400, {2}, 2};
+    Timeline farHours{far.start, 3600, {0, 7}, 7};
     const std::optional<std::int64_t> utc;
     const struct {
         const Timeline* timeline;
@@ -51,6 +54,8 @@ TEST(TimelineText, RangeIsWrittenInTheZoneShownWithItsCount) {
         // Past the last bar: up to the last.
         {&hours, 47, 900, utc, "2015-08-26 23:00 to 2015-08-27 00:00 UTC: 0 records"},
         {&days, 0, 2, utc, "2015-08-25 00:00 to 2015-08-28 00:00 UTC: 12 records"},
+        {&far, 0, 0, utc, "+30489-11-11 00:00 to +30489-11-12 00:00 UTC: 2 records"},
+        {&farHours, 1, 1, utc, "+30489-11-11 01:00 to 02:00 UTC: 7 records"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TimelineRangeText(*c.timeline, c.first, c.last, c.zone), c.text);

@@ -4,6 +4,7 @@
 // the timeline's range and the export of the rows shown.
 #include <QAction>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "core/ui/texts.h"
 #include "gui/contents/contents_model.h"
 #include "gui/files/files_model.h"
+#include "gui/records/case_report_dialog.h"
 #include "gui/records/records_panel.h"
 #include "gui/records/timeline_bar.h"
 #include "support/fakes.h"
@@ -94,7 +96,8 @@ struct Loaded {
         panel().table().selectionModel()->setCurrentIndex(
             model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    std::string read(const std::string& file) {
+    std::string read(const std::string& file) { return Read(file); }
+    static std::string Read(const std::string& file) {
         std::ifstream in(file, std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
@@ -122,6 +125,8 @@ class TestRecords : public QObject {
     void exportWritesTheShownRowsInOrder();
     void exportNeverReplacesTheFileRead();
     void exportAsksShownOrAllAndOpensAwayFromTheEvidence();
+    void caseReportRemembersTheCaseAndHoldsEveryRecordAndSource();
+    void caseReportHashesAFileWhoseReadStoppedEarly();
     void aFileThatIsNotAnIndexFileSaysSoOnTheRecordsTab();
     void propertiesListEveryFieldAndTheHeaders();
     void findBarFiltersTheRawRows();
@@ -486,6 +491,82 @@ void TestRecords::exportWritesTheShownRowsInOrder() {
             QVERIFY2(written.find(line) != std::string::npos, line.c_str());
         }
     }
+}
+
+// The case's dialog, typed once: the report holds every record (the filter
+// said, not applied), the file's SHA-256 and the case as text; the next
+// report's dialog begins with what was typed.
+void TestRecords::caseReportRemembersTheCaseAndHoldsEveryRecordAndSource() {
+    Loaded l;
+    l.panel().filterField().setText(QStringLiteral("a.example"));
+    const auto openDialog = [&] {
+        l.h.window().records().mnuCaseReport_Click();
+        CaseReportDialog* shown = nullptr;
+        for (auto* d : l.h.window().findChildren<CaseReportDialog*>("dlgCaseReport"))
+            if (d->isVisible()) shown = d;
+        return shown;
+    };
+    CaseReportDialog* dialog = openDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->fields().number, std::string());
+    dialog->findChild<QLineEdit*>("txtCaseNumber")->setText(QStringLiteral("2026-17"));
+    dialog->findChild<QLineEdit*>("txtExaminer")->setText(QStringLiteral("<script>x</script>"));
+    dialog->findChild<QPlainTextEdit*>("txtCaseNotes")
+        ->setPlainText(QStringLiteral("seized 12-01\n\nlaptop"));
+    const std::string target = l.h.dir.file("report.html");
+    l.h.toolkit.saveNames = {target};
+    dialog->accept();
+    QCOMPARE(l.h.toolkit.prompts.back().text, "File saved as: " + target);
+    QCOMPARE(l.h.toolkit.saveCalls.back().filter, std::string("HTML report (*.html)|*.html"));
+
+    const std::string page = l.read(target);
+    const QByteArray sha256 = QCryptographicHash::hash(QByteArray::fromStdString(l.read(l.path)),
+                                                       QCryptographicHash::Sha256)
+                                  .toHex();
+    for (const std::string& text : std::vector<std::string>{
+             "<td>2026-17</td>", "&lt;script&gt;x&lt;/script&gt;",
+             "<p class=\"notes\">seized 12-01<br><br>laptop</p>", sha256.toStdString(),
+             std::string("text &quot;a.example&quot; (shown in the window; the report holds every "
+                         "record)"),
+             std::string("alpha.example"), std::string("bravo.example"),
+             std::string("echo.example"), std::string("<svg")}) {
+        QVERIFY2(page.find(text) != std::string::npos, text.c_str());
+    }
+    QVERIFY(page.find("<script") == std::string::npos);
+
+    dialog = openDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->fields().number, std::string("2026-17"));
+    QCOMPARE(dialog->fields().examiner, std::string("<script>x</script>"));
+    QCOMPARE(dialog->fields().notes, std::string("seized 12-01\n\nlaptop"));
+    dialog->reject();
+}
+
+// A read stopped at the row budget made no digests: the report's own read
+// makes them, and the file stays as it was.
+void TestRecords::caseReportHashesAFileWhoseReadStoppedEarly() {
+    Harness h;
+    h.window().setRowBudget(2);
+    const std::string path = h.dir.file("index.dat");
+    QVERIFY(WriteIndexDat(path, Entries()));
+    const std::string before = Loaded::Read(path);
+    h.toolkit.answers = {MsgAnswer::Ok, MsgAnswer::Ok};
+    QVERIFY(h.startUpShown("\"" + path + "\""));
+    h.window().lblRecords_Click();
+    const std::vector<SourceRead> sources = h.window().records().caseSources();
+    QCOMPARE(sources.size(), std::size_t{1});
+    QVERIFY(!sources[0].provenance);
+    h.window().records().mnuCaseReport_Click();
+    auto* dialog = h.window().findChild<CaseReportDialog*>("dlgCaseReport");
+    QVERIFY(dialog);
+    const std::string target = h.dir.file("report.html");
+    h.toolkit.saveNames = {target};
+    dialog->accept();
+    const QByteArray sha256 =
+        QCryptographicHash::hash(QByteArray::fromStdString(before), QCryptographicHash::Sha256)
+            .toHex();
+    QVERIFY(Loaded::Read(target).find(sha256.toStdString()) != std::string::npos);
+    QCOMPARE(Loaded::Read(path), before);
 }
 
 void TestRecords::exportNeverReplacesTheFileRead() {

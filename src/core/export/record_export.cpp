@@ -1,6 +1,7 @@
 #include "core/export/record_export.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -416,6 +417,32 @@ bool IsShortField(std::string_view name) {
     return false;
 }
 
+// A column's share of a printed page's width, in characters: about what
+// its values need on one or two lines (a time breaks after its seconds),
+// and at least its name.
+int PrintedWidth(std::string_view name) {
+    static constexpr std::pair<std::string_view, int> kWidths[] = {
+        {"file", 22},       {"offset", 8},         {"type", 6},      {"status", 9},
+        {"allocated", 6},   {"blocks", 5},         {"location", 30}, {"user", 14},
+        {"url", 30},        {"kind", 11},          {"hits", 4},      {"cache_folder", 9},
+        {"cache_file", 16}, {"cached_size", 8},    {"headers", 30},  {"redirect_to", 18},
+        {"damage", 18},     {"source_deleted", 6}, {"entry_id", 7},  {"partition", 6},
+        {"fs_block", 8},    {"fs_allocated", 6},   {"size", 9},      {"deleted", 6},
+        {"records", 7}};
+    int width = name.ends_with("_time") ? 15 : 14;
+    for (const auto& [field, w] : kWidths) {
+        if (field == name) width = w;
+    }
+    // Room for the name itself, broken only at its underscores, in bold.
+    std::size_t piece = 0;
+    for (std::size_t from = 0; from <= name.size();) {
+        const std::size_t end = std::min(name.find('_', from), name.size());
+        piece = std::max(piece, end + 1 - from);
+        from = end + 1;
+    }
+    return std::max(width, static_cast<int>(piece) + 3);
+}
+
 // A self-contained UTF-8 page: an optional block about it, one table, a row
 // per row, every text written as AppendHtmlText writes it; no script, no
 // remote resource. Its title is "Tessaly WHAT: SOURCE". Columns take the
@@ -426,13 +453,15 @@ class HtmlWriter final : public BufferedTable {
     HtmlWriter(std::ostream& out, std::span<const std::string_view> names, std::string_view what,
                std::string_view source,
                std::vector<std::pair<std::string, std::string>> header = {},
-               std::vector<bool> leftOut = {})
+               std::vector<bool> leftOut = {}, std::string style = {}, std::string beforeTable = {})
         : BufferedTable(out),
           names_(names),
           what_(what),
           source_(source),
           header_(std::move(header)),
-          leftOut_(std::move(leftOut)) {
+          leftOut_(std::move(leftOut)),
+          style_(std::move(style)),
+          beforeTable_(std::move(beforeTable)) {
         leftOut_.resize(names_.size(), false);
         std::string absent;
         for (std::size_t i = 0; i < names_.size(); ++i) {
@@ -479,6 +508,25 @@ class HtmlWriter final : public BufferedTable {
             narrow += "td:nth-child(" + std::to_string(column) + ")";
         }
         if (!narrow.empty()) buf_ += narrow + "{white-space:nowrap;overflow-wrap:normal}";
+        // Printed, each column gets its share of the width rather than what
+        // its longest text asks for: a long URL or header then wraps in its
+        // column instead of squeezing the file's name to a letter a line.
+        int shares = 0;
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (!leftOut_[i]) shares += PrintedWidth(names_[i]);
+        }
+        buf_ +=
+            "@media print{table.rows{table-layout:fixed}"
+            "table.rows td{white-space:pre-wrap;overflow-wrap:anywhere}";
+        for (std::size_t i = 0, column = 0; i < names_.size(); ++i) {
+            if (leftOut_[i]) continue;
+            ++column;
+            char share[16];
+            std::snprintf(share, sizeof share, "%.2f",
+                          100.0 * PrintedWidth(names_[i]) / std::max(shares, 1));
+            buf_ += "table.rows th:nth-child(" + std::to_string(column) + "){width:" + share + "%}";
+        }
+        buf_ += '}';
         // A landscape page holds the names of this many columns whole, broken
         // only at their underscores; more (every field of a record) and a
         // name must break inside its word too, or the table runs off the page.
@@ -488,6 +536,7 @@ class HtmlWriter final : public BufferedTable {
             buf_ += "@media print{th{overflow-wrap:normal}}";
         }
         buf_ += kHtmlEscapeStyle;
+        buf_ += style_;
         buf_ += "</style>\n</head><body>\n<h1>";
         buf_ += title;
         AppendHtmlText(buf_, source_);
@@ -503,7 +552,8 @@ class HtmlWriter final : public BufferedTable {
             }
             buf_ += "</table>\n";
         }
-        buf_ += "<table>\n<thead><tr>";
+        buf_ += beforeTable_;
+        buf_ += "<table class=\"rows\">\n<thead><tr>";
         for (std::size_t i = 0; i < names_.size(); ++i) {
             if (leftOut_[i]) continue;
             const std::string_view name = names_[i];
@@ -537,6 +587,8 @@ class HtmlWriter final : public BufferedTable {
     std::string source_;  // the bytes as they are
     std::vector<std::pair<std::string, std::string>> header_;
     std::vector<bool> leftOut_;  // one per name
+    std::string style_;          // the caller's, as it is
+    std::string beforeTable_;
 };
 
 // The table writer of format `W`.
@@ -545,7 +597,8 @@ std::unique_ptr<TableWriter> MakeTable(std::ostream& out, std::span<const std::s
                                        std::string_view what, std::string_view source,
                                        const RecordExportOptions& options) {
     if constexpr (std::is_same_v<W, HtmlWriter>) {
-        return std::make_unique<W>(out, names, what, source, options.header, options.leftOut);
+        return std::make_unique<W>(out, names, what, source, options.header, options.leftOut,
+                                   options.htmlStyle, options.htmlBeforeTable);
     } else if constexpr (std::is_same_v<W, CsvWriter>) {
         return std::make_unique<W>(out, names, options);
     } else {

@@ -105,6 +105,11 @@ struct RecordExportOptions {
     // EmptyRecordFields); the block above the table names those left out.
     // Empty: every field is a column.
     std::vector<bool> leftOut;
+    // HTML: what a page made of more than the table adds, as HTML of the
+    // caller's own (its texts escaped by it): style rules, and sections shown
+    // between the block above the table and the table.
+    std::string htmlStyle;
+    std::string htmlBeforeTable;
 };
 
 // One way of exporting records.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <numeric>
 #include <span>
 
@@ -388,12 +389,13 @@ std::optional<std::size_t> RecordList::rowOf(std::size_t record) const {
     return std::nullopt;
 }
 
-Timeline MakeTimeline(const RecordTable& table) {
+Timeline MakeTimeline(std::size_t count,
+                      const std::function<std::optional<std::int64_t>(std::size_t)>& secondsAt) {
     Timeline out;
     std::int64_t first = 0, last = 0;
     bool any = false;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const auto s = TimelineSeconds(table, i);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto s = secondsAt(i);
         if (!s) continue;
         if (!any || *s < first) first = *s;
         if (!any || *s > last) last = *s;
@@ -416,13 +418,17 @@ Timeline MakeTimeline(const RecordTable& table) {
     out.start = floorTo(first, span);
     const std::int64_t end = floorTo(last, span) + span;
     out.counts.assign(static_cast<std::size_t>((end - out.start) / out.step), 0);
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const auto s = TimelineSeconds(table, i);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto s = secondsAt(i);
         if (!s) continue;
         std::uint32_t& c = out.counts[static_cast<std::size_t>((*s - out.start) / out.step)];
         out.highest = std::max(out.highest, ++c);
     }
     return out;
+}
+
+Timeline MakeTimeline(const RecordTable& table) {
+    return MakeTimeline(table.size(), [&](std::size_t i) { return TimelineSeconds(table, i); });
 }
 
 }  // namespace tessaly

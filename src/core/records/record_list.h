@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,5 +130,9 @@ struct Timeline {
     std::uint32_t highest = 0;
 };
 Timeline MakeTimeline(const RecordTable& table);
+// The same over `count` records of any source, `secondsAt(i)` giving the
+// i-th record's TimelineSeconds.
+Timeline MakeTimeline(std::size_t count,
+                      const std::function<std::optional<std::int64_t>(std::size_t)>& secondsAt);
 
 }  // namespace tessaly

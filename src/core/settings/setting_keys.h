@@ -36,6 +36,8 @@ inline constexpr SettingKey kLocalTime{"Records", "LocalTime"};
 // Look-ups and launches switched off; a question before each look-up.
 inline constexpr SettingKey kOffline{"Lookups", "Offline"};
 inline constexpr SettingKey kConfirm{"Lookups", "Confirm"};
+// The case of the case report, typed once and remembered (CaseFieldsKeys).
+inline constexpr std::string_view kCaseSection = "Case";
 // The look-up services, one key each, in menu order.
 inline constexpr std::string_view kServicesSection = "Services";
 

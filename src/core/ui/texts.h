@@ -161,6 +161,21 @@ inline constexpr std::string_view kExportFilterShows = "The filter shows ";
 inline constexpr std::string_view kExportOnlyShown = " records.\r\n\r\nExport only the ";
 inline constexpr std::string_view kExportShownOrAll = " records shown? (No exports all ";
 inline constexpr std::string_view kExportAllRecords = " records.)";
+// File > Case report: the case's dialog (its fields remembered), then the
+// save dialog; the report is written on a worker while a note shows.
+inline constexpr std::string_view kCaseReportItem = "Case report...";
+inline constexpr std::string_view kCaseReportTitle = "Case report";
+inline constexpr std::string_view kCaseNumberLabel = "Case &number:";
+inline constexpr std::string_view kExaminerLabel = "&Examiner:";
+inline constexpr std::string_view kCaseNotesLabel = "N&otes:";
+inline constexpr std::string_view kCaseReportFilter = "HTML report (*.html)|*.html";
+inline constexpr std::string_view kCaseReportFileName = "case report.html";
+inline constexpr std::string_view kWritingCaseReport = "Writing the case report...";
+inline constexpr std::string_view kLogCaseReportWritten = "Case report written (";
+inline constexpr std::string_view kLogCaseNotKept = "The case fields were not kept: ";
+// What the report says of a filter the window shows: it holds every record.
+inline constexpr std::string_view kReportHoldsEveryRecord =
+    " (shown in the window; the report holds every record)";
 inline constexpr std::string_view kLocalTimeItem = "Show times in &local time";
 inline constexpr std::string_view kCopyRowsItem = "Copy rows";
 inline constexpr std::string_view kShowRawEntryItem = "Show raw entry";

@@ -23,8 +23,12 @@ std::string TimelineMomentText(std::int64_t utcSeconds, std::optional<std::int64
     const StoredTime time{TimeForm::FileTime,
                           static_cast<std::uint64_t>(shown + kFileTimeEpoch) * 10'000'000u};
     AppendIsoTime(out, time);
-    out.resize(std::min<std::size_t>(out.size(), 16));
-    if (out.size() > 10) out[10] = ' ';
+    // To the minute, the date and time apart; a year past 9999 is written
+    // longer ("+30489-11-05").
+    const std::size_t t = out.find('T');
+    if (t == std::string::npos) return out;
+    out.resize(std::min(out.size(), t + 6));
+    out[t] = ' ';
     return out;
 }
 
@@ -56,8 +60,10 @@ std::string TimelineRangeText(const Timeline& timeline, std::size_t first, std::
     std::string ends = TimelineMomentText(
         timeline.start + static_cast<std::int64_t>(to + 1) * timeline.step, zoneShown);
     // The same day is written once: "11:00 to 12:00".
-    if (begins.size() == 16 && ends.size() == 16 && begins.compare(0, 10, ends, 0, 10) == 0)
-        ends.erase(0, 11);
+    const std::size_t date = begins.find(' ');
+    if (date != std::string::npos && date == ends.find(' ') &&
+        begins.compare(0, date, ends, 0, date) == 0)
+        ends.erase(0, date + 1);
     const std::uint64_t records = TimelineRecords(timeline, from, to);
     return begins + std::string(texts::kTimelineRangeTo) + ends + " " + ZoneName(zoneShown) + ": " +
            GroupedCount(records) +

@@ -33,6 +33,7 @@
 #include "gui/context_menu.h"
 #include "gui/entry_actions.h"
 #include "gui/records/cached_files_export.h"
+#include "gui/records/case_report_dialog.h"
 #include "gui/records/record_properties.h"
 #include "gui/records/records_panel.h"
 #include "gui/save_file.h"
@@ -114,13 +115,18 @@ void RecordsTab::addFileItems(QMenu& file) {
     auto* sources = file.addAction(UiText(texts::kSourcesItem));
     sources->setObjectName("mnuSourcesRead");
     connect(sources, &QAction::triggered, this, &RecordsTab::mnuSourcesRead_Click);
-    connect(&file, &QMenu::aboutToShow, this, [this, exportRecords, exportCached, sources] {
-        const bool shown =
-            (panel_->cookieRows() ? panel_->cookies().rowCount() : panel_->model().rowCount()) > 0;
-        exportRecords->setEnabled(shown);
-        exportCached->setEnabled(!panel_->cookieRows() && panel_->model().rowCount() > 0);
-        sources->setEnabled(!sources_->empty());
-    });
+    auto* caseReport = file.addAction(UiText(texts::kCaseReportItem));
+    caseReport->setObjectName("mnuCaseReport");
+    connect(caseReport, &QAction::triggered, this, &RecordsTab::mnuCaseReport_Click);
+    connect(&file, &QMenu::aboutToShow, this,
+            [this, exportRecords, exportCached, sources, caseReport] {
+                const bool shown = (panel_->cookieRows() ? panel_->cookies().rowCount()
+                                                         : panel_->model().rowCount()) > 0;
+                exportRecords->setEnabled(shown);
+                exportCached->setEnabled(!panel_->cookieRows() && panel_->model().rowCount() > 0);
+                sources->setEnabled(!sources_->empty());
+                caseReport->setEnabled(panel_->model().list().total() > 0);
+            });
 }
 
 void RecordsTab::addViewItems(QMenu& view) {
@@ -306,6 +312,16 @@ void RecordsTab::take(const RecordsRead& records) {
     const bool oneFile = !records.table || records.table->sources().size() <= 1;
     if (cookieRows_) cookieRows_->setEnabled(oneFile);
     if (!oneFile && panel_->cookieRows()) mnuCookieRows_Click();
+    single_.reset();
+    if (records.table && records.sources.empty()) {
+        SourceRead& source = single_.emplace();
+        source.name = records.table->file();
+        source.deleted = !records.table->sources().empty() && records.table->sources()[0].deleted;
+        source.provenance = records.provenance;
+        if (records.provenance) source.size = records.provenance->size;
+        source.records = records.table->size();
+        source.outcome = records.outcome.ok() ? "ok" : records.outcome.failureText();
+    }
     panel_->setTable(records.table, records.timeline);
     if (panel_->cookieRows()) showCookieRows();  // the new file's cookies
     const std::size_t count = records.table ? records.table->size() : 0;
@@ -520,6 +536,56 @@ void RecordsTab::mnuExportRecords_Click() {
                         Str(chosen.name) + ") to " + name);
     services_.toolkit.messageBox(Str(texts::kFileSavedAs) + name, MsgIcon::Information,
                                  MsgButtons::Ok);
+}
+
+void RecordsTab::mnuCaseReport_Click() {
+    if (panel_->model().list().total() == 0) return;
+    auto* dialog = new CaseReportDialog(
+        CaseFieldsOfKeys(services_.settings.readSection(settings::kCaseSection)), panel_->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { writeCaseReport(dialog->fields()); });
+    dialog->open();
+}
+
+void RecordsTab::writeCaseReport(const CaseFields& fields) {
+    const std::vector<ini::KeyValue> keys = CaseFieldsKeys(fields);
+    if (const SaveResult kept = services_.settings.writeSection(settings::kCaseSection, keys);
+        !kept.ok) {
+        services_.log.write(Str(texts::kLogCaseNotKept) + kept.reason);
+    }
+    const RecordsModel& model = panel_->model();
+    const RecordList& list = model.list();
+    const std::string& evidence = list.table().file();
+    const std::string last = services_.settings.read(settings::kExportFolder, "");
+    const std::string folder = RecordExportFolder(last, !last.empty() && FolderExists(last),
+                                                  evidence, services_.toolkit.documentsFolder());
+    const std::string proposed =
+        folder.empty() ? Str(texts::kCaseReportFileName)
+                       : (folder.back() == kSeparator ? folder : folder + kSeparator) +
+                             Str(texts::kCaseReportFileName);
+    const std::string name = services_.toolkit.saveFileName(
+        Str(texts::kCaseReportTitle), Str(texts::kCaseReportFilter), proposed);
+    if (name.empty()) return;
+    CaseReportFacts facts;
+    facts.caseFields = fields;
+    facts.source = evidence;
+    facts.writtenAt = static_cast<std::int64_t>(std::time(nullptr));
+    facts.zoneShown = model.zoneShown();
+    facts.filter = RecordFilterText(list.filter(), facts.zoneShown);
+    if (list.shown() < list.total()) facts.filter += Str(texts::kReportHoldsEveryRecord);
+    facts.total = list.total();
+    if (WriteCaseReportFile(*panel_->window(), services_, name, std::move(facts), caseSources(),
+                            list.sharedTable(), ReadFromOfTable(list.table()))) {
+        keepExportFolder(name);
+    }
+}
+
+std::vector<SourceRead> RecordsTab::caseSources() const {
+    std::vector<SourceRead> out;
+    for (const SourceOutcome& source : *sources_) out.push_back(source.read);
+    if (out.empty() && single_) out.push_back(*single_);
+    return out;
 }
 
 }  // namespace tessaly

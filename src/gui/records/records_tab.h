@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/app/session.h"
+#include "core/evidence/source_table.h"
+#include "core/export/case_report.h"
 #include "core/records/record.h"
 #include "gui/window_services.h"
 
@@ -62,6 +65,13 @@ class RecordsTab final : public QObject {
     // records; Export records writes them; off, the records show again.
     void mnuCookieRows_Click();
     void mnuExportRecords_Click();
+    // File > "Case report...": the case's dialog, then the save dialog; the
+    // report holds every record read and every source.
+    void mnuCaseReport_Click();
+    // The files the records were read from, each with its digests and
+    // outcome: every file of a read of all, or the one file read. The one
+    // list the case report takes its sources from.
+    std::vector<SourceRead> caseSources() const;
     // Export cached files: of the records shown (File menu), of the selected
     // records (the records list's menu).
     void mnuExportCachedFiles_Click();
@@ -90,6 +100,8 @@ class RecordsTab final : public QObject {
     void showCookieRows();
     // Writes the cookie rows (every one, or those shown) to `name`.
     bool exportCookies(const std::string& name, const RecordExportFormat& format, bool all);
+    // Writes the case report of `fields` after asking where.
+    void writeCaseReport(const CaseFields& fields);
     // Remembers the folder exported to for the next export.
     void keepExportFolder(const std::string& name);
     // The address a look-up or a launch takes from the current record.
@@ -112,6 +124,9 @@ class RecordsTab final : public QObject {
     QString cookieNotes_;  // what the read of the cookie files said
     // What the last read said of its file as a whole, after the count.
     QString notes_;
+    // The one file read (not a read of all), with its digests when its read
+    // made them.
+    std::optional<SourceRead> single_;
 };
 
 }  // namespace tessaly
