@@ -1,7 +1,9 @@
 // tessaly-cli carve SOURCE [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--all] [--csv-raw]
 #include <atomic>
+#include <filesystem>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "cli/doing.h"
 #include "cli/evidence.h"
 #include "cli/output.h"
+#include "cli/table_output.h"
 #include "core/carve/carver.h"
 #include "core/evidence/image_space.h"
 #include "core/export/record_export.h"
@@ -125,6 +128,7 @@ int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err) {
     line.flag("--csv-raw", a.options.csvRaw);
     if (const auto done = line.parse(out, err)) return *done;
     const RecordExportFormat& format = *FindRecordExportFormat(a.format);
+    if (!FormatAllowed(format, a.out, out, err)) return 1;
 
     std::string unreadable;
     std::optional<Target> target;
@@ -153,7 +157,9 @@ int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err) {
     const std::string name = target->file ? SourceName(*target->file) : a.source;
 
     ImageCarveOutcome outcome;
-    // Carves into `to`; false when the source could not be opened.
+    bool writerFailed = false;
+    // Carves into `to`; false when the source could not be opened or the
+    // writer could not make its output.
     auto produce = [&](std::ostream& to) {
         const Doing doing("carving " + name);
         std::unique_ptr<ByteSource> source;
@@ -178,11 +184,33 @@ int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err) {
         } else {
             outcome.carve = CarveWhole(*source, rows, {.source = name});
         }
-        if (into) writer->end();
+        if (into) {
+            // The one source, as the records' sources manifest would list it.
+            SourceRead read{.name = name,
+                            .deleted = target->file && target->file->deleted,
+                            .size = source ? source->size() : 0,
+                            .provenance = std::nullopt,
+                            .records = outcome.carve.records,
+                            .outcome = outcome.carve.error
+                                           ? "cannot read at byte " +
+                                                 std::to_string(outcome.carve.errorAt) + ": " +
+                                                 outcome.carve.error->description
+                                           : std::string("ok")};
+            if (!source) {
+                for (const std::string& segment : target->readFrom()) {
+                    std::error_code ec;
+                    const std::uintmax_t size = std::filesystem::file_size(segment, ec);
+                    if (!ec) read.size += size;
+                }
+            }
+            writerFailed = !EndRecords(*writer, std::span(&read, 1), a.out, err);
+            if (writerFailed) return false;
+        }
         if (!into) to.setstate(std::ios::badbit);
         return true;
     };
     const Written written = WriteOutput(out, err, a.out, target->readFrom(), produce);
+    if (written == Written::NothingKept && writerFailed) return 1;
     if (written == Written::NothingKept) {
         err << Shown(err, name) << ": " << Shown(err, outcome.unopened->description) << "\n";
         return 1;

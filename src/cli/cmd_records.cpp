@@ -342,7 +342,7 @@ int RunRecords(CommandLine& line, std::ostream& out, std::ostream& err) {
         if (!reads.conflict.empty() || (!output.begun() && !reads.allRead)) return false;
         if (output.ok()) {
             output.begin();
-            writer->end();
+            if (!EndRecords(*writer, sources, a.out, err)) return false;
         }
         return true;
     };
