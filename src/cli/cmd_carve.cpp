@@ -1,4 +1,5 @@
-// tessaly-cli carve SOURCE [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--all] [--csv-raw]
+// tessaly-cli carve SOURCE [--format tsv|csv|jsonl|bodyfile|html|sqlite|timesketch] [-o OUT]
+//                   [--all] [--csv-raw]
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -41,8 +42,11 @@ constexpr std::string_view kHelp =
     "on standard error counts those skipped.\n"
     "\n"
     "Options:\n"
-    "  --format F    tsv (the default), csv, jsonl, bodyfile or html, as records\n"
-    "                writes them\n"
+    "  --format F    tsv (the default), csv, jsonl, bodyfile, html, sqlite or\n"
+    "                timesketch, as records writes them (see records --help); the\n"
+    "                case database's sources table has SOURCE as its one row\n"
+    "                (without digests: the carve does not read it whole), which\n"
+    "                every record belongs to\n"
     "  -o OUT        write to the file OUT, replaced only once it is complete\n"
     "  --all         on an image, read every byte, not only the unallocated space\n"
     "  --csv-raw     csv: write every value exactly (see records --help)\n"

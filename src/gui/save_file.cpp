@@ -19,7 +19,12 @@ bool SaveOrSay(Toolkit& toolkit, const std::string& name,
         if (path.empty()) continue;
         for (std::string& file : FilesReadFor(path)) files.push_back(std::move(file));
     }
-    const SaveResult result = SaveAtomically(name, write, {.readFrom = files});
+    SaveResult result;
+    try {
+        result = SaveAtomically(name, write, {.readFrom = files});
+    } catch (const WriteFailed& failed) {
+        result = {false, failed.reason};
+    }
     if (!result.ok) {
         toolkit.messageBox(std::string(texts::kCouldNotSave) + name + "\r\n\r\n" + result.reason +
                                std::string(texts::kNothingChanged),

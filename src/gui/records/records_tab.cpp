@@ -264,7 +264,20 @@ void RecordsTab::take(const RecordsRead& records) {
     if (panel_->cookieRows()) showCookieRows();  // the new file's cookies
     const std::size_t count = records.table ? records.table->size() : 0;
     emit countChanged(count);
+    source_ = {};
     if (!records.table) return;
+    source_.name = records.table->file();
+    source_.deleted = count > 0 && records.table->at(0).sourceDeleted;
+    source_.provenance = records.provenance;
+    if (records.provenance) {
+        source_.size = records.provenance->size;
+    } else if (const FileStamp stamp = StampOfFile(source_.name); stamp.error == 0) {
+        source_.size = static_cast<std::uint64_t>(stamp.size);
+    }
+    source_.records = count;
+    source_.outcome = !records.outcome.ok() ? records.outcome.failureText()
+                      : records.full        ? ListFullReport(count)
+                                            : std::string("ok");
     if (!records.outcome.ok()) {
         services_.log.write(Str(texts::kLogRecordsNotRead) + records.outcome.failureText());
     } else if (records.full) {
@@ -458,7 +471,10 @@ void RecordsTab::mnuExportRecords_Click() {
                       writer->begin();
                       // Every record in file order, or the rows shown in their order.
                       for (std::size_t row = 0; row < rows; ++row) writer->write(recordOfRow(row));
+                      writer->sources(std::span(&source_, 1));
                       writer->end();
+                      if (std::string failed = writer->failure(); !failed.empty())
+                          throw WriteFailed{std::move(failed)};
                   },
                   {list.table().file()});  // never over the file the records were read from
     if (!saved) return;

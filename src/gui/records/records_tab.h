@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app/session.h"
+#include "core/evidence/source_table.h"
 #include "core/records/record.h"
 #include "gui/window_services.h"
 
@@ -104,6 +105,9 @@ class RecordsTab final : public QObject {
     QString cookieNotes_;  // what the read of the cookie files said
     // What the last read said of its file as a whole, after the count.
     QString notes_;
+    // The file the records were read from, as the case database's sources
+    // table lists it: its size, and its digests when the read went to its end.
+    SourceRead source_;
 };
 
 }  // namespace tessaly
