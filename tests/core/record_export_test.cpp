@@ -591,7 +591,9 @@ std::vector<std::string> TimesketchTimes(const Record& record) {
     for (std::string line; std::getline(lines, line);) {
         EXPECT_TRUE(line.starts_with("{\"message\":\"") && line.ends_with("}")) << line;
         const auto value = [&](std::string_view key) {
-            const std::size_t at = line.find("\"" + std::string(key) + "\":") + key.size() + 3;
+            // Appended: GCC 12 at -O3 takes "literal" + string for an overlapping copy.
+            const std::string quoted = std::string("\"").append(key).append("\":");
+            const std::size_t at = line.find(quoted) + quoted.size();
             return line.substr(at, line.find_first_of(",", at) - at);
         };
         times.push_back(value("datetime") + " " + value("timestamp") + " " +

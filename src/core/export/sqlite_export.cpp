@@ -36,16 +36,17 @@ bool IsNumberField(std::string_view name) {
 bool IsTimeField(std::string_view name) { return name.ends_with("_time"); }
 
 // `name` quoted for SQL ("offset" and "table" are words of SQL's own).
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string Quoted(std::string_view name) { return std::string("\"").append(name).append("\""); }
 
 std::string RecordsTableSql() {
     std::string sql =
         "CREATE TABLE records(id INTEGER PRIMARY KEY, source_id INTEGER REFERENCES sources(id)";
     for (const std::string_view name : kRecordFieldNames) {
-        sql += ", " + Quoted(name) + (IsNumberField(name) ? " INTEGER" : " TEXT");
+        sql.append(", ").append(Quoted(name)).append(IsNumberField(name) ? " INTEGER" : " TEXT");
     }
     for (const std::string_view name : kRecordFieldNames) {
-        if (IsTimeField(name)) sql += ", " + Quoted(std::string(name) + "_us") + " INTEGER";
+        if (IsTimeField(name))
+            sql.append(", ").append(Quoted(std::string(name) + "_us")).append(" INTEGER");
     }
     return sql + ")";
 }
@@ -129,14 +130,16 @@ class SqliteWriter final : public RecordWriter {
         std::error_code ec;
         const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
         if (ec) {
-            failure_ = "cannot find the temporary folder: " + ec.message();
+            failure_ = std::string("cannot find the temporary folder: ").append(ec.message());
             return false;
         }
         std::string temporary = folder / "tessaly-case-XXXXXX";
         const int fd = ::mkstemp(temporary.data());
         if (fd < 0) {
-            failure_ =
-                "cannot make a temporary file in " + folder.string() + ": " + std::strerror(errno);
+            failure_ = std::string("cannot make a temporary file in ")
+                           .append(folder.string())
+                           .append(": ")
+                           .append(std::strerror(errno));
             return false;
         }
         ::close(fd);
@@ -157,12 +160,12 @@ class SqliteWriter final : public RecordWriter {
         std::string insert = "INSERT INTO records(";
         std::string values;
         for (const std::string_view name : kRecordFieldNames) {
-            insert += (values.empty() ? "" : ", ") + Quoted(name);
+            insert.append(values.empty() ? "" : ", ").append(Quoted(name));
             values += values.empty() ? "?" : ", ?";
         }
         for (const std::string_view name : kRecordFieldNames) {
             if (!IsTimeField(name)) continue;
-            insert += ", " + Quoted(std::string(name) + "_us");
+            insert.append(", ").append(Quoted(std::string(name) + "_us"));
             values += ", ?";
         }
         insertRecord_ = prepare((insert + ") VALUES(" + values + ")").c_str());
