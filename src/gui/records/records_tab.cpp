@@ -440,6 +440,13 @@ void RecordsTab::mnuExportRecords_Click() {
                                                             RecordExportFilter(), proposed);
     if (name.empty()) return;
     const RecordExportFormat& chosen = RecordExportFormatForFileName(name);
+    if (cookieRows && chosen.recordsOnly) {
+        services_.toolkit.messageBox(Str(texts::kCouldNotSave) + name +
+                                         Str(texts::kCookiesNoCaseDatabase) +
+                                         Str(texts::kNothingChanged),
+                                     MsgIcon::Exclamation, MsgButtons::Ok);
+        return;
+    }
     if (cookieRows) {
         if (exportCookies(name, chosen, all)) keepExportFolder(name);
         return;
