@@ -37,7 +37,7 @@ SAMPLE     := $(BUILD)/sample/index.dat
 # partition tools, E01, VHD, VMDK and AFF writers).
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev libssl-dev \
             libmagic-dev libtsk-dev libewf-dev libgtest-dev libgmock-dev fonts-dejavu-core ccache \
-            libesedb-dev libbfio-dev
+            libesedb-dev libbfio-dev libsqlite3-dev
 PACKAGE_PACKAGES := dpkg-dev file
 # The Windows cross-build: the compiler, GoogleTest's sources and Wine.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix googletest wine64

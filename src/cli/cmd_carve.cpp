@@ -1,7 +1,10 @@
-// tessaly-cli carve SOURCE [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--all] [--csv-raw]
+// tessaly-cli carve SOURCE [--format tsv|csv|jsonl|bodyfile|html|sqlite|timesketch] [-o OUT]
+//                   [--all] [--csv-raw]
 #include <atomic>
+#include <filesystem>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "cli/doing.h"
 #include "cli/evidence.h"
 #include "cli/output.h"
+#include "cli/table_output.h"
 #include "core/carve/carver.h"
 #include "core/evidence/image_space.h"
 #include "core/export/record_export.h"
@@ -38,8 +42,11 @@ constexpr std::string_view kHelp =
     "on standard error counts those skipped.\n"
     "\n"
     "Options:\n"
-    "  --format F    tsv (the default), csv, jsonl, bodyfile or html, as records\n"
-    "                writes them\n"
+    "  --format F    tsv (the default), csv, jsonl, bodyfile, html, sqlite or\n"
+    "                timesketch, as records writes them (see records --help); the\n"
+    "                case database's sources table has SOURCE as its one row\n"
+    "                (without digests: the carve does not read it whole), which\n"
+    "                every record belongs to\n"
     "  -o OUT        write to the file OUT, replaced only once it is complete\n"
     "  --all         on an image, read every byte, not only the unallocated space\n"
     "  --csv-raw     csv: write every value exactly (see records --help)\n"
@@ -114,6 +121,7 @@ int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err) {
     line.flag("--csv-raw", a.options.csvRaw);
     if (const auto done = line.parse(out, err)) return *done;
     const RecordExportFormat& format = *FindRecordExportFormat(a.format);
+    if (!FormatAllowed(format, a.out, out, err)) return 1;
 
     std::string unreadable;
     std::optional<Target> target;
@@ -142,7 +150,9 @@ int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err) {
     const std::string name = target->file ? SourceName(*target->file) : a.source;
 
     ImageCarveOutcome outcome;
-    // Carves into `to`; false when the source could not be opened.
+    bool writerFailed = false;
+    // Carves into `to`; false when the source could not be opened or the
+    // writer could not make its output.
     auto produce = [&](std::ostream& to) {
         const Doing doing("carving " + name);
         std::unique_ptr<ByteSource> source;
@@ -167,11 +177,33 @@ int RunCarve(CommandLine& line, std::ostream& out, std::ostream& err) {
         } else {
             outcome.carve = CarveWhole(*source, rows, {.source = name});
         }
-        if (into) writer->end();
+        if (into) {
+            // The one source, as the records' sources manifest would list it.
+            SourceRead read{.name = name,
+                            .deleted = target->file && target->file->deleted,
+                            .size = source ? source->size() : 0,
+                            .provenance = std::nullopt,
+                            .records = outcome.carve.records,
+                            .outcome = outcome.carve.error
+                                           ? "cannot read at byte " +
+                                                 std::to_string(outcome.carve.errorAt) + ": " +
+                                                 outcome.carve.error->description
+                                           : std::string("ok")};
+            if (!source) {
+                for (const std::string& segment : target->readFrom()) {
+                    std::error_code ec;
+                    const std::uintmax_t size = std::filesystem::file_size(segment, ec);
+                    if (!ec) read.size += size;
+                }
+            }
+            writerFailed = !EndRecords(*writer, std::span(&read, 1), a.out, err);
+            if (writerFailed) return false;
+        }
         if (!into) to.setstate(std::ios::badbit);
         return true;
     };
     const Written written = WriteOutput(out, err, a.out, target->readFrom(), produce);
+    if (written == Written::NothingKept && writerFailed) return 1;
     if (written == Written::NothingKept) {
         err << Shown(err, name) << ": " << Shown(err, outcome.unopened->description) << "\n";
         return 1;

@@ -261,7 +261,7 @@ class Discard final : public CookieSink {
 int RunCookies(CommandLine& line, std::ostream& out, std::ostream& err) {
     TableArgs a;
     line.describe(kHelp);
-    DeclareTableArgs(line, a);
+    DeclareTableArgs(line, a, false);
     if (const auto done = line.parse(out, err)) return *done;
     const RecordExportFormat& format = ParsedTableArgs(a);
     const std::optional<Target> target = OpenTarget(a.path, err);

@@ -1,4 +1,5 @@
-// tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments]
+// tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html|sqlite|timesketch] [-o OUT]
+//                     [--fragments]
 //                     [--csv-raw] [--sources FILE]
 #include <atomic>
 #include <functional>
@@ -40,7 +41,9 @@ constexpr std::string_view kHelp =
     "  --format F    tsv (the default: a header line, tab, newline, carriage return\n"
     "                and backslash in a field written \\t \\n \\r \\\\), csv (RFC 4180),\n"
     "                jsonl (one JSON object a line), bodyfile (for the Sleuth Kit's\n"
-    "                mactime) or html (a page with one table)\n"
+    "                mactime), html (a page with one table), sqlite (a case\n"
+    "                database: a SQLite file, never written to a terminal) or\n"
+    "                timesketch (JSON Lines that Timesketch imports); see below\n"
     "  -o OUT        write to the file OUT, replaced only once it is complete\n"
     "  --fragments   also list what the raw scan finds outside every record of an\n"
     "                index file (the file's slack) as rows of status fragment\n"
@@ -96,6 +99,38 @@ constexpr std::string_view kHelp =
     "seconds and read as UTC; a version 4.7 file stores expiry_time to 100 ns,\n"
     "in UTC. A WebCache row's times are FILETIMEs: primary_time its AccessedTime,\n"
     "secondary_time its ModifiedTime, named by its container's kind as above.\n"
+    "\n"
+    "sqlite writes one SQLite file (built in the temporary folder, TMPDIR, then\n"
+    "written as the other formats are: -o OUT is replaced only once complete):\n"
+    "  sources(id, evidence_path, size, md5, sha256, deleted, records, outcome):\n"
+    "    a row per file read, as --sources lists it, ids from 1 in the order read\n"
+    "  records(id, source_id, a column per field above in that order, then NAME_us\n"
+    "    for each time field NAME): offset, blocks, hits, cached_size, entry_id,\n"
+    "    partition and fs_block are integers, every other field text as jsonl\n"
+    "    writes it (times ISO 8601), null when missing; NAME_us is the time in\n"
+    "    microseconds since 1970 UTC (for ordering and ranges), null for a local\n"
+    "    time; source_id is the source whose evidence_path is the record's file\n"
+    "    (or the one source when there is one)\n"
+    "  indexes: records by primary_time_us, by url and by source_id; sources by\n"
+    "    evidence_path. The column table is a word of SQL: quote it (\"table\").\n"
+    "The history visits in time order, as the window lists them:\n"
+    "  sqlite3 case.db \"select primary_time, user, url from records\n"
+    "    where kind = 'history' order by primary_time_us\"\n"
+    "\n"
+    "timesketch writes a line per time a record holds in UTC, for Timesketch to\n"
+    "import as it is: message (the URL, else the location, then the kind, status\n"
+    "and what happened: \"http://... (history, live) visited\"), datetime (ISO 8601\n"
+    "UTC to the microsecond), timestamp (microseconds since 1970), timestamp_desc\n"
+    "(the primary and secondary time named by the kind: Last Access Time and Last\n"
+    "Modified Time, Last Visited Time, History File Creation Time; then Expiration\n"
+    "Time, Last Checked Time, Creation Time, Post Check Time), then the record's\n"
+    "fields as jsonl writes them. A local time (the secondary_time of daily and\n"
+    "weekly history, whose zone is not known) is never written as UTC: it has no\n"
+    "line of its own and stays, without a zone, in the secondary_time field. A\n"
+    "history record's secondary_time that repeats its primary_time, a time past\n"
+    "the year 9999 and a record without any time have no line (Timesketch needs a\n"
+    "datetime). A lab that outgrows one machine runs tessaly-cli per image from\n"
+    "its own job runner and loads the files into Timesketch (OpenSearch behind it).\n"
     "\n"
     "The output is never one of the files being read, nor the image or one of its\n"
     "segments. On a terminal, control characters from the files are shown as \\xHH;\n"
@@ -271,7 +306,7 @@ int ReadRecordsInto(const RecordsArgs& a, std::ostream& out, std::ostream& err,
         if (!reads.conflict.empty() || (!output.begun() && !reads.allRead)) return false;
         if (output.ok()) {
             output.begin();
-            writer->end();
+            if (!EndRecords(*writer, sources, a.out, err)) return false;
         }
         return true;
     };

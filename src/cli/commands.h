@@ -14,14 +14,16 @@ inline constexpr std::string_view kExtractUsage =
 inline constexpr std::string_view kFindUsage = "find [ROOT] [--null] [--format tsv|jsonl]";
 inline constexpr std::string_view kAddressUsage = "address COMMAND ENTRY";
 inline constexpr std::string_view kRecordsUsage =
-    "records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--fragments] [--csv-raw] "
+    "records PATH [--format tsv|csv|jsonl|bodyfile|html|sqlite|timesketch] [-o OUT] [--fragments] "
+    "[--csv-raw] "
     "[--sources FILE]";
 
 inline constexpr std::string_view kReportUsage =
     "report SOURCE -o OUT [--case-number N] [--examiner NAME] [--notes TEXT] [--local-time]";
 
 inline constexpr std::string_view kCarveUsage =
-    "carve SOURCE [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--all] [--csv-raw]";
+    "carve SOURCE [--format tsv|csv|jsonl|bodyfile|html|sqlite|timesketch] [-o OUT] [--all] "
+    "[--csv-raw]";
 
 inline constexpr std::string_view kCookiesUsage =
     "cookies PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--csv-raw]";

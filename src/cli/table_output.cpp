@@ -12,9 +12,11 @@
 
 namespace tessaly::cli {
 
-void DeclareTableArgs(CommandLine& line, TableArgs& args) {
+void DeclareTableArgs(CommandLine& line, TableArgs& args, bool recordFormats) {
     std::vector<std::string> formats;
-    for (const RecordExportFormat& f : RecordExportFormats()) formats.emplace_back(f.name);
+    for (const RecordExportFormat& f : RecordExportFormats()) {
+        if (recordFormats || !f.recordsOnly) formats.emplace_back(f.name);
+    }
     line.operand("PATH", args.path);
     line.choice("--format", args.format, std::move(formats));
     line.value("-o", args.out);
@@ -27,11 +29,37 @@ const RecordExportFormat& ParsedTableArgs(TableArgs& args) {
     return *FindRecordExportFormat(args.format);
 }
 
+bool FormatAllowed(const RecordExportFormat& format, const std::string& outPath, std::ostream& out,
+                   std::ostream& err) {
+    if (const std::string_view unavailable = FormatUnavailable(format); !unavailable.empty()) {
+        err << "Error: " << unavailable << "\n";
+        return false;
+    }
+    if (format.binary && outPath.empty() && IsTerminal(out)) {
+        err << "Error: cannot write standard output: it is a terminal; the " << format.label
+            << " is a file of its own: name it with -o\n";
+        return false;
+    }
+    return true;
+}
+
+bool EndRecords(RecordWriter& writer, std::span<const SourceRead> sources,
+                const std::string& outPath, std::ostream& err) {
+    writer.sources(sources);
+    writer.end();
+    const std::string failure = writer.failure();
+    if (failure.empty()) return true;
+    err << "Error: cannot write " << (outPath.empty() ? "standard output" : Shown(err, outPath))
+        << ": " << Shown(err, failure) << "\n";
+    return false;
+}
+
 int WriteTable(const TableArgs& args, std::ostream& out, std::ostream& err,
                const std::function<bool(std::ostream& into, const OutputCheck& check,
                                         TableReads& reads)>& produce,
                const std::function<std::string(const OutputCheck& check)>& preflight,
                std::vector<std::string> readFrom, const std::function<bool()>& after) {
+    if (!FormatAllowed(*FindRecordExportFormat(args.format), args.out, out, err)) return 1;
     if (readFrom.empty()) readFrom.push_back(args.path);
     // The output must be none of the files read: each is checked before it
     // is read.

@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/evidence/source_table.h"
 #include "core/export/record_export.h"
 
 // How a command that reads evidence writes its table (records, cookies) to
@@ -23,10 +25,24 @@ struct TableArgs {
     bool folder = false;  // PATH is a folder (told once the words are parsed)
 };
 
-// Declares the operand and options of `args` on `line`.
-void DeclareTableArgs(CommandLine& line, TableArgs& args);
+// Declares the operand and options of `args` on `line`; `recordFormats`:
+// --format offers the formats made for records alone too.
+void DeclareTableArgs(CommandLine& line, TableArgs& args, bool recordFormats = true);
 // Once the words are parsed: whether PATH is a folder, and the format chosen.
 const RecordExportFormat& ParsedTableArgs(TableArgs& args);
+
+// Whether `format` may be written to -o `outPath` (empty: the standard
+// output `out`); when not, says why on `err`: "Error: this build cannot write
+// SQLite", or "Error: cannot write standard output: ..." for the case
+// database on a terminal.
+bool FormatAllowed(const RecordExportFormat& format, const std::string& outPath, std::ostream& out,
+                   std::ostream& err);
+
+// Hands `writer` the files read and ends it; false when it could not make
+// its output, said on `err` ("Error: cannot write OUT: REASON", `outPath`
+// empty: the standard output).
+bool EndRecords(RecordWriter& writer, std::span<const SourceRead> sources,
+                const std::string& outPath, std::ostream& err);
 
 // Tells, before a file is read, whether it is the output itself: the
 // refusal, or empty.

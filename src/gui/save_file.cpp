@@ -18,7 +18,13 @@ SaveResult SaveNeverOver(const std::string& name, const std::function<void(std::
         if (path.empty()) continue;
         for (std::string& file : FilesReadFor(path)) files.push_back(std::move(file));
     }
-    return SaveAtomically(name, write, {.readFrom = files});
+    // A writer that cannot make its output (a case database SQLite could not
+    // build) throws WriteFailed: nothing is saved, and the reason is said.
+    try {
+        return SaveAtomically(name, write, {.readFrom = files});
+    } catch (const WriteFailed& failed) {
+        return {false, failed.reason};
+    }
 }
 
 bool SayIfNotSaved(Toolkit& toolkit, const std::string& name, const SaveResult& result) {

@@ -14,6 +14,12 @@ namespace tessaly {
 
 class Toolkit;
 
+// What `write` throws when it cannot make what it writes (the case
+// database): the save fails with `reason`, as a failed write does.
+struct WriteFailed {
+    std::string reason;
+};
+
 // Saves what `write` writes as the file `name` (SaveAtomically), never over
 // what `readFrom` names, the files, folders or disk images the list was read
 // from (an image with every one of its segments, FilesReadFor). A failure is

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 namespace {
@@ -577,8 +578,93 @@ TEST(RecordExport, TableNamesEveryFormatOnce) {
         EXPECT_TRUE(extensions.insert(f.extension).second) << f.extension;
         EXPECT_EQ(FindRecordExportFormat(f.name), &f);
     }
-    EXPECT_EQ(names, (std::set<std::string_view>{"tsv", "csv", "jsonl", "bodyfile", "html"}));
+    EXPECT_EQ(names, (std::set<std::string_view>{"tsv", "csv", "jsonl", "bodyfile", "html",
+                                                 "sqlite", "timesketch"}));
     EXPECT_EQ(FindRecordExportFormat("xml"), nullptr);
+}
+
+// The Timesketch lines of `record`, each line's datetime, timestamp and
+// description (checked to be a JSON object with a message first).
+std::vector<std::string> TimesketchTimes(const Record& record) {
+    std::istringstream lines(Row("timesketch", record));
+    std::vector<std::string> times;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.starts_with("{\"message\":\"") && line.ends_with("}")) << line;
+        const auto value = [&](std::string_view key) {
+            // Appended: GCC 12 at -O3 takes "literal" + string for an overlapping copy.
+            const std::string quoted = std::string("\"").append(key).append("\":");
+            const std::size_t at = line.find(quoted) + quoted.size();
+            return line.substr(at, line.find_first_of(",", at) - at);
+        };
+        times.push_back(value("datetime") + " " + value("timestamp") + " " +
+                        value("timestamp_desc"));
+    }
+    return times;
+}
+
+// Timesketch takes a line per time a record holds in UTC, each named by
+// what the time means for the record's kind; a local time (its zone is
+// unknown) is never written as UTC.
+TEST(RecordExport, TimesketchLinesAreTheRecordsUtcTimes) {
+    const StoredTime utc{TimeForm::FileTime, 130850012185120004, false};
+    const StoredTime later{TimeForm::FileTime, 130850012189990000, false};
+    const StoredTime local{TimeForm::FileTime, 130850192185120000, true};
+    const std::string kUtc = "\"2015-08-25T18:33:38.512000+00:00\" 1440527618512000 ";
+    const std::string kLater = "\"2015-08-25T18:33:38.999000+00:00\" 1440527618999000 ";
+    struct Case {
+        RecordKind kind;
+        StoredTime primary, secondary;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {RecordKind::Cache,
+         utc,
+         later,
+         {kUtc + "\"Last Access Time\"", kLater + "\"Last Modified Time\""}},
+        {RecordKind::Cookie, {}, later, {kLater + "\"Last Modified Time\""}},
+        // The same visit twice is one line; a later one is a line of its own.
+        {RecordKind::History, utc, utc, {kUtc + "\"Last Visited Time\""}},
+        {RecordKind::History,
+         utc,
+         later,
+         {kUtc + "\"Last Visited Time\"", kLater + "\"Last Visited Time\""}},
+        {RecordKind::DailyHistory, utc, local, {kUtc + "\"Last Visited Time\""}},
+        {RecordKind::WeeklyHistory, utc, local, {kUtc + "\"History File Creation Time\""}},
+        {RecordKind::WeeklyHistory, {}, local, {}},
+        {RecordKind::Other, {}, {}, {}},
+        // Past the year 9999 ISO 8601 has no four digits for it.
+        {RecordKind::Cache, {TimeForm::FileTime, 0x7FFFFFFFFFFFFFFF, false}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        r.file = "i.dat";
+        r.kind = c.kind;
+        r.primaryTime = c.primary;
+        r.secondaryTime = c.secondary;
+        EXPECT_EQ(TimesketchTimes(r), c.lines) << KindName(c.kind);
+    }
+    // The other times, to the second (FAT) or to the 100 ns (FILETIME).
+    Record r = Redirect();
+    r.expiryTime = {TimeForm::FatTime, 0xAC893F2D, false};
+    r.lastCheckedTime = {TimeForm::FatTime, 0xAC893F2D, true};  // a local one: no line
+    r.creationTime = {TimeForm::FileTime, 116444736000000000, false};
+    r.postCheckTime = {TimeForm::FileTime, 116444735999999990, false};
+    EXPECT_EQ(TimesketchTimes(r), (std::vector<std::string>{
+                                      "\"2011-09-13T21:36:18+00:00\" 1315949778000000 "
+                                      "\"Expiration Time\"",
+                                      "\"1970-01-01T00:00:00.000000+00:00\" 0 \"Creation Time\"",
+                                      "\"1969-12-31T23:59:59.999999+00:00\" -1 \"Post Check Time\"",
+                                  }));
+    // The message says what happened, URL first, and the record's fields follow.
+    const std::string line = Row("timesketch", Tricky());
+    EXPECT_TRUE(line.starts_with("{\"message\":\"http://h/a\\tb\\nc\\\\d,\\\"e" + kEuro +
+                                 "\\u0001 (cache, live) accessed\",\"datetime\":"))
+        << line;
+    EXPECT_NE(
+        line.find("\"timestamp_desc\":\"Last Access Time\",\"file\":\"/ev/dir\\\\xff/index.dat\","
+                  "\"offset\":24576,"),
+        std::string::npos)
+        << line;
 }
 
 // Tables other than records are written by the same formats.
@@ -617,6 +703,7 @@ TEST(RecordExport, TheWindowsFormatFollowsTheFileName) {
         {"/out/a.JSONL", "jsonl"},
         {"/out/a.Body", "bodyfile"},
         {"/out/a.html", "html"},
+        {"/out/a.timesketch.jsonl", "jsonl"},  // Timesketch's lines are the CLI's only
         {"/out/a.tsv", "csv"},
         {"/out/a.txt", "csv"},
         {"/out/a.htm", "csv"},
@@ -629,9 +716,19 @@ TEST(RecordExport, TheWindowsFormatFollowsTheFileName) {
     for (const auto& [name, format] : cases) {
         EXPECT_EQ(RecordExportFormatForFileName(name).name, format) << name;
     }
-    EXPECT_EQ(RecordExportFilter(),
-              "Comma-separated values (*.csv)|*.csv|JSON Lines (*.jsonl)|*.jsonl|"
-              "Sleuth Kit body file (mactime) (*.body)|*.body|HTML report (*.html)|*.html");
+    const std::string filter =
+        "Comma-separated values (*.csv)|*.csv|JSON Lines (*.jsonl)|*.jsonl|"
+        "Sleuth Kit body file (mactime) (*.body)|*.body|HTML report (*.html)|*.html";
+    // The case database where this build writes it; else a ".db" is CSV too.
+    const RecordExportFormat& sqlite = *FindRecordExportFormat("sqlite");
+    if (FormatUnavailable(sqlite).empty()) {
+        EXPECT_EQ(RecordExportFormatForFileName("/out/Case.DB").name, "sqlite");
+        EXPECT_EQ(RecordExportFilter(), filter + "|SQLite case database (*.db)|*.db");
+    } else {
+        EXPECT_EQ(FormatUnavailable(sqlite), "this build cannot write SQLite");
+        EXPECT_EQ(RecordExportFormatForFileName("/out/Case.DB").name, "csv");
+        EXPECT_EQ(RecordExportFilter(), filter);
+    }
 }
 
 }  // namespace

@@ -81,13 +81,13 @@ TEST(CliCommandLine, MistakesAreSaidOneWayForEveryCommand) {
     const std::string extract =
         "Usage: tessaly-cli extract FILE [--format plain|html] [-o OUT] [--count]\n";
     const std::string records =
-        "Usage: tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] "
-        "[--fragments] [--csv-raw] [--sources FILE]\n";
+        "Usage: tessaly-cli records PATH [--format tsv|csv|jsonl|bodyfile|html|sqlite|timesketch] "
+        "[-o OUT] [--fragments] [--csv-raw] [--sources FILE]\n";
     const std::string find = "Usage: tessaly-cli find [ROOT] [--null] [--format tsv|jsonl]\n";
     const std::string address = "Usage: tessaly-cli address COMMAND ENTRY\n";
     const std::string carve =
-        "Usage: tessaly-cli carve SOURCE [--format tsv|csv|jsonl|bodyfile|html] [-o OUT] [--all] "
-        "[--csv-raw]\n";
+        "Usage: tessaly-cli carve SOURCE [--format tsv|csv|jsonl|bodyfile|html|sqlite|timesketch] "
+        "[-o OUT] [--all] [--csv-raw]\n";
     struct Case {
         std::vector<std::string> args;
         std::string err;  // exactly, or where the usage goes on: its first line

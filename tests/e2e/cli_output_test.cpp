@@ -93,6 +93,18 @@ TEST(CliOutput, ControlCharactersReachATerminalEscaped) {
     EXPECT_EQ(piped.out.substr(0, entry.size()), entry);
 }
 
+// The case database is a file of its own: a terminal is never given its
+// bytes.
+TEST(CliOutput, TheCaseDatabaseNeverGoesToATerminal) {
+    TempDir dir;
+    dir.write("index.dat", test::BuildIndexDat(test::GenerateIndexDatEntries(3, 1)));
+    for (const char* command : {"records", "carve"}) {
+        const std::string shown = RunOnTerminal(
+            {command, dir.file("index.dat"), "--format", "sqlite"}, "C.UTF-8", Stream::Out, 1);
+        EXPECT_EQ(shown, "") << command;
+    }
+}
+
 // Messages name files as the output does: on a terminal with every control
 // escaped, elsewhere with their line breaks escaped, one message a line.
 TEST(CliOutput, MessagesOnStandardErrorNameFilesAsTheOutputDoes) {

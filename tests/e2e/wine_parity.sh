@@ -73,7 +73,7 @@ while IFS= read -r file; do
   [ -n "$file" ] || continue
   compare "extract $file" plain extract "$file"
   compare "extract --format html $file" plain extract --format html "$file"
-  for format in tsv csv jsonl bodyfile html; do
+  for format in tsv csv jsonl bodyfile html timesketch; do
     compare "records --format $format $file" plain records --format "$format" "$file"
   done
   compare "records --fragments $file" plain records --fragments "$file"
@@ -111,21 +111,36 @@ fi
 compare "extract of a missing file" plain extract tree/absent.dat
 compare "records of a missing file" plain records tree/absent.dat
 
+# not_built NAME EXPECTED ARGS...: the Windows build run with ARGS ends with
+# 1, says EXPECTED on its error output and writes nothing.
+not_built() {
+  local name=$1 expected=$2
+  shift 2
+  "$wine" "$windows" "$@" > windows.out 2> windows.err
+  local status=$?
+  if [ "$status" -ne 1 ] || ! grep -qF "$expected" windows.err || [ -s windows.out ] ||
+     [ -e case.db ]; then
+    echo "DIFFERS: $name under Wine (exit $status): $(head -1 windows.err)"
+    failures=$((failures + 1))
+  else
+    echo "same: $name under Wine says it is not in this build"
+  fi
+}
+
+# The case database: the Windows build has no SQLite and says so before it
+# reads anything.
+not_built "records --format sqlite" "Error: this build cannot write SQLite" \
+  records --format sqlite -o case.db tree
+
 # A WebCache database: both list it; the Windows build, which has no ESE
 # library, says plainly that it cannot read one.
 mkdir -p webcache
 printf '\0\0\0\0\357\315\253\211' > webcache/WebCacheV01.dat
 head -c 70000 /dev/zero >> webcache/WebCacheV01.dat
 compare "find webcache" plain find webcache
-"$wine" "$windows" records --format jsonl webcache/WebCacheV01.dat > windows.out 2> windows.err
-status=$?
-expected="webcache/WebCacheV01.dat: an ESE database (WebCache): WebCache reading is not in this build"
-if [ "$status" -ne 1 ] || ! grep -qF "$expected" windows.err || [ -s windows.out ]; then
-  echo "DIFFERS: records of a WebCache database under Wine (exit $status): $(head -1 windows.err)"
-  failures=$((failures + 1))
-else
-  echo "same: records of a WebCache database under Wine says it is not in this build"
-fi
+not_built "records of a WebCache database" \
+  "webcache/WebCacheV01.dat: an ESE database (WebCache): WebCache reading is not in this build" \
+  records --format jsonl webcache/WebCacheV01.dat
 
 # A disk image (here the start of a FAT boot sector): this build reads none,
 # and find and records say so instead of only that it is no folder or no

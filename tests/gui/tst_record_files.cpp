@@ -402,6 +402,15 @@ void TestRecordFiles::cookiesAsRowsFilterSortAndExport() {
                  csv.find("SID") == std::string::npos,
              csv.c_str());
 
+    // Cookie rows have no case database: nothing is written.
+    const std::string db = p.h.dir.file("cookies.db");
+    p.h.toolkit.saveNames = {db};
+    p.h.toolkit.answers = {MsgAnswer::Yes, MsgAnswer::Ok};
+    Child<QAction>(p.h.window(), "mnuExportRecords")->trigger();
+    QVERIFY(p.h.toolkit.prompts.back().text.find("not as a SQLite case database") !=
+            std::string::npos);
+    QVERIFY(!std::filesystem::exists(db));
+
     // Off: the records again, with the filter's text still in force.
     Child<QAction>(p.h.window(), "mnuCookieRows")->trigger();
     QVERIFY(panel.table().isVisibleTo(&panel));

@@ -32,6 +32,7 @@
 #include "gui/records/timeline_bar.h"
 #include "support/fakes.h"
 #include "support/index_dat_writer.h"
+#include "support/run_cli.h"
 #include "support/temp_dir.h"
 #include "support/webcache_samples.h"
 
@@ -124,6 +125,7 @@ class TestRecords : public QObject {
     void exportWritesTheShownRowsInOrder_data();
     void exportWritesTheShownRowsInOrder();
     void exportNeverReplacesTheFileRead();
+    void exportAsACaseDatabaseKeepsTheFileReadWithItsDigests();
     void exportAsksShownOrAllAndOpensAwayFromTheEvidence();
     void caseReportRemembersTheCaseAndHoldsEveryRecordAndSource();
     void caseReportHashesAFileWhoseReadStoppedEarly();
@@ -567,6 +569,32 @@ void TestRecords::caseReportHashesAFileWhoseReadStoppedEarly() {
             .toHex();
     QVERIFY(Loaded::Read(target).find(sha256.toStdString()) != std::string::npos);
     QCOMPARE(Loaded::Read(path), before);
+}
+
+// A name ending in .db is the case database: its sources table is the file
+// read, with the digests the read made, and every record belongs to it.
+void TestRecords::exportAsACaseDatabaseKeepsTheFileReadWithItsDigests() {
+    Loaded l;
+    const std::string target = l.h.dir.file("case.db");
+    l.h.toolkit.saveNames = {target};
+    l.h.window().records().mnuExportRecords_Click();
+    QCOMPARE(l.h.toolkit.prompts.back().text, "File saved as: " + target);
+    QVERIFY(l.h.toolkit.saveCalls.back().filter.find("SQLite case database (*.db)") !=
+            std::string::npos);
+    const auto rows = test::RunProgram(
+        "/usr/bin/python3",
+        {"-c",
+         "import hashlib, sqlite3, sys\n"
+         "db = sqlite3.connect(sys.argv[1])\n"
+         "data = open(sys.argv[2], 'rb').read()\n"
+         "for path, size, md5, sha256, records, outcome in db.execute(\n"
+         "        'select evidence_path, size, md5, sha256, records, outcome from sources'):\n"
+         "    print(path == sys.argv[2], size == len(data), md5 == "
+         "hashlib.md5(data).hexdigest(),\n"
+         "          sha256 == hashlib.sha256(data).hexdigest(), records, outcome)\n"
+         "print(db.execute('select count(*), count(source_id) from records').fetchone())\n",
+         target, l.path});
+    QCOMPARE(rows.out, std::string("True True True True 5 ok\n(5, 5)\n"));
 }
 
 void TestRecords::exportNeverReplacesTheFileRead() {

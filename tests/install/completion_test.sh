@@ -74,13 +74,13 @@ expect "tessaly-cli address wendel " ""
 expect "tessaly-cli address --l" "--list"
 expect "tessaly-cli nosuch " ""
 if "$cli" --help | grep -q "tessaly-cli records "; then
-    expect "tessaly-cli records index.dat --format " "bodyfile csv html jsonl tsv"
+    expect "tessaly-cli records index.dat --format " "bodyfile csv html jsonl sqlite timesketch tsv"
     expect "tessaly-cli records index.dat --format=cs" "csv"
     expect_some "tessaly-cli records index.dat --" --fragments --format --csv-raw --sources
     expect "tessaly-cli records index.dat --sources ev" "evidence evidence two"
 fi
 if "$cli" --help | grep -q "tessaly-cli carve "; then
-    expect "tessaly-cli carve index.dat --format " "bodyfile csv html jsonl tsv"
+    expect "tessaly-cli carve index.dat --format " "bodyfile csv html jsonl sqlite timesketch tsv"
     expect_some "tessaly-cli carve index.dat --" --all --format --csv-raw --help
     expect "tessaly-cli carve ev" "evidence evidence two"
 fi

@@ -8,6 +8,7 @@
 #include "core/actions/result_writer.h"
 #include "core/app/ascii_case.h"
 #include "core/app/identity.h"
+#include "core/export/sqlite_export.h"
 #include "core/extract/codepage.h"
 
 namespace tessaly {
@@ -66,18 +67,6 @@ class Buffered : public Base {
 };
 using BufferedWriter = Buffered<RecordWriter>;
 using BufferedTable = Buffered<TableWriter>;
-
-// A field's value as the formats without a backslash escape of their own
-// (CSV, JSON Lines, the body file) write it: a path as AppendRecoverableUtf8
-// writes it; every other text is UTF-8 already (decoded from Windows-1252, or
-// our own).
-void AppendFieldValue(std::string& out, const RecordField& field) {
-    if (field.kind == Kind::Path) {
-        AppendRecoverableUtf8(out, field.text);
-    } else {
-        AppendRecordFieldText(out, field);
-    }
-}
 
 // A header line of the names, then one row a line, fields separated by one
 // character.
@@ -176,7 +165,7 @@ class CsvWriter final : public SeparatedWriter {
   private:
     void appendCell(const RecordField& field) override {
         scratch_.clear();
-        AppendFieldValue(scratch_, field);
+        AppendRecordFieldValue(scratch_, field);
         const bool quoted = scratch_.find_first_of(",\"\r\n") != std::string::npos;
         if (quoted) buf_ += '"';
         if (!raw_ && RunsAsFormula(scratch_)) buf_ += '\'';
@@ -226,6 +215,29 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
+// Appends `"name":value` for each field, separated by commas: null for a
+// missing value, numbers as numbers, every other value a string.
+void AppendJsonMembers(std::string& out, std::string& scratch,
+                       std::span<const std::string_view> names,
+                       std::span<const RecordField> fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i != 0) out += ',';
+        out += '"';
+        out += names[i];
+        out += "\":";
+        const RecordField& f = fields[i];
+        if (f.kind == Kind::Null) {
+            out += "null";
+        } else if (f.kind == Kind::Number) {
+            AppendNumber(out, f.number);
+        } else {
+            scratch.clear();
+            AppendRecordFieldValue(scratch, f);
+            AppendJsonString(out, scratch);
+        }
+    }
+}
+
 // One JSON object a line, keys as the names, null for a missing value,
 // numbers as numbers; always UTF-8.
 class JsonLinesWriter final : public BufferedTable {
@@ -234,28 +246,110 @@ class JsonLinesWriter final : public BufferedTable {
         : BufferedTable(out), names_(names) {}
     void row(std::span<const RecordField> fields) override {
         buf_ += '{';
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i != 0) buf_ += ',';
-            buf_ += '"';
-            buf_ += names_[i];
-            buf_ += "\":";
-            const RecordField& f = fields[i];
-            if (f.kind == Kind::Null) {
-                buf_ += "null";
-            } else if (f.kind == Kind::Number) {
-                AppendNumber(buf_, f.number);
-            } else {
-                scratch_.clear();
-                AppendFieldValue(scratch_, f);
-                AppendJsonString(buf_, scratch_);
-            }
-        }
+        AppendJsonMembers(buf_, scratch_, names_, fields);
         buf_ += "}\n";
         recordDone();
     }
 
   private:
     std::span<const std::string_view> names_;
+};
+
+// What a time of a record says on a timeline: Timesketch's description of
+// it and the words the message ends in.
+struct TimeMeaning {
+    std::string_view description;  // "Last Visited Time"
+    std::string_view happened;     // "visited"
+};
+
+// The meanings of a record's primary and secondary time, by its kind.
+std::pair<TimeMeaning, TimeMeaning> MainTimeMeanings(RecordKind kind) {
+    constexpr TimeMeaning kAccessed{"Last Access Time", "accessed"};
+    constexpr TimeMeaning kModified{"Last Modified Time", "modified"};
+    constexpr TimeMeaning kVisited{"Last Visited Time", "visited"};
+    switch (kind) {
+        case RecordKind::History:
+        case RecordKind::DailyHistory:
+            return {kVisited, kVisited};
+        case RecordKind::WeeklyHistory:
+            return {{"History File Creation Time", "listed in a history file made"}, kVisited};
+        case RecordKind::Cache:
+        case RecordKind::Cookie:
+        case RecordKind::Other:
+            break;
+    }
+    return {kAccessed, kModified};
+}
+
+// Timesketch's JSON Lines: one line per time a record holds in UTC, with
+// the fields Timesketch needs first, then the record's fields as JSON Lines
+// writes them. A local time (the secondary time of daily and weekly history:
+// its zone is unknown) gets no line, nor does a history record's secondary
+// time that is its primary time again, nor a time past the year 9999 (which
+// ISO 8601's four digits cannot hold). A record without a time gets no line.
+class TimesketchWriter final : public BufferedWriter {
+  public:
+    using BufferedWriter::BufferedWriter;
+    void write(const Record& r) override {
+        const auto fields = RecordFields(r);
+        const auto [primary, secondary] = MainTimeMeanings(r.kind);
+        const std::pair<const StoredTime*, TimeMeaning> times[] = {
+            {&r.primaryTime, primary},
+            {&r.secondaryTime, secondary},
+            {&r.expiryTime, {"Expiration Time", "expires"}},
+            {&r.lastCheckedTime, {"Last Checked Time", "last checked"}},
+            {&r.creationTime, {"Creation Time", "created"}},
+            {&r.postCheckTime, {"Post Check Time", "post-checked"}},
+        };
+        for (const auto& [time, meaning] : times) {
+            const std::optional<std::int64_t> micros = UnixMicroseconds(*time);
+            constexpr std::int64_t kYear10000 = 253'402'300'800'000'000;
+            if (!micros || *micros >= kYear10000) continue;
+            if (time == &r.secondaryTime && r.kind == RecordKind::History &&
+                *time == r.primaryTime) {
+                continue;
+            }
+            buf_ += "{\"message\":";
+            // What the record is about first: its URL, else its location, else the file.
+            scratch_.clear();
+            const RecordField& about = fields[kUrlField].kind != Kind::Null ? fields[kUrlField]
+                                       : fields[kLocationField].kind != Kind::Null
+                                           ? fields[kLocationField]
+                                           : fields[kFileField];
+            AppendRecordFieldValue(scratch_, about);
+            scratch_.append(" (").append(KindName(r.kind)).append(", ");
+            scratch_.append(StatusName(r.status)).append(") ").append(meaning.happened);
+            AppendJsonString(buf_, scratch_);
+            buf_ += ",\"datetime\":\"";
+            AppendUtcDateTime(buf_, *time);
+            buf_ += "\",\"timestamp\":";
+            AppendSigned(buf_, *micros);
+            buf_ += ",\"timestamp_desc\":";
+            AppendJsonString(buf_, meaning.description);
+            buf_ += ',';
+            AppendJsonMembers(buf_, scratch_, kRecordFieldNames, fields);
+            buf_ += "}\n";
+        }
+        recordDone();
+    }
+
+  private:
+    static constexpr std::size_t kFileField = 0;
+    static constexpr std::size_t kLocationField = 6;
+    static constexpr std::size_t kUrlField = 8;
+    static_assert(kRecordFieldNames[kFileField] == "file");
+    static_assert(kRecordFieldNames[kLocationField] == "location");
+    static_assert(kRecordFieldNames[kUrlField] == "url");
+
+    // A UTC time to the microsecond with its zone: "2015-08-25T11:05:18.512000+00:00".
+    static void AppendUtcDateTime(std::string& out, StoredTime time) {
+        if (time.form == TimeForm::FileTime) time.raw -= time.raw % 10;
+        const std::size_t from = out.size();
+        AppendIsoTime(out, time);  // "...T11:05:18.5120000Z" or "...T11:05:22Z"
+        out.pop_back();
+        if (time.form == TimeForm::FileTime && out.size() - from > 20) out.pop_back();
+        out += "+00:00";
+    }
 };
 
 // The Sleuth Kit's body format 3.x, for mactime:
@@ -271,7 +365,7 @@ class BodyfileWriter final : public Buffered<BodyWriter> {
         buf_ += entry.what;
         buf_ += ": ";
         scratch_.clear();
-        if (entry.name != nullptr) AppendFieldValue(scratch_, *entry.name);
+        if (entry.name != nullptr) AppendRecordFieldValue(scratch_, *entry.name);
         appendName(scratch_);
         buf_ += " (";
         scratch_.clear();
@@ -623,6 +717,8 @@ std::unique_ptr<RecordWriter> Make(std::ostream& out, std::string_view source,
                                    const RecordExportOptions& options) {
     if constexpr (std::is_same_v<W, BodyfileWriter>) {
         return std::make_unique<RecordBodies>(out);
+    } else if constexpr (std::is_same_v<W, TimesketchWriter>) {
+        return std::make_unique<TimesketchWriter>(out);
     } else {
         return std::make_unique<RecordRows>(
             MakeTable<W>(out, kRecordFieldNames, "records", source, options));
@@ -635,6 +731,9 @@ constexpr std::array kFormats{
     RecordExportFormat{"jsonl", "jsonl", "JSON Lines", &Make<JsonLinesWriter>},
     RecordExportFormat{"bodyfile", "body", "Sleuth Kit body file (mactime)", &Make<BodyfileWriter>},
     RecordExportFormat{"html", "html", "HTML report", &Make<HtmlWriter>},
+    RecordExportFormat{"sqlite", "db", "SQLite case database", &MakeSqliteWriter, true, true},
+    RecordExportFormat{"timesketch", "timesketch.jsonl", "Timesketch JSON Lines",
+                       &Make<TimesketchWriter>, false, true},
 };
 
 }  // namespace
@@ -652,6 +751,14 @@ std::unique_ptr<TableWriter> MakeTableWriter(std::string_view format, std::ostre
     if (format == "jsonl") return MakeTable<JsonLinesWriter>(out, names, what, source, options);
     if (format == "html") return MakeTable<HtmlWriter>(out, names, what, source, options);
     return nullptr;
+}
+
+// Every text but a path is UTF-8 already (decoded from Windows-1252, or our
+// own).
+bool AppendRecordFieldValue(std::string& out, const RecordField& field) {
+    if (field.kind != Kind::Path) return AppendRecordFieldText(out, field);
+    AppendRecoverableUtf8(out, field.text);
+    return true;
 }
 
 bool AppendRecordFieldText(std::string& out, const RecordField& f) {
@@ -716,7 +823,13 @@ const RecordExportFormat* FindRecordExportFormat(std::string_view name) {
     return nullptr;
 }
 
-bool OfferedForExport(const RecordExportFormat& format) { return format.name != "tsv"; }
+std::string_view FormatUnavailable(const RecordExportFormat& format) {
+    return format.name == "sqlite" && !WritesSqlite() ? kNoSqlite : std::string_view();
+}
+
+bool OfferedForExport(const RecordExportFormat& format) {
+    return format.name != "tsv" && format.name != "timesketch" && FormatUnavailable(format).empty();
+}
 
 std::string RecordExportFilter() {
     std::string filter;

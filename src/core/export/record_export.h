@@ -17,6 +17,8 @@
 
 namespace tessaly {
 
+struct SourceRead;  // core/evidence/source_table.h
+
 // Writes records to a stream as they come: begin() once, write() per record,
 // end() once. Output is buffered; end() hands the rest to the stream (whose
 // state tells whether writing worked).
@@ -25,7 +27,14 @@ class RecordWriter {
     virtual ~RecordWriter() = default;
     virtual void begin() {}
     virtual void write(const Record& record) = 0;
+    // The files the records were read from, in the order read, given once
+    // before end() by a caller that knows them (the case database keeps them
+    // in its sources table; the other formats have no place for them).
+    virtual void sources(std::span<const SourceRead> /*reads*/) {}
     virtual void end() {}
+    // Why the writer could not make its output, once end() has run; empty
+    // when it could (or when only the stream failed: its state says so).
+    virtual std::string failure() const { return {}; }
 };
 
 // One field's value as the writers see it.
@@ -127,14 +136,24 @@ struct RecordExportFormat {
     // for formats that carry a title.
     std::unique_ptr<RecordWriter> (*make)(std::ostream& out, std::string_view source,
                                           const RecordExportOptions& options);
+    // A file of its own (the case database), not lines of text: never
+    // written to a terminal, its bytes never escaped for one.
+    bool binary = false;
+    // Made for records alone (the case database, Timesketch's lines): not
+    // offered for other tables (cookies).
+    bool recordsOnly = false;
 };
 
 // Every format, the window's and the command line's: tsv, csv, jsonl,
-// bodyfile, html.
+// bodyfile, html, sqlite, timesketch.
 std::span<const RecordExportFormat> RecordExportFormats();
 
 // The format called `name`, or nullptr.
 const RecordExportFormat* FindRecordExportFormat(std::string_view name);
+
+// Why this build cannot write `format` ("this build cannot write SQLite");
+// empty when it can.
+std::string_view FormatUnavailable(const RecordExportFormat& format);
 
 // A writer of rows whose fields are called `names` (which must outlive it)
 // in the table format `format` (tsv, csv, jsonl or html, the titled page
@@ -147,7 +166,8 @@ std::unique_ptr<TableWriter> MakeTableWriter(std::string_view format, std::ostre
 // A writer of the body file ("bodyfile"), for rows that are not records.
 std::unique_ptr<BodyWriter> MakeBodyWriter(std::ostream& out);
 // The formats the window's Export records offers: every format but TSV, which
-// the window writes only to the clipboard (Copy rows).
+// the window writes only to the clipboard (Copy rows), and Timesketch's lines
+// (whose ending is JSON Lines' too), and one this build cannot write.
 bool OfferedForExport(const RecordExportFormat& format);
 // The save dialog's filter for them, in table order:
 // "Comma-separated values (*.csv)|*.csv|JSON Lines (*.jsonl)|*.jsonl|...".
@@ -190,5 +210,10 @@ std::vector<bool> EmptyRecordFields(std::size_t count,
 // A field's value as UTF-8 text (paths as they are), as the plain formats
 // write it, appended to `out`; false for Null.
 bool AppendRecordFieldText(std::string& out, const RecordField& field);
+
+// A field's value as the formats without a backslash escape of their own
+// (CSV, JSON Lines, the body file, the case database) write it: always valid
+// UTF-8, a path as AppendRecoverableUtf8 writes it; false for Null.
+bool AppendRecordFieldValue(std::string& out, const RecordField& field);
 
 }  // namespace tessaly

@@ -213,6 +213,15 @@ std::optional<std::int64_t> UnixSeconds(const StoredTime& time) {
            kFileTimeEpochDays * kSecondsPerDay;
 }
 
+std::optional<std::int64_t> UnixMicroseconds(const StoredTime& time) {
+    const std::optional<std::int64_t> seconds = UnixSeconds(time);
+    if (!seconds) return std::nullopt;
+    const auto within = time.form == TimeForm::FileTime
+                            ? static_cast<std::int64_t>(time.raw % kTicksPerSecond / 10)
+                            : 0;
+    return *seconds * 1'000'000 + within;
+}
+
 std::uint32_t FatTimeFromFileTime(std::uint64_t fileTime) {
     const std::uint64_t seconds = fileTime / kTicksPerSecond;
     const Civil c =

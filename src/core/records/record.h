@@ -70,6 +70,10 @@ bool AppendIsoTime(std::string& out, const StoredTime& time);
 // !HasTime(time) or the time is local.
 std::optional<std::int64_t> UnixSeconds(const StoredTime& time);
 
+// `time` as microseconds since 1970-01-01 UTC (a FILETIME's last digit
+// dropped); nullopt when !HasTime(time) or the time is local.
+std::optional<std::int64_t> UnixMicroseconds(const StoredTime& time);
+
 // How a record's texts are encoded.
 enum class TextEncoding : std::uint8_t {
     Cp1252,  // an index file's bytes as stored (Windows-1252 in practice), never re-encoded

@@ -291,6 +291,11 @@ inline constexpr std::string_view kFileSavedAs = "File saved as: ";
 // "Could not save NAME", the system's reason, and that nothing changed.
 inline constexpr std::string_view kCouldNotSave = "Could not save ";
 inline constexpr std::string_view kNothingChanged = "\r\n\r\nNothing was changed.";
+// Between "Could not save NAME" and kNothingChanged: cookie rows have no case
+// database.
+inline constexpr std::string_view kCookiesNoCaseDatabase =
+    "\r\n\r\nCookie rows are written as CSV, JSON Lines, an HTML report or a body file, not "
+    "as a SQLite case database.";
 inline constexpr std::string_view kSaveInvalidView =
     "An error has occured whilst processing this request.\r\n\r\nRef: 001\r\n\r\n"
     "Description: Invalid option in function: frmMain at level: mnuSave";

@@ -312,21 +312,29 @@ void RecordsTab::take(const RecordsRead& records) {
     const bool oneFile = !records.table || records.table->sources().size() <= 1;
     if (cookieRows_) cookieRows_->setEnabled(oneFile);
     if (!oneFile && panel_->cookieRows()) mnuCookieRows_Click();
-    single_.reset();
-    if (records.table && records.sources.empty()) {
-        SourceRead& source = single_.emplace();
-        source.name = records.table->file();
-        source.deleted = !records.table->sources().empty() && records.table->sources()[0].deleted;
-        source.provenance = records.provenance;
-        if (records.provenance) source.size = records.provenance->size;
-        source.records = records.table->size();
-        source.outcome = records.outcome.ok() ? "ok" : records.outcome.failureText();
-    }
     panel_->setTable(records.table, records.timeline);
     if (panel_->cookieRows()) showCookieRows();  // the new file's cookies
     const std::size_t count = records.table ? records.table->size() : 0;
     emit countChanged(count);
+    single_.reset();
     if (!records.table) return;
+    if (records.sources.empty()) {
+        // The one file read, as the case report and the case database list
+        // it: its size, and its digests when the read went to its end.
+        SourceRead& source = single_.emplace();
+        source.name = records.table->file();
+        source.deleted = !records.table->sources().empty() && records.table->sources()[0].deleted;
+        source.provenance = records.provenance;
+        if (records.provenance) {
+            source.size = records.provenance->size;
+        } else if (const FileStamp stamp = StampOfFile(source.name); stamp.error == 0) {
+            source.size = static_cast<std::uint64_t>(stamp.size);
+        }
+        source.records = count;
+        source.outcome = !records.outcome.ok() ? records.outcome.failureText()
+                         : records.full        ? ListFullReport(count)
+                                               : std::string("ok");
+    }
     if (!records.outcome.ok()) {
         services_.log.write(Str(texts::kLogRecordsNotRead) + records.outcome.failureText());
     } else if (records.full) {
@@ -494,6 +502,13 @@ void RecordsTab::mnuExportRecords_Click() {
                                                             RecordExportFilter(), proposed);
     if (name.empty()) return;
     const RecordExportFormat& chosen = RecordExportFormatForFileName(name);
+    if (cookieRows && chosen.recordsOnly) {
+        services_.toolkit.messageBox(Str(texts::kCouldNotSave) + name +
+                                         Str(texts::kCookiesNoCaseDatabase) +
+                                         Str(texts::kNothingChanged),
+                                     MsgIcon::Exclamation, MsgButtons::Ok);
+        return;
+    }
     if (cookieRows) {
         if (exportCookies(name, chosen, all)) keepExportFolder(name);
         return;
@@ -518,6 +533,7 @@ void RecordsTab::mnuExportRecords_Click() {
     };
     // A printed report gives no room to columns without a value.
     if (chosen.name == "html") options.leftOut = EmptyRecordFields(rows, recordOfRow);
+    const std::vector<SourceRead> read = caseSources();
     const bool saved = SaveOrSay(
         services_.toolkit, name,
         [&](std::ostream& out) {
@@ -527,7 +543,10 @@ void RecordsTab::mnuExportRecords_Click() {
             writer->begin();
             // Every record in file order, or the rows shown in their order.
             for (std::size_t row = 0; row < rows; ++row) writer->write(recordOfRow(row));
+            writer->sources(read);
             writer->end();
+            if (std::string failed = writer->failure(); !failed.empty())
+                throw WriteFailed{std::move(failed)};
         },
         ReadFromOfTable(list.table()));  // never over a file the records were read from
     if (!saved) return;
