@@ -158,8 +158,13 @@ TEST(ReadAll, SinkThatStopsEndsAfterItsFile) {
     if (bytes.empty()) GTEST_SKIP() << "the shared samples are missing";
     std::vector<std::string> listed;
     for (int i = 0; i < 4; ++i) {
-        dir.write("u" + std::to_string(i) + "/index.dat", bytes);
-        listed.push_back(dir.file("u" + std::to_string(i) + "/index.dat"));
+        // Built by appending: GCC 12 at -O3 takes "literal" + std::string for
+        // an overlapping copy (-Wrestrict).
+        std::string name(1, 'u');
+        name += std::to_string(i);
+        name += "/index.dat";
+        dir.write(name, bytes);
+        listed.push_back(dir.file(name));
     }
     for (const bool folder : {true, false}) {
         SCOPED_TRACE(folder ? "folder" : "list");
